@@ -1,0 +1,7 @@
+// Counting the legal moves of a position without writing a list.
+#pragma once
+
+#include "position/data.h"
+
+// The number of moves makemovelist would write for pos.
+int count_legal_moves(position* pos);

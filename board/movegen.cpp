@@ -1,0 +1,25 @@
+#include "board/movegen.h"
+
+#include "board/generate.h"
+
+const int mv_k[8] = {1, -1, 10, -10, 9, -9, 11, -11};
+const int mv_s[8] = {19, -19, 8, -8, 12, -12, 21, -21};
+const int mv_r[4] = {1, -1, 10, -10};
+const int mv_b[4] = {9, -9, 11, -11};
+const int mv_q[8] = {1, -1, 9, 10, 11, -9, -10, -11};
+
+int UCI_Chess960 = 0;
+
+move_entry list_test[64][MAX_MOVES];
+move_entry list_qs[64][MAX_MOVES];
+move_entry list2[MAX_MOVES];
+move_entry list22[MAX_MOVES];
+
+int makemovelist(position* pos, move_entry* list) {
+    gen::list_sink out{list};
+    if (pos->color == WHITE)
+        gen::generate<WHITE>(pos, out);
+    else
+        gen::generate<BLACK>(pos, out);
+    return out.n;
+}

@@ -1,0 +1,49 @@
+// The move record and the legal move generator.
+#pragma once
+
+#include <cstdint>
+
+#include "position/data.h"
+
+// One move: squares, the captured code, the ordering score and the kind.
+struct move_entry {
+    int16_t from;
+    int16_t to;
+    int16_t captured;  // code on `to` before the move; the pawn for en passant
+    int16_t score;     // move-ordering score, filled by the ordering functions
+    int16_t type;      // 0 ordinary, 2..5 castling, 6 en passant, 7..10 / 17..20 promotions
+};
+static_assert(sizeof(move_entry) == 10);
+
+// Room that every move list provides.
+constexpr int MAX_MOVES = 256;
+
+// Move kinds.
+enum : int {
+    MV_NORMAL = 0,
+    MV_CASTLE_WK = 2, MV_CASTLE_WQ = 3, MV_CASTLE_BK = 4, MV_CASTLE_BQ = 5,
+    MV_EP = 6,
+    MV_PROMO_WQ = 7, MV_PROMO_WN = 10,
+    MV_PROMO_BQ = 17, MV_PROMO_BN = 20,
+};
+
+// Step tables: king steps, knight jumps, rook, bishop and queen directions.
+extern const int mv_k[8];
+extern const int mv_s[8];
+extern const int mv_r[4];
+extern const int mv_b[4];
+extern const int mv_q[8];
+
+// Chess960 castling rules on (1) or off (0).
+extern int UCI_Chess960;
+
+// Global move lists: one per ply of the search and of the quiescence search,
+// the list for parsing typed and UCI moves, and a list of the console.
+extern move_entry list_test[64][MAX_MOVES];
+extern move_entry list_qs[64][MAX_MOVES];
+extern move_entry list2[MAX_MOVES];
+extern move_entry list22[MAX_MOVES];
+
+// Writes every legal move of the side to move into list (room for 256) and
+// returns their number. The position is changed only temporarily.
+int makemovelist(position* pos, move_entry* list);

@@ -1,0 +1,106 @@
+#include "console/config.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "eval/tables.h"
+#include "search/state.h"
+#include "uci/log.h"
+
+int own_book = 0;
+int book_depth = 0;
+int hash_size = 0;
+
+namespace {
+
+constexpr int LINE_CHARS = 249;
+// Numbers saturate here instead of overflowing.
+constexpr int NUMBER_CAP = 99999999;
+// Piece values stay far below the mate score of the search.
+constexpr int PIECE_VALUE_CAP = 100000;
+
+// The text after the "=" of a line and the blanks behind it, or null when the
+// line has no "=".
+const char* value_text(const char* line) {
+    const char* eq = static_cast<const char*>(std::memchr(line, '=', std::strlen(line)));
+    if (eq == nullptr) return nullptr;
+    ++eq;
+    while (*eq == ' ' || *eq == '\t') ++eq;
+    return eq;
+}
+
+// A number value: the run of digits after "="; 0 without "=" or digits.
+int number_value(const char* line) {
+    const char* s = value_text(line);
+    if (s == nullptr) return 0;
+    int v = 0;
+    for (; *s >= '0' && *s <= '9'; ++s) v = v >= NUMBER_CAP / 10 ? NUMBER_CAP : v * 10 + (*s - '0');
+    return v;
+}
+
+// A flag value: on when the value starts with 1, t or T.
+int flag_value(const char* line) {
+    const char* s = value_text(line);
+    return s != nullptr && (*s == '1' || *s == 't' || *s == 'T') ? 1 : 0;
+}
+
+int piece_value(const char* line) {
+    const int v = number_value(line);
+    return v > PIECE_VALUE_CAP ? PIECE_VALUE_CAP : v;
+}
+
+bool starts_with(const char* line, const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; }
+
+}  // namespace
+
+int config() {
+    FILE* f = std::fopen("Vorn.cfg", "r");
+    if (f == nullptr) {
+        std::printf("warning: couldn't open Vorn.cfg");
+        return 0;
+    }
+    std::printf("loading: Vorn.cfg");
+    char line[LINE_CHARS + 1];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        // The null-move reduction is taken only within 0..9; other values
+        // leave the setting as it was.
+        if (starts_with(line, "Nullmove")) {
+            const int v = number_value(line);
+            if (v <= 9) Null_move = v;
+        }
+        if (starts_with(line, "WhitePawn")) value_piece[1 + 7] = piece_value(line);
+        if (starts_with(line, "WhiteKnight")) value_piece[2 + 7] = piece_value(line);
+        if (starts_with(line, "WhiteRook")) value_piece[4 + 7] = piece_value(line);
+        if (starts_with(line, "WhiteBishop")) value_piece[3 + 7] = piece_value(line);
+        if (starts_with(line, "WhiteQueen")) value_piece[5 + 7] = piece_value(line);
+        if (starts_with(line, "BlackQueen")) value_piece[-5 + 7] = -piece_value(line);
+        if (starts_with(line, "BlackBishop")) value_piece[-3 + 7] = -piece_value(line);
+        if (starts_with(line, "BlackRook")) value_piece[-4 + 7] = -piece_value(line);
+        if (starts_with(line, "BlackKnight")) value_piece[-2 + 7] = -piece_value(line);
+        if (starts_with(line, "BlackPawn")) value_piece[-1 + 7] = -piece_value(line);
+        if (starts_with(line, "Logging")) LOGGING = flag_value(line);
+        if (starts_with(line, "Logfile")) {
+            // the name ends at the first blank or line end; a line without "="
+            // keeps the name it had
+            if (const char* s = value_text(line)) {
+                size_t n = 0;
+                while (s[n] != '\0' && s[n] != ' ' && s[n] != '\t' && s[n] != '\n' && s[n] != '\r' &&
+                       n < sizeof log_file - 1)
+                    ++n;
+                std::memcpy(log_file, s, n);
+                log_file[n] = '\0';
+            }
+        }
+        if (starts_with(line, "OwnBook")) own_book = 1;
+        if (starts_with(line, "BookDepth")) book_depth = number_value(line);
+        if (starts_with(line, "Hash")) hash_size = number_value(line);
+        // a line longer than the buffer: the rest is no line of its own
+        if (std::strchr(line, '\n') == nullptr) {
+            int c;
+            while ((c = std::fgetc(f)) != EOF && c != '\n') {
+            }
+        }
+    }
+    if (std::fclose(f) != 0) std::printf("\nwarning while closing the file\n");
+    return 0;
+}

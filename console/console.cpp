@@ -1,0 +1,288 @@
+#include "console/console.h"
+
+#include <sys/time.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/perft.h"
+#include "console/config.h"
+#include "console/help.h"
+#include "eval/tables.h"
+#include "position/fen.h"
+#include "search/state.h"
+#include "text/output.h"
+#include "uci/log.h"
+
+namespace {
+
+constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr int LINE_CHARS = 249;
+// Perft depths beyond this are refused: they could not finish, and each ply
+// takes one entry of the undo stack.
+constexpr int MAX_PERFT_DEPTH = 64;
+
+// The wall clock in milliseconds.
+unsigned long long now_ms() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return static_cast<unsigned long long>(tv.tv_sec) * 1000ULL + static_cast<unsigned long long>(tv.tv_usec) / 1000ULL;
+}
+
+double seconds_since(unsigned long long start) { return static_cast<double>(now_ms() - start) / 1000.0; }
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// Reads one line of at most LINE_CHARS characters. The rest of a longer line
+// is discarded, so that it can never be taken as a command of its own.
+bool read_line(char* line) {
+    if (std::fgets(line, LINE_CHARS + 1, stdin) == nullptr) return false;
+    if (std::strchr(line, '\n') == nullptr) {
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+        }
+    }
+    return true;
+}
+
+// A perft depth from the line, or 0 when it is missing or out of range.
+int perft_depth(const char* line) {
+    int n = 0;
+    if (!read_int_argument(line, &n) || n > MAX_PERFT_DEPTH) return 0;
+    return n;
+}
+
+// Lists the legal moves of the position each with the count 1, as the split
+// of one ply.
+int list_one_ply(position* pos) {
+    std::printf("\n");
+    const int n = makemovelist(pos, list22);
+    for (int i = 0; i < n; ++i) {
+        translate(list22[i].from);
+        translate(list22[i].to);
+        std::printf(" %d\n", 1);
+    }
+    return n;
+}
+
+void cmd_perft(position* pos, const char* line) {
+    nodes = lower = upper = 0;
+    const int n = perft_depth(line);
+    if (n <= 0) {
+        std::printf("\nwrong input for perft\n");
+        return;
+    }
+    const unsigned long long start = now_ms();
+    if (n == 1) {
+        const int r = perft_total(pos, 1);
+        std::printf("\nPerft (1): %d nodes", r);
+    } else {
+        bench(pos, n - 1);
+        std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(upper - lower));
+    }
+    std::printf(", Time: %3.3f s", seconds_since(start));
+}
+
+void cmd_perft2(position* pos, const char* line) {
+    upper = nodes = 0;
+    const int n = perft_depth(line);
+    if (n <= 0) {
+        std::printf("\nwrong input for perft2\n");
+        return;
+    }
+    const unsigned long long start = now_ms();
+    if (n == 1) {
+        const int r = perft_total(pos, 1);
+        std::printf("\nPerft (1): %d nodes", r);
+    } else {
+        bench(pos, n - 1);
+        std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(upper));
+    }
+    std::printf(", Time: %3.3f s", seconds_since(start));
+}
+
+void cmd_divide(position* pos, const char* line) {
+    std::memset(result, 0, sizeof result);
+    std::memset(result2, 0, sizeof result2);
+    nodes = lower = upper = 0;
+    const int n = perft_depth(line);
+    if (n <= 0) {
+        std::printf("\nwrong input for divide\n");
+    } else if (n == 1) {
+        const int m = list_one_ply(pos);
+        std::printf("Moves: %d\n", m);
+    } else if (n == 2) {
+        const int m = divide(pos, 1);
+        std::printf("Moves: %d\n", m);
+        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(upper));
+    } else {
+        divide2(pos, n - 1);
+        nodes = 0;
+        divide3(pos, n - 2);
+    }
+}
+
+void cmd_divide2(position* pos, const char* line) {
+    upper = nodes = 0;
+    std::printf("\n");
+    const int n = perft_depth(line);
+    if (n <= 0) return;
+    if (n == 1) {
+        const int m = list_one_ply(pos);
+        std::printf("Nodes: %d\n", m);
+    } else {
+        const int r = divide(pos, n - 1);
+        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(upper + static_cast<unsigned long long>(r)));
+    }
+}
+
+// Sets up a FEN; a text the engine cannot represent leaves the position as it
+// was and says why.
+void set_up(position* pos, const char* text) {
+    const int r = fenread(pos, text);
+    if (r != FEN_OK) std::printf("\nFEN refused (%s), position unchanged\n", fen_error_text(r));
+}
+
+void cmd_new(position* pos, const char*) {
+    init(pos);
+    fenread(pos, START_FEN);
+}
+
+// The FEN of the position with the halfmove clock and the full-move number.
+// The move number follows the game's half-move count, so a position set up at
+// move 40 is written as move 40, not as move 1.
+void cmd_fen(position* pos, const char*) {
+    char text[96];
+    fenwrite(pos, text);
+    const int move_number = pos->color == 1 ? (pos->halfmove_nr + 1) / 2 : pos->halfmove_nr / 2;
+    std::printf("\nfen: %s", text);
+    std::printf("%d", pos->fifty);
+    std::printf(" %d\n", move_number);
+}
+
+// A word that is no command is a move for the side to move.
+void typed_move(position* pos, const char* word) {
+    const int i = scan_input(word, *pos);
+    if (i < 0) {
+        std::printf("\ninput correct ?: %s", word);
+        return;
+    }
+    if (pos->stack_ply >= MAX_GAME_PLY) {
+        std::printf("\nmove refused: the game is too long, no further moves can be made (%d half-moves)",
+                    pos->stack_ply);
+        return;
+    }
+    makemovelist(pos, list22);
+    domove(list22[i], pos);
+    output_board(pos);
+}
+
+const console_command position_commands[] = {
+    {"new", cmd_new},
+    {"fen", cmd_fen},
+    {"perft", cmd_perft},
+    {"perft2", cmd_perft2},
+    {"divide", cmd_divide},
+    {"divide2", cmd_divide2},
+};
+
+// Runs the command for word, or returns false when word is no command.
+bool run_command(position* pos, const char* word, const char* line) {
+    for (const console_command& c : position_commands)
+        if (std::strcmp(word, c.word) == 0) {
+            c.run(pos, line);
+            return true;
+        }
+    for (int i = 0; i < diagnostic_command_count; ++i)
+        if (std::strcmp(word, diagnostic_commands[i].word) == 0) {
+            diagnostic_commands[i].run(pos, line);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+bool read_int_argument(const char* line, int* out) {
+    while (is_space(*line)) ++line;
+    while (!is_space(*line) && !is_line_end(*line)) ++line;
+    while (is_space(*line)) ++line;
+    const char* digits = line;
+    if (*digits == '+' || *digits == '-') ++digits;
+    if (*digits < '0' || *digits > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(line, &end, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+int vorn_main() {
+    static position console_pos;
+
+    UCI_Chess960 = 0;
+    CONSOLE = 1;
+    zug_nr = 1;
+    Null_move = 1;
+    QS_SEARCH = 1;
+    calctime = 15000;
+    a_depth = 64;
+
+    init(&console_pos);
+    fenread(&console_pos, START_FEN);
+    init_d_table();
+    init_hash();
+    sethash(&console_pos);
+
+    std::printf("Vorn version: %s - Travunel\n", VERSION);
+    std::printf("a chess engine for the console and UCI; type help for the commands\n");
+
+    LOGGING = 1;
+    std::strcpy(log_file, "Vorn.log");
+    set_default_values();
+    config();
+    std::printf("\n");
+    open_log();
+
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    char line[LINE_CHARS + 1];
+    for (;;) {
+        std::printf("\nvorn: ");
+        if (!read_line(line)) return 0;  // the end of input ends the program as "quit" does
+
+        // the command word: up to the first blank, tab or line end
+        const char* start = line;
+        while (is_space(*start)) ++start;
+        char word[LINE_CHARS + 1];
+        int len = 0;
+        while (!is_space(start[len]) && !is_line_end(start[len])) {
+            word[len] = start[len];
+            ++len;
+        }
+        word[len] = '\0';
+        log_console_command(word);
+        if (len == 0) continue;
+
+        if (std::strcmp(word, "quit") == 0) return 0;
+        if (std::strcmp(word, "uci") == 0) return 0;  // UCI mode arrives with the protocol loop
+        // the FEN reader is handed the line from the command word on, so that
+        // blanks in front of the word cannot garble the position
+        if (std::strcmp(word, "setboard") == 0) {
+            set_up(&console_pos, start);
+            continue;
+        }
+        if (run_command(&console_pos, word, line)) continue;
+        typed_move(&console_pos, word);
+    }
+}

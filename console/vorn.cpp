@@ -1,0 +1,4 @@
+// The vorn program.
+#include "console/console.h"
+
+int main() { return vorn_main(); }

@@ -1,0 +1,37 @@
+// Piece values, piece-square tables and the game phase: the tables from which
+// the running material balance of a position is made.
+#pragma once
+
+#include "position/data.h"
+
+// Piece values indexed by piece code + 7 (Black's negative).
+extern int value_piece[15];
+// Piece-square credits [code + 7][square] used by the evaluation; the king and
+// pawn rows of a colour switch to their endgame forms in `state`.
+extern int square_value[15][120];
+// The same tables for move ordering only; never switched to the endgame.
+extern int square_movesort[15][120];
+
+// The built-in tables, White's point of view, in board order.
+extern const int white_pawn[120];
+extern const int white_pawn_endgame[120];
+extern const int white_knight[120];
+extern const int white_bishop[120];
+extern const int white_rook[120];
+extern const int white_queen[120];
+extern const int white_king_middlegame[120];
+extern const int white_king_endgame[120];
+
+// The mirror square with the same file on the mirrored rank (a8 <-> a1).
+constexpr int mirror(int sq) { return 10 * (11 - sq / 10) + sq % 10; }
+
+// Resets the record's board to the empty template, its flags and counters to
+// their start values, and rebuilds square_value and square_movesort.
+void init(position* pos);
+
+// Recomputes `material` from scratch, then switches a side's king and pawn
+// tables to their endgame forms when that side's material has thinned.
+void state(position* pos);
+
+// Puts the default piece values into value_piece.
+void set_default_values();

@@ -1,0 +1,76 @@
+// The position record, the square numbering, the piece codes and the small
+// read-only tables that the whole engine shares.
+#pragma once
+
+#include <cstdint>
+
+// Squares are indexes into a 10x12 mailbox: square = 10 * (10 - rank) + file,
+// so a8 = 21, h8 = 28, a1 = 91, h1 = 98. Every other index is border.
+constexpr int sq_of(int file, int rank) { return 10 * (10 - rank) + file; }
+constexpr int file_of(int sq) { return sq % 10; }
+constexpr int rank_of(int sq) { return 10 - sq / 10; }
+
+// Piece codes: 0 empty, 1..6 White pawn, knight, bishop, rook, queen, king,
+// -1..-6 the same for Black, 7 off the board.
+enum : int { EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6, BORDER = 7 };
+constexpr int WHITE = 1;
+constexpr int BLACK = -1;
+
+static_assert(sq_of(1, 8) == 21 && sq_of(8, 8) == 28 && sq_of(1, 1) == 91 && sq_of(8, 1) == 98);
+static_assert(sq_of(5, 5) == 55 && file_of(95) == 5 && rank_of(95) == 1);
+
+// One chess position. A plain aggregate: a byte copy gives an independent,
+// complete position.
+struct position {
+    int null_cut[64];      // per-ply verified null-move cutoff flags of the search
+    int board[120];        // piece code of every square, 7 on the border
+    int slot[120];         // piece-list slot of the piece on each square, 0 for none
+    int piece_list[31];    // square of the piece in each slot 1..30, 0 when empty
+    int piece_count[11];   // pieces of each kind, indexed by code + 5 (kings not counted)
+    int w_king;
+    int b_king;
+    int ep_field;          // square a pawn just passed over with a double step, or 0
+    int color;             // 1 White to move, -1 Black
+    int w_king_moved;      // 1 = White may not castle at all
+    int b_king_moved;
+    int w_short_rook_moved;
+    int w_long_rook_moved;
+    int b_short_rook_moved;
+    int b_long_rook_moved;
+    uint64_t hash_key;
+    int material;          // running material + piece-square balance, White's view
+    int halfmove_nr;       // 1 before White's first move, 2 before Black's, ...
+    int stack_ply;         // moves made since set-up, the depth of the undo stack
+    int fifty;             // half-moves since the last capture or pawn move
+};
+
+// Piece-list slot ranges of the two colours.
+constexpr int W_FIRST_SLOT = 1, W_LAST_SLOT = 15;
+constexpr int B_FIRST_SLOT = 16, B_LAST_SLOT = 30;
+
+// Castling rook start squares: [0] White queen side, [1] White king side,
+// [2] Black queen side, [3] Black king side.
+extern int rooks[4];
+// Castling king start squares: [0] White, [1] Black.
+extern int kings[2];
+// Full-move number read from the FEN, +1 after each Black move.
+extern int zug_nr;
+// The search's distance from the root; moves step it up and down.
+extern int ply;
+// Hash hits counted by the search (always 0: the engine has no hash table).
+extern int hash_hit;
+
+// The empty-board template: 7 on the border, 0 on the 64 playing squares.
+extern const int board[120];
+// Piece characters indexed by code + 6 (no terminating zero).
+extern const char pieces[13];
+// File letters indexed by file - 1 (no terminating zero).
+extern const char file_coord[8];
+// Piece strings: index code for White and empty, 13 + code for Black.
+extern const char* const wert_figur2[13];
+extern const char* const wert_figur2b[13];
+// Piece kind |code| indexed by code + 6.
+extern const int pc_index[13];
+
+// Index into wert_figur2 / wert_figur2b for a piece code.
+constexpr int figur_index(int code) { return code >= 0 ? code : 13 + code; }

@@ -1,0 +1,326 @@
+#include "position/fen.h"
+
+#include <cstring>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "board/movegen.h"
+
+namespace {
+
+// Counters read from a FEN saturate here instead of overflowing.
+constexpr int NUMBER_CAP = 99999999;
+
+// Everything the reader sets, gathered before anything is committed.
+struct fen_work {
+    int board[120];
+    int color = 1;
+    int w_king_moved = 1, b_king_moved = 1;
+    int w_short = 1, w_long = 1, b_short = 1, b_long = 1;
+    int rooks[4] = {91, 98, 21, 28};
+    int ep = 0;
+    int fifty = 0;
+    int zug = 0;
+    int w_king = 0, b_king = 0;
+    int w_kings = 0, b_kings = 0;
+};
+
+bool is_blank(char c) { return c == ' '; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a run of decimal digits at *s, saturating at NUMBER_CAP.
+int read_number(const char*& s) {
+    int v = 0;
+    while (is_digit(*s)) {
+        v = v >= NUMBER_CAP / 10 ? NUMBER_CAP : v * 10 + (*s - '0');
+        ++s;
+    }
+    return v;
+}
+
+// Piece placement: returns the position in the text after the character that
+// carried the square past h1 (or the end of the text).
+const char* read_placement(fen_work& w, const char* s) {
+    int square = 21, rank_counter = 10;
+    for (int count = 0; count < 100 && square <= 98 && *s != '\0'; ++count, ++s) {
+        const char c = *s;
+        int code = 0;
+        switch (c) {
+            case 'K': code = 6; break;
+            case 'Q': code = 5; break;
+            case 'R': code = 4; break;
+            case 'B': code = 3; break;
+            case 'N': code = 2; break;
+            case 'P': code = 1; break;
+            case 'k': code = -6; break;
+            case 'q': code = -5; break;
+            case 'r': code = -4; break;
+            case 'b': code = -3; break;
+            case 'n': code = -2; break;
+            case 'p': code = -1; break;
+            default: break;
+        }
+        if (code != 0) {
+            w.board[square] = code;
+            ++square;
+        } else if (is_digit(c)) {
+            square += c - '0';
+        } else if (c == '/') {
+            square = rank_counter + 21;
+            rank_counter += 10;
+        }
+        while (square <= 98 && board[square] == BORDER) ++square;
+    }
+    return s;
+}
+
+// Castling letters: KQkq in this order, then, with Chess960 on, the files of
+// the castling rooks.
+const char* read_castling(fen_work& w, const char* s) {
+    while (is_blank(*s)) ++s;
+    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
+    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
+    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
+    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+    if (!UCI_Chess960) return s;
+
+    for (int& r : w.rooks) r = 0;
+    for (char letter = 'H'; letter >= 'A'; --letter) {
+        if (*s != letter) continue;
+        const int sq = 91 + (letter - 'A');
+        w.w_king_moved = 0;
+        const bool king_side = letter >= 'G' || (letter >= 'C' && w.w_king < sq);
+        if (king_side) { w.w_short = 0; w.rooks[1] = sq; }
+        else { w.w_long = 0; w.rooks[0] = sq; }
+        ++s;
+    }
+    for (char letter = 'h'; letter >= 'a'; --letter) {
+        if (*s != letter) continue;
+        const int sq = 21 + (letter - 'a');
+        w.b_king_moved = 0;
+        const bool king_side = letter >= 'g' || (letter >= 'c' && w.b_king < sq);
+        if (king_side) { w.b_short = 0; w.rooks[3] = sq; }
+        else { w.b_long = 0; w.rooks[2] = sq; }
+        ++s;
+    }
+    return s;
+}
+
+// En-passant field, halfmove clock and move number.
+void read_counters(fen_work& w, const char* s) {
+    auto skip_blanks_and_dashes = [&s] { while (is_blank(*s) || *s == '-') ++s; };
+    if (is_blank(*s) || *s == '-') skip_blanks_and_dashes();
+    if (*s >= 'a' && *s <= 'h') {
+        const int file = *s - 'a' + 1;
+        if (s[1] == '3' || s[1] == '6') {
+            w.ep = sq_of(file, s[1] - '0');
+            s += 2;
+        } else if (is_blank(s[1])) {
+            w.ep = sq_of(file, w.color == 1 ? 6 : 3);
+            s += 1;
+        }
+    }
+    skip_blanks_and_dashes();
+    if (is_digit(*s)) {
+        w.fifty = read_number(s);
+        if (*s != '\0') ++s;
+        skip_blanks_and_dashes();
+    }
+    w.zug = read_number(s);
+}
+
+// Drops castling rights that the board contradicts: the king must stand on
+// the square the right starts from and the rook on its square, on the right
+// side of the king. A side left without any rook right loses the king right.
+void check_castling(fen_work& w) {
+    const int* b = w.board;
+    if (UCI_Chess960) {
+        const bool wk_home = w.w_king >= 91 && w.w_king <= 98;
+        const bool bk_home = w.b_king >= 21 && w.b_king <= 28;
+        if (w.w_short == 0 && !(wk_home && b[w.rooks[1]] == 4 && w.rooks[1] > w.w_king)) w.w_short = 1;
+        if (w.w_long == 0 && !(wk_home && b[w.rooks[0]] == 4 && w.rooks[0] < w.w_king)) w.w_long = 1;
+        if (w.b_short == 0 && !(bk_home && b[w.rooks[3]] == -4 && w.rooks[3] > w.b_king)) w.b_short = 1;
+        if (w.b_long == 0 && !(bk_home && b[w.rooks[2]] == -4 && w.rooks[2] < w.b_king)) w.b_long = 1;
+    } else {
+        if (w.w_short == 0 && !(w.w_king == 95 && b[98] == 4)) w.w_short = 1;
+        if (w.w_long == 0 && !(w.w_king == 95 && b[91] == 4)) w.w_long = 1;
+        if (w.b_short == 0 && !(w.b_king == 25 && b[28] == -4)) w.b_short = 1;
+        if (w.b_long == 0 && !(w.b_king == 25 && b[21] == -4)) w.b_long = 1;
+    }
+    if (w.w_short == 1 && w.w_long == 1) w.w_king_moved = 1;
+    if (w.b_short == 1 && w.b_long == 1) w.b_king_moved = 1;
+}
+
+// Keeps an en-passant square only where a pawn can just have crossed it with a
+// double step: the square and the one the pawn came from are empty, and the
+// pawn stands in front of it.
+void check_en_passant(fen_work& w) {
+    const int ep = w.ep;
+    if (ep == 0) return;
+    const int* b = w.board;
+    const bool ok = w.color == 1 ? (ep >= 41 && ep <= 48 && b[ep] == 0 && b[ep - 10] == 0 && b[ep + 10] == -1)
+                                 : (ep >= 71 && ep <= 78 && b[ep] == 0 && b[ep + 10] == 0 && b[ep - 10] == 1);
+    if (!ok) w.ep = 0;
+}
+
+// Fills the slots of one colour: pawns from its first slot, the other pieces
+// from its eighth, in ascending square order; pieces that do not fit their
+// part take the lowest free slot of the colour's range.
+void assign_slots(position* p, int colour) {
+    const int first = colour == 1 ? W_FIRST_SLOT : B_FIRST_SLOT;
+    const int last = first + 14;
+    int next_pawn = first, next_piece = first + 8;
+    int overflow[16];
+    int n_overflow = 0;
+    auto place = [p](int slot, int sq) {
+        p->piece_list[slot] = sq;
+        p->slot[sq] = slot;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int sq = 21; sq <= 98; ++sq) {
+            const int code = p->board[sq] * colour;
+            if (code < 1 || code > 5 || (pass == 0) != (code == 1)) continue;
+            int& next = pass == 0 ? next_pawn : next_piece;
+            const int limit = pass == 0 ? first + 7 : last;
+            if (next <= limit) place(next++, sq);
+            else overflow[n_overflow++] = sq;
+        }
+    }
+    for (int i = 0, slot = first; i < n_overflow; ++i) {
+        while (p->piece_list[slot] != 0) ++slot;
+        place(slot, overflow[i]);
+    }
+}
+
+}  // namespace
+
+int fenread(position* p, const char* text) {
+    // a leading word such as "setboard" is skipped, never past the text's end
+    if (text[0] == 's')
+        for (int i = 0; i < 8 && *text != '\0'; ++i) ++text;
+    char buf[143];
+    std::strncpy(buf, text, 142);
+    buf[142] = '\0';
+
+    fen_work w;
+    std::memcpy(w.board, board, sizeof w.board);
+    const char* s = read_placement(w, buf);
+    for (int sq = 21; sq <= 98; ++sq) {
+        if (w.board[sq] == 6) { ++w.w_kings; w.w_king = sq; }
+        if (w.board[sq] == -6) { ++w.b_kings; w.b_king = sq; }
+    }
+
+    while (is_blank(*s)) ++s;
+    if (*s == 'w') { w.color = 1; ++s; }
+    else if (*s == 'b') { w.color = -1; ++s; }
+    s = read_castling(w, s);
+    read_counters(w, s);
+
+    // positions the record cannot hold are refused
+    if (w.w_kings == 0) return FEN_NO_WHITE_KING;
+    if (w.b_kings == 0) return FEN_NO_BLACK_KING;
+    if (w.w_kings > 1) return FEN_TWO_WHITE_KINGS;
+    if (w.b_kings > 1) return FEN_TWO_BLACK_KINGS;
+    int w_count = 0, b_count = 0;
+    for (int sq = 21; sq <= 98; ++sq) {
+        const int code = w.board[sq];
+        if (code >= 1 && code <= 5) ++w_count;
+        if (code <= -1 && code >= -5) ++b_count;
+    }
+    if (w_count > 15) return FEN_TOO_MANY_WHITE;
+    if (b_count > 15) return FEN_TOO_MANY_BLACK;
+    const bool other_in_check = w.color == 1 ? attacked_by<WHITE>(w.board, w.b_king)
+                                             : attacked_by<BLACK>(w.board, w.w_king);
+    if (other_in_check) return FEN_SIDE_NOT_TO_MOVE_IN_CHECK;
+
+    check_castling(w);
+    check_en_passant(w);
+
+    // commit
+    std::memcpy(p->board, w.board, sizeof p->board);
+    std::memset(p->piece_count, 0, sizeof p->piece_count);
+    std::memset(p->slot, 0, sizeof p->slot);
+    std::memset(p->piece_list, 0, sizeof p->piece_list);
+    p->color = w.color;
+    p->w_king = w.w_king;
+    p->b_king = w.b_king;
+    p->w_king_moved = w.w_king_moved;
+    p->b_king_moved = w.b_king_moved;
+    p->w_short_rook_moved = w.w_short;
+    p->w_long_rook_moved = w.w_long;
+    p->b_short_rook_moved = w.b_short;
+    p->b_long_rook_moved = w.b_long;
+    p->ep_field = w.ep;
+    p->fifty = w.fifty;
+    p->stack_ply = 0;
+    if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
+    else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
+    std::memcpy(rooks, w.rooks, sizeof rooks);
+    if (w.w_king_moved == 0) kings[0] = w.w_king;
+    if (w.b_king_moved == 0) kings[1] = w.b_king;
+    zug_nr = w.zug;
+    ply = 0;
+    hash_hit = 0;
+
+    for (int sq = 21; sq <= 98; ++sq) {
+        const int code = p->board[sq];
+        if (code >= -5 && code <= 5 && code != 0) p->piece_count[code + 5] += 1;
+    }
+    assign_slots(p, 1);
+    assign_slots(p, -1);
+    sethash(p);
+    return FEN_OK;
+}
+
+const char* fen_error_text(int result) {
+    switch (result) {
+        case FEN_OK: return "";
+        case FEN_NO_WHITE_KING: return "White has no king";
+        case FEN_NO_BLACK_KING: return "Black has no king";
+        case FEN_TWO_WHITE_KINGS: return "White has more than one king";
+        case FEN_TWO_BLACK_KINGS: return "Black has more than one king";
+        case FEN_TOO_MANY_WHITE: return "White has more than 15 pieces besides the king";
+        case FEN_TOO_MANY_BLACK: return "Black has more than 15 pieces besides the king";
+        case FEN_SIDE_NOT_TO_MOVE_IN_CHECK: return "the side not to move is in check";
+        default: return "unknown reason";
+    }
+}
+
+void fenwrite(const position* p, char* out) {
+    static const char letters[] = "kqrbnp.PNBRQK";
+    const int* b = p->board;
+    char* o = out;
+    for (int sq = 21; sq <= 98;) {
+        const int code = b[sq];
+        if (code == BORDER) {
+            *o++ = '/';
+            sq += 2;
+        } else if (code == 0) {
+            int run = 0;
+            while (b[sq] == 0) { ++run; ++sq; }
+            *o++ = static_cast<char>('0' + run);
+        } else {
+            *o++ = letters[code + 6];
+            ++sq;
+        }
+    }
+    *o++ = ' ';
+    *o++ = p->color == 1 ? 'w' : 'b';
+    *o++ = ' ';
+    const char* start = o;
+    if (p->w_king_moved == 0 && p->w_short_rook_moved == 0 && p->w_king == 95 && b[98] == 4) *o++ = 'K';
+    if (p->w_king_moved == 0 && p->w_long_rook_moved == 0 && p->w_king == 95 && b[91] == 4) *o++ = 'Q';
+    if (p->b_king_moved == 0 && p->b_short_rook_moved == 0 && p->b_king == 25 && b[28] == -4) *o++ = 'k';
+    if (p->b_king_moved == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
+    if (o == start) *o++ = '-';
+    *o++ = ' ';
+    const int ep = p->ep_field;
+    if (ep == 0) {
+        *o++ = '-';
+    } else if ((ep >= 71 && ep <= 78) || (ep >= 41 && ep <= 48)) {
+        *o++ = static_cast<char>('a' + ep % 10 - 1);
+        *o++ = static_cast<char>('0' + 10 - ep / 10);
+    }
+    *o++ = ' ';
+    *o = '\0';
+}

@@ -1,0 +1,390 @@
+// Piece-square tables and the game phase, the static evaluation, the static
+// exchange estimate, and the material balance kept by make and unmake.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/eval.h"
+#include "eval/see.h"
+#include "eval/tables.h"
+#include "position/fen.h"
+
+namespace {
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// A fresh record set up from FEN, with both colours on the middlegame tables.
+position setup(const std::string& fen) {
+    position p{};
+    init(&p);
+    EXPECT_EQ(fenread(&p, fen.c_str()), FEN_OK) << fen;
+    return p;
+}
+
+// The same position with colours exchanged: ranks mirrored, piece colours,
+// side to move, castling letters and the en-passant rank swapped.
+std::string flip_fen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling = "-", ep = "-", rest;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, rest);
+
+    std::vector<std::string> ranks;
+    std::string rank;
+    for (char c : placement) {
+        if (c == '/') {
+            ranks.push_back(rank);
+            rank.clear();
+        } else {
+            rank += c;
+        }
+    }
+    ranks.push_back(rank);
+
+    auto swap_case = [](std::string s) {
+        for (char& c : s)
+            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                            : static_cast<char>(std::toupper(c));
+        return s;
+    };
+    std::string out;
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += swap_case(*it);
+    }
+    out += side == "w" ? " b " : " w ";
+    out += castling == "-" ? castling : swap_case(castling);
+    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
+    return out + " " + ep + rest;
+}
+
+// True when row `row` of square_value holds `table` (White rows) or its
+// rank mirror (Black rows).
+bool row_is(int row, const int* table) {
+    for (int s = 0; s < 120; ++s)
+        if (square_value[row][s] != (row > 7 ? table[s] : table[mirror(s)])) return false;
+    return true;
+}
+
+// The positional part that evalnega adds to the running material balance,
+// from White's view.
+int positional(const position* p) { return evalnega(p) * p->color - p->material; }
+
+}  // namespace
+
+TEST(TablesTest, RowsAreBuiltFromTheWhiteTablesAndTheirMirrors) {
+    position p{};
+    init(&p);
+    const int* white[7] = {nullptr, white_pawn, white_knight, white_bishop,
+                           white_rook, white_queen, white_king_middlegame};
+    for (int kind = PAWN; kind <= KING; ++kind) {
+        EXPECT_TRUE(row_is(7 + kind, white[kind])) << "white kind " << kind;
+        EXPECT_TRUE(row_is(7 - kind, white[kind])) << "black kind " << kind;
+    }
+    for (int s = 0; s < 120; ++s) {
+        EXPECT_EQ(square_value[0][s], 0);
+        EXPECT_EQ(square_value[7][s], 0);
+        EXPECT_EQ(square_value[14][s], 0);
+    }
+    EXPECT_EQ(std::memcmp(square_value, square_movesort, sizeof(square_value)), 0);
+
+    // a few entries in their places: e4 and d4 pawns differ, the king prefers g1
+    EXPECT_EQ(square_value[7 + PAWN][65], 28);
+    EXPECT_EQ(square_value[7 + PAWN][64], 26);
+    EXPECT_EQ(square_value[7 - PAWN][35 + 20], 28);  // Black pawn on e5
+    EXPECT_EQ(square_value[7 + KNIGHT][21], -7);
+    EXPECT_EQ(square_value[7 + BISHOP][71], 26);
+    EXPECT_EQ(square_value[7 + ROOK][31], 10);
+    EXPECT_EQ(square_value[7 + QUEEN][37], -2);
+    EXPECT_EQ(square_value[7 + KING][97], 16);
+    EXPECT_EQ(square_value[7 - KING][27], 16);  // Black king on g8
+    EXPECT_EQ(white_king_endgame[55], 15);
+    EXPECT_EQ(white_pawn_endgame[35], 50);
+}
+
+TEST(TablesTest, BorderSquaresOfEveryTableAreZero) {
+    const int* tables[8] = {white_pawn, white_pawn_endgame, white_knight, white_bishop,
+                            white_rook, white_queen, white_king_middlegame, white_king_endgame};
+    for (const int* t : tables)
+        for (int s = 0; s < 120; ++s)
+            if (s < 21 || s > 98 || s % 10 == 0 || s % 10 == 9) EXPECT_EQ(t[s], 0) << s;
+}
+
+TEST(TablesTest, DefaultPieceValues) {
+    const int expected[15] = {0, -9999999, -900, -500, -325, -300, -100, 0,
+                              100, 300, 325, 500, 900, 9999999, 0};
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(value_piece[i], expected[i]) << i;
+}
+
+// Which colours `state` moves to the endgame rows, checked on the pawn and
+// king rows of square_value.
+TEST(TablesTest, StateSwitchesThinnedSidesToEndgameTables) {
+    struct Case {
+        const char* fen;
+        bool white_switch, black_switch;
+    };
+    const Case cases[] = {
+        {START, false, false},
+        // queen and two pawns: 1100 is at most 1499
+        {"rnbqkbnr/pppppppp/8/8/8/8/PP6/3QK3 w kq - 0 1", true, false},
+        // everything but the queen
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", true, false},
+        {"rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", false, true},
+        // queen and six pawns is exactly 1500: no switch; five pawns: switch
+        {"3qk3/pppppp2/8/8/8/8/PPPPPP2/3QK3 w - - 0 1", false, false},
+        {"3qk3/ppppp3/8/8/8/8/PPPPP3/3QK3 w - - 0 1", true, true},
+        // bare kings
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", true, true},
+    };
+    for (const Case& c : cases) {
+        position p = setup(c.fen);
+        state(&p);
+        EXPECT_EQ(row_is(7 + KING, c.white_switch ? white_king_endgame : white_king_middlegame), true)
+            << c.fen;
+        EXPECT_EQ(row_is(7 + PAWN, c.white_switch ? white_pawn_endgame : white_pawn), true) << c.fen;
+        EXPECT_EQ(row_is(7 - KING, c.black_switch ? white_king_endgame : white_king_middlegame), true)
+            << c.fen;
+        EXPECT_EQ(row_is(7 - PAWN, c.black_switch ? white_pawn_endgame : white_pawn), true) << c.fen;
+        // ordering keeps the middlegame rows whatever happens
+        EXPECT_TRUE(std::equal(&square_movesort[7 + KING][0], &square_movesort[7 + KING][120],
+                               white_king_middlegame));
+        EXPECT_TRUE(std::equal(&square_movesort[7 + PAWN][0], &square_movesort[7 + PAWN][120],
+                               white_pawn));
+    }
+}
+
+TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
+    // K+P against K: pawn e4 28, White king e1 -8, Black king e8 -8 (subtracted)
+    position p = setup("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
+    state(&p);
+    EXPECT_EQ(p.material, 100 + 28 - 8 + 8);
+    // now under the endgame rows: pawn e4 20, kings e1 and e8 2 each
+    state(&p);
+    EXPECT_EQ(p.material, 100 + 20 + 2 - 2);
+
+    position start = setup(START);
+    state(&start);
+    EXPECT_EQ(start.material, 0);
+}
+
+TEST(TablesTest, OnlyInitUndoesTheEndgameSwitch) {
+    position full{};
+    init(&full);
+    ASSERT_EQ(fenread(&full, START), FEN_OK);
+    position bare = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    state(&bare);
+    ASSERT_TRUE(row_is(7 + KING, white_king_endgame));
+
+    // queens on the board again do not bring the middlegame rows back
+    state(&full);
+    EXPECT_TRUE(row_is(7 + KING, white_king_endgame));
+    EXPECT_TRUE(row_is(7 - PAWN, white_pawn_endgame));
+
+    init(&bare);
+    EXPECT_TRUE(row_is(7 + KING, white_king_middlegame));
+    EXPECT_TRUE(row_is(7 - PAWN, white_pawn));
+}
+
+TEST(TablesTest, InitResetsFlagsAndBoard) {
+    position p = setup("r3k2r/8/8/8/3Pp3/8/8/R3K2R b KQkq d3 7 30");
+    init(&p);
+    for (int s = 0; s < 120; ++s) EXPECT_EQ(p.board[s], board[s]);
+    EXPECT_EQ(p.w_king_moved + p.b_king_moved + p.w_short_rook_moved + p.w_long_rook_moved +
+                  p.b_short_rook_moved + p.b_long_rook_moved,
+              0);
+    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(p.halfmove_nr, 0);
+    EXPECT_EQ(p.fifty, 0);
+    EXPECT_EQ(p.color, 1);
+}
+
+// evalnega minus the material balance, from White's view, for positions that
+// exercise each shelter and pawn-race rule and its limits.
+TEST(EvalTest, PositionalTerms) {
+    struct Case {
+        const char* fen;
+        int g;
+    };
+    const Case cases[] = {
+        {START, 0},
+        // king g1, pawns f2 g2 h2, rook f1: shelter and rook
+        {"rnbqkbnr/pppppppp/8/8/8/8/5PPP/5RK1 w kq - 0 1", 110},
+        {"rnbqkbnr/pppppppp/8/8/8/8/5PPP/5RK1 b kq - 0 1", 110},
+        // king h1 with g2 and h3; king g1 with f2 g3 h2 and no rook
+        {"rnbqkbnr/pppppppp/8/8/8/7P/6P1/7K w kq - 0 1", 80},
+        {"rnbqkbnr/pppppppp/8/8/8/6P1/5P1P/6K1 w kq - 0 1", 80},
+        // a broken wall: g2 alone
+        {"rnbqkbnr/pppppppp/8/8/8/8/6P1/6K1 w kq - 0 1", 0},
+        // queen side: b1 with a2 b2, a1 with c2 b3 a2, c1 with a rook on d1
+        {"rnbqkbnr/pppppppp/8/8/8/8/PP6/1K6 w kq - 0 1", 80},
+        {"rnbqkbnr/pppppppp/8/8/8/1P6/P1P5/K7 w kq - 0 1", 80},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPP5/2KR4 w kq - 0 1", 20},
+        // Black's weighted material exactly 14 (queen and rook): no shelter;
+        // one pawn more makes 15
+        {"3qk2r/8/8/8/8/8/5PPP/5RK1 w - - 0 1", 0},
+        {"3qk2r/p7/8/8/8/8/5PPP/5RK1 w - - 0 1", 110},
+        // Black's mirror images
+        {"5rk1/5ppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQ - 0 1", -110},
+        {"2kr4/ppp5/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -20},
+        {"k7/p1p5/1p6/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -80},
+        // pawn e2 against the king on e8: caught; on a1: not, whoever moves
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 0},
+        {"8/8/8/8/8/8/4P3/k3K3 w - - 0 1", 900},
+        {"8/8/8/8/8/8/4P3/k3K3 b - - 0 1", 900},
+        // pawn e7 one step from queening: king h1 too far, king c7 two files
+        // away too far, d8 with Black to move catches it
+        {"8/4P3/8/8/8/8/8/4K2k w - - 0 1", 900},
+        {"8/2k1P3/8/8/8/8/8/4K3 w - - 0 1", 900},
+        {"3k4/4P3/8/8/8/8/8/4K3 b - - 0 1", 0},
+        // every runner counts
+        {"8/P6P/8/8/8/8/8/K3k3 w - - 0 1", 1800},
+        // Black's runner: e2 one step from queening, White king h1 too far
+        {"k7/8/8/8/8/8/4p3/7K b - - 0 1", -900},
+        // both sides with pawns, or a knight left: no race term
+        {"k7/7P/8/8/8/8/p7/7K w - - 0 1", 0},
+        {"8/4P3/8/8/8/8/8/N3K2k w - - 0 1", 0},
+    };
+    for (const Case& c : cases) {
+        position p = setup(c.fen);
+        state(&p);
+        EXPECT_EQ(positional(&p), c.g) << c.fen;
+        EXPECT_EQ(evalnega(&p), (c.g + p.material) * p.color) << c.fen;
+    }
+}
+
+// The evaluation must not care which colour is which.
+TEST(EvalTest, ColourFlipSymmetry) {
+    const char* const fens[] = {
+        START,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbq1rk1/ppp2ppp/4pn2/3p4/1bPP4/2N2N2/PP2PPPP/R1BQKB1R w KQ - 2 6",
+        "2kr3r/ppp2ppp/2n5/8/8/8/PPP2PPP/R4RK1 b - - 0 15",
+        "6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 40",
+        "8/4P3/8/8/8/8/1k6/4K3 w - - 0 50",
+        "8/8/2k5/8/8/5K2/p7/8 b - - 0 50",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 30",
+        "r1bq1rk1/pp3ppp/2n1pn2/2pp4/3P4/2PBPN2/PP3PPP/R1BQ1RK1 b - - 1 9",
+        "rnbqkbnr/pppppppp/8/8/8/8/PP6/3QK3 w kq - 0 1",
+        "1k6/ppp5/8/8/8/8/5PPP/3QR1K1 w - - 0 20",
+    };
+    for (const char* fen : fens) {
+        const std::string flipped = flip_fen(fen);
+        position p = setup(fen);
+        state(&p);
+        const int direct_value = evalnega(&p);
+        position q = setup(flipped);
+        state(&q);
+        EXPECT_EQ(q.material, -p.material) << fen << " / " << flipped;
+        EXPECT_EQ(evalnega(&q), direct_value) << fen << " / " << flipped;
+    }
+}
+
+TEST(SeeTest, Cases) {
+    struct Case {
+        const char* fen;
+        int s, t, expected;
+    };
+    const Case cases[] = {
+        // a white pawn on e2 against the empty e4
+        {START, 85, 65, 1},
+        // empty d4, nobody attacks it, t holds a white knight
+        {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", 64, 91, 0},
+        // knight d4 attacked by a knight, defended by the e3 pawn
+        {"7k/8/2n5/8/3N4/4P3/8/KQ6 w - - 0 1", 64, 92, 0},
+        // rook d4 attacked by a pawn
+        {"7k/8/8/4p3/3R4/8/8/KQ6 w - - 0 1", 64, 92, 1},
+        // knight d4 attacked by a bishop, undefended: the knight's value
+        {"7k/b7/8/8/3N4/8/8/KQ6 w - - 0 1", 64, 92, 3},
+        // two rooks stacked on the d-file count, the rear one through the front
+        {"3r3k/3r4/8/8/3N4/4P3/8/KQ6 w - - 0 1", 64, 92, 4},
+        // black pawn d5 attacked by a knight and defended by a knight, then a
+        // white rook joins in from d1
+        {"7k/4n3/8/3p4/5N2/8/8/K7 w - - 0 1", 54, 55, -2},
+        {"7k/4n3/8/3p4/5N2/8/8/K2R4 w - - 0 1", 54, 55, 4},
+        // the black queen on s is worth less than the empty t and nothing
+        // white attacks it
+        {"4k3/8/8/3q4/8/8/8/4K3 w - - 0 1", 54, 55, 1},
+        // the white king next to s counts
+        {"4k3/8/8/8/8/8/3n4/4K3 w - - 0 1", 84, 85, 3},
+    };
+    for (const Case& c : cases) {
+        position p = setup(c.fen);
+        EXPECT_EQ(see(&p, c.s, c.t), c.expected) << c.fen << " s=" << c.s << " t=" << c.t;
+    }
+}
+
+TEST(SeeTest, SquaresOffTheBoardAreHarmless) {
+    position p = setup(START);
+    for (int s : {-5, 0, 10, 20, 29, 99, 119, 120, 1000}) EXPECT_EQ(see(&p, s, 65), 0) << s;
+    // an off-board t counts as an empty square
+    EXPECT_EQ(see(&p, 85, 119), 1);
+    EXPECT_EQ(see(&p, 85, -1), 1);
+}
+
+TEST(SeeTest, ValueTable) {
+    const int expected[13] = {-6, -9, -5, -3, -3, -1, 0, 1, 3, 3, 5, 9, 6};
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(see_values[i], expected[i]) << i;
+}
+
+// After any sequence of moves the balance kept by make and unmake equals a
+// fresh count under the same tables, and unmaking restores it.
+TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
+    struct Start {
+        const char* fen;
+        int chess960;
+    };
+    const Start starts[] = {
+        {START, 0},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 0},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 1},
+    };
+    std::mt19937 rng(12345);
+    static int saved[15][120];
+    for (const Start& st : starts) {
+        UCI_Chess960 = st.chess960;
+        for (int game = 0; game < 12; ++game) {
+            position p = setup(st.fen);
+            // a fresh count on a copy; state may switch tables, so they are put back
+            auto fresh = [&](const position& from) {
+                position copy = from;
+                std::memcpy(saved, square_value, sizeof(square_value));
+                state(&copy);
+                std::memcpy(square_value, saved, sizeof(square_value));
+                return copy.material;
+            };
+            // the first count may switch tables, as a search driver's would
+            state(&p);
+            p.material = fresh(p);
+            std::vector<int> before;
+            move_entry list[MAX_MOVES];
+            for (int n = 0; n < 160; ++n) {
+                const int count = makemovelist(&p, list);
+                if (count == 0) break;
+                const move_entry m = list[rng() % count];
+                before.push_back(p.material);
+                domove(m, &p);
+                ASSERT_EQ(p.material, fresh(p))
+                    << st.fen << " game " << game << " ply " << n + 1 << " move " << m.from
+                    << "-" << m.to << " type " << m.type;
+            }
+            while (!before.empty()) {
+                undomove(&p);
+                ASSERT_EQ(p.material, before.back()) << st.fen << " game " << game;
+                before.pop_back();
+            }
+        }
+    }
+    UCI_Chess960 = 0;
+}

@@ -1,0 +1,15 @@
+// Runs every test after the start-up work the engine does once: the
+// alignment table, the key tables and the default piece values.
+#include <gtest/gtest.h>
+
+#include "board/attack.h"
+#include "board/hash.h"
+#include "eval/tables.h"
+
+int main(int argc, char** argv) {
+    init_d_table();
+    init_hash();
+    set_default_values();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,83 @@
+#include "board/attack.h"
+#include "board/makemove.h"
+#include "text/output.h"
+
+void output_board(const position* pos) {
+    for (int rank = 8; rank >= 1; --rank) {
+        std::printf("\n %d  ", rank);
+        for (int file = 1; file <= 8; ++file) std::printf(" %c ", pieces[pos->board[sq_of(file, rank)] + 6]);
+    }
+    std::printf("\n\n     A  B  C  D  E  F  G  H\n");
+    if (pos->color == 1)
+        std::printf("\nmove: %d, turn: white\n", (pos->stack_ply + 2) / 2);
+    else
+        std::printf("\nmove: %d, turn: black\n", (pos->stack_ply + 1) / 2);
+    std::printf("castling: ");
+    if (pos->w_king_moved == 0) {
+        if (pos->w_short_rook_moved == 0) std::putchar('K');
+        if (pos->w_long_rook_moved == 0) std::putchar('Q');
+    }
+    if (pos->b_king_moved == 0) {
+        if (pos->b_short_rook_moved == 0) std::putchar('k');
+        if (pos->b_long_rook_moved == 0) std::putchar('q');
+    }
+    if (pos->ep_field != 0) {
+        std::printf(", ep-file: ");
+        nr_to_square(pos->ep_field);
+        std::printf("\n");
+    } else {
+        std::printf(", ep-file: - \n");
+    }
+}
+
+// Each move is made on the private copy to find its check and mate marks, and
+// taken back before the next; a list longer than the undo stack allows is
+// never asked for, since lists hold at most 256 moves of one position.
+void zugausgabe(position pos, const move_entry* list, int n) {
+    std::printf("\n");
+    for (int i = 0; i < n; ++i) {
+        const move_entry& m = list[i];
+        const int p = pos.board[m.from];
+        const int t = pos.board[m.to];
+        if (p != 1 && p != -1) {
+            figur3(p);
+            if (t != 0) std::putchar('x');
+        } else if (t != 0) {
+            translate(m.from);
+            std::putchar('x');
+        }
+        switch (m.type) {
+            case 7: std::putchar('Q'); break;
+            case 17: std::putchar('q'); break;
+            case 8: std::putchar('R'); break;
+            case 18: std::putchar('r'); break;
+            case 9: std::putchar('B'); break;
+            case 19: std::putchar('b'); break;
+            case 10: std::putchar('N'); break;
+            case 20: std::putchar('n'); break;
+            default: break;
+        }
+        if (m.type == 0 || m.type == 1 || m.captured != 0) translate(m.to);
+        domove(m, &pos);
+        move_entry replies[MAX_MOVES];
+        const int r = makemovelist(&pos, replies);
+        const bool check = imschach(&pos) != 0;
+        if (check && r > 0) std::putchar('+');
+        else if (check) std::putchar('#');
+        else if (r == 0) std::putchar('S');
+        undomove(&pos);
+        std::putchar(' ');
+    }
+    std::printf("\n");
+}
+
+void ausgabe_file(position pos, FILE* out) {
+    for (int rank = 8; rank >= 1; --rank) {
+        std::fprintf(out, "\n\n%d   ", rank);
+        for (int file = 1; file <= 8; ++file)
+            std::fprintf(out, "%s", wert_figur2b[figur_index(pos.board[sq_of(file, rank)])]);
+    }
+    std::fprintf(out, "\n\n    ");
+    for (int file = 0; file < 8; ++file) std::fprintf(out, "%2c ", file_coord[file]);
+    std::fprintf(out, "\n\n");
+}

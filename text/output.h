@@ -1,0 +1,41 @@
+// Coordinate move text in both directions, the board display and the move
+// listing.
+#pragma once
+
+#include <cstdio>
+
+#include "board/movegen.h"
+#include "position/data.h"
+
+// Square text ("e4") on standard output, in one formatted print.
+void translate(int sq);
+// Square text in a static buffer that the next call overwrites.
+const char* translate2(int sq);
+// Square text on standard output one character at a time; squares off the
+// eight ranks (such as the 0 of an empty move) print nothing.
+void translate3(int sq);
+// The same into an open stream.
+void translate_file(int sq, FILE* out);
+// File letter and rank number on standard output ("d6").
+void nr_to_square(int sq);
+// "=Q" ... "=n" for a promotion kind, nothing otherwise; then flushes.
+void promotion(int type);
+// 'q', 'r', 'b', 'n' for a promotion kind, nothing otherwise; then flushes.
+void promotion2(int type);
+// The same letters into an open stream, which is then flushed.
+void promotion_file(int type, FILE* out);
+// The piece string of a code on standard output.
+void figur3(int code);
+
+// Finds typed move text among the legal moves of the position, which are
+// written into list2. Returns the index into list2, or -1.
+int scan_input(const char* text, position pos);
+
+// Prints the position as a diagram with side to move, move number, castling
+// rights and en-passant square.
+void output_board(const position* pos);
+// Prints the first n moves of list, moves of pos, in short piece-letter
+// notation with capture, check, mate and stalemate marks.
+void zugausgabe(position pos, const move_entry* list, int n);
+// Writes the board of a position into a stream, in the log's layout.
+void ausgabe_file(position pos, FILE* out);

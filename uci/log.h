@@ -1,0 +1,19 @@
+// The log file of the engine's dialogue and settings.
+#pragma once
+
+#include <cstdio>
+
+// Name of the log file.
+extern char log_file[250];
+// Start-up switch: a log is wanted; cleared when the file cannot be opened.
+extern int LOGGING;
+// The open log, or null.
+extern FILE* fz1;
+// Dialogue switch of UCI mode.
+extern int LOG;
+
+// Opens log_file for writing when LOGGING is set and writes the start-up
+// header; without a file LOGGING becomes 0 and the engine runs on silently.
+void open_log();
+// Records one console command word.
+void log_console_command(const char* word);

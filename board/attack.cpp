@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/bitboard.h"
+
 unsigned char direction[99][99];
 position p_test;
 
@@ -29,7 +31,9 @@ int attack2(int q, int k) {
 }
 
 // Builds the alignment table from queen attacks on an empty board.
+// Also builds the square-set tables of the leaf counter.
 void init_d_table() {
+    bb::init_bitboards();
     std::memset(direction, 0, sizeof direction);
     for (int k = 98; k >= 21; --k) {
         if (!playing(k)) continue;

@@ -42,6 +42,10 @@ struct position {
     int halfmove_nr;       // 1 before White's first move, 2 before Black's, ...
     int stack_ply;         // moves made since set-up, the depth of the undo stack
     int fifty;             // half-moves since the last capture or pawn move
+    // The same pieces as square sets, for the leaf counter: bb[code + 7] holds
+    // the squares of each piece code, occ[0] Black's and occ[1] White's pieces.
+    uint64_t bb[15];
+    uint64_t occ[2];
 };
 
 // Piece-list slot ranges of the two colours.

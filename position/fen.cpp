@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/movegen.h"
 
@@ -268,6 +269,7 @@ int fenread(position* p, const char* text) {
     }
     assign_slots(p, 1);
     assign_slots(p, -1);
+    bb::set_bitboards(p);
     sethash(p);
     return FEN_OK;
 }

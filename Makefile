@@ -1,0 +1,50 @@
+# Two commands for a newcomer:
+#   make run   builds a Release binary if needed and starts vorn
+#   make test  installs what the tests need, builds, and runs every test
+BUILD      ?= build
+SAN_BUILD  ?= build-sanitize
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES   := cmake g++ make libgtest-dev stockfish
+
+.PHONY: run build test test-sanitize deps bench perf-compare clean
+
+run: build
+	./$(BUILD)/vorn
+
+build:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target vorn
+
+# Installs the packages the tests need when one of them is missing.
+deps:
+	@missing=""; \
+	command -v cmake >/dev/null 2>&1 || missing="$$missing cmake"; \
+	command -v g++ >/dev/null 2>&1 || missing="$$missing g++"; \
+	test -f /usr/include/gtest/gtest.h || missing="$$missing libgtest-dev"; \
+	test -x /usr/games/stockfish || command -v stockfish >/dev/null 2>&1 || missing="$$missing stockfish"; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
+	  else echo "run as root, or install:$$missing"; exit 1; fi; \
+	fi
+
+test: deps
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@test -f $(SAN_BUILD)/CMakeCache.txt || cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target vorn_bench
+	./$(BUILD)/bench/vorn_bench
+
+perf-compare: build
+	bench/perft_compare.sh ./$(BUILD)/vorn
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD)

@@ -5,14 +5,16 @@ namespace {
 // True when code is a piece of the side other than Us (never empty or border).
 template <int Us>
 constexpr bool is_enemy(int code) {
-    if constexpr (Us == WHITE) return code < 0;
-    else return code > 0 && code != BORDER;
+    if constexpr (Us == WHITE)
+        return code < 0;
+    else
+        return code > 0 && code != BORDER;
 }
 
 // Appends one move to the list.
 inline void add(move_entry* list, int& n, int from, int to, int captured, int type) {
-    list[n++] = move_entry{static_cast<int16_t>(from), static_cast<int16_t>(to),
-                           static_cast<int16_t>(captured), 0, static_cast<int16_t>(type)};
+    list[n++] = move_entry{static_cast<int16_t>(from), static_cast<int16_t>(to), static_cast<int16_t>(captured), 0,
+                           static_cast<int16_t>(type)};
 }
 
 // A capture on `to` when an enemy stands there.
@@ -52,8 +54,7 @@ inline void pawn(const position* pos, move_entry* list, int& n, int s) {
         // en passant lands on the sixth rank for White, the third for Black
         auto en_passant = [&](int to) {
             const bool right_rank = W ? to <= 48 : to > 70;
-            if (to == pos->ep_field && b[to] == EMPTY && right_rank)
-                add(list, n, s, to, -Us, MV_EP);
+            if (to == pos->ep_field && b[to] == EMPTY && right_rank) add(list, n, s, to, -Us, MV_EP);
         };
         capture_on<Us>(b, list, n, s, s + cap1, MV_NORMAL);
         en_passant(s + cap1);
@@ -80,14 +81,23 @@ int captures(const position* pos, move_entry* list) {
         const int s = pos->piece_list[slot];
         if (s == 0) continue;
         switch (b[s] * Us) {
-            case PAWN: pawn<Us>(pos, list, n, s); break;
+            case PAWN:
+                pawn<Us>(pos, list, n, s);
+                break;
             case KNIGHT:
                 for (int step : mv_s) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
                 break;
-            case BISHOP: slider<Us>(b, list, n, s, mv_b, 4); break;
-            case ROOK: slider<Us>(b, list, n, s, mv_r, 4); break;
-            case QUEEN: slider<Us>(b, list, n, s, mv_q, 8); break;
-            default: break;
+            case BISHOP:
+                slider<Us>(b, list, n, s, mv_b, 4);
+                break;
+            case ROOK:
+                slider<Us>(b, list, n, s, mv_r, 4);
+                break;
+            case QUEEN:
+                slider<Us>(b, list, n, s, mv_q, 8);
+                break;
+            default:
+                break;
         }
     }
     return n;

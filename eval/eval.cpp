@@ -5,6 +5,7 @@
 namespace {
 
 // Squares the shelter and race terms look at.
+// clang-format off
 enum : int {
     A8 = 21, B8 = 22, C8 = 23, D8 = 24, F8 = 26, G8 = 27, H8 = 28,
     A7 = 31, B7 = 32, C7 = 33, F7 = 36, G7 = 37, H7 = 38,
@@ -13,12 +14,12 @@ enum : int {
     A2 = 81, B2 = 82, C2 = 83, F2 = 86, G2 = 87, H2 = 88,
     A1 = 91, B1 = 92, C1 = 93, D1 = 94, F1 = 96, G1 = 97, H1 = 98,
 };
+// clang-format on
 
 // Rough attacking strength of one colour's pieces (sign 1 White, -1 Black).
 int weighted_material(const position* pos, int sign) {
     const int* c = pos->piece_count + 5;
-    return 9 * c[QUEEN * sign] + 5 * c[ROOK * sign] + 3 * (c[BISHOP * sign] + c[KNIGHT * sign]) +
-           c[PAWN * sign];
+    return 9 * c[QUEEN * sign] + 5 * c[ROOK * sign] + 3 * (c[BISHOP * sign] + c[KNIGHT * sign]) + c[PAWN * sign];
 }
 
 // King shelter and rook-connection bonus of White, from White's view.
@@ -28,11 +29,11 @@ int white_shelter(const position* pos) {
     int g = 0;
     bool shelter = false;
     if (k == G1 || k == H1)
-        shelter = (b[G2] == PAWN && (b[H2] == PAWN || b[H3] == PAWN)) ||
-                  (b[F2] == PAWN && b[G3] == PAWN && b[H2] == PAWN);
+        shelter =
+            (b[G2] == PAWN && (b[H2] == PAWN || b[H3] == PAWN)) || (b[F2] == PAWN && b[G3] == PAWN && b[H2] == PAWN);
     else if (k == A1 || k == B1)
-        shelter = (b[B2] == PAWN && (b[A2] == PAWN || b[A3] == PAWN)) ||
-                  (b[C2] == PAWN && b[B3] == PAWN && b[A2] == PAWN);
+        shelter =
+            (b[B2] == PAWN && (b[A2] == PAWN || b[A3] == PAWN)) || (b[C2] == PAWN && b[B3] == PAWN && b[A2] == PAWN);
     if (k == G1 && b[F1] == ROOK) g += 30;
     if (k == C1 && b[D1] == ROOK) g += 20;
     if (shelter) g += 80;
@@ -104,8 +105,10 @@ int evalnega(const position* pos) {
     for (int kind = KNIGHT; kind <= QUEEN; ++kind)
         if (c[kind] != 0 || c[-kind] != 0) pieces_left = true;
     if (!pieces_left) {
-        if (c[-PAWN] == 0) g += white_runners(pos);
-        else if (c[PAWN] == 0) g -= black_runners(pos);
+        if (c[-PAWN] == 0)
+            g += white_runners(pos);
+        else if (c[PAWN] == 0)
+            g -= black_runners(pos);
     }
 
     return (g + pos->material) * pos->color;

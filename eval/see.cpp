@@ -21,9 +21,7 @@ void push(attacker_list* list, int value) {
 }
 
 // An entry of the list, 0 before its start or past its end.
-int at(const attacker_list* list, int k) {
-    return k >= 0 && k < list->n ? list->value[k] : 0;
-}
+int at(const attacker_list* list, int k) { return k >= 0 && k < list->n ? list->value[k] : 0; }
 
 // Exchange value of what stands on a square; nothing off the board.
 int value_on(const position* pos, int sq) {
@@ -33,8 +31,7 @@ int value_on(const position* pos, int sq) {
 
 // Adds a value for every piece of `code` on the rays from s, looking through
 // other pieces up to the border.
-void collect_rays(const position* pos, int s, const int* dirs, int ndirs, int code,
-                  attacker_list* list) {
+void collect_rays(const position* pos, int s, const int* dirs, int ndirs, int code, attacker_list* list) {
     const int* b = pos->board;
     for (int i = 0; i < ndirs; ++i)
         for (int t = s + dirs[i]; b[t] != BORDER; t += dirs[i])

@@ -9,6 +9,7 @@ int square_movesort[15][120];
 
 // The built-in piece-square tables, from White's point of view, one row of the
 // mailbox per line (rank 8 on the third line), zero on the border.
+// clang-format off
 const int white_pawn[120] = {
     0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
     0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
@@ -128,6 +129,7 @@ const int white_king_endgame[120] = {
     0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
     0,   0,   0,   0,   0,   0,   0,   0,   0, 0,
 };
+// clang-format on
 
 namespace {
 
@@ -136,8 +138,10 @@ namespace {
 constexpr int KING_VALUE = 9999999;
 
 // Default piece values indexed by piece code + 7.
+// clang-format off
 constexpr int default_values[15] = {0, -KING_VALUE, -900, -500, -325, -300, -100, 0,
                                     100, 300, 325, 500, 900, KING_VALUE, 0};
+// clang-format on
 
 // Copies a White table into White's row and its rank mirror into Black's row.
 void fill_rows(int (*rows)[120], int kind, const int* table) {
@@ -217,6 +221,4 @@ void state(position* pos) {
 }
 
 // Restores the built-in piece values.
-void set_default_values() {
-    std::memcpy(value_piece, default_values, sizeof(value_piece));
-}
+void set_default_values() { std::memcpy(value_piece, default_values, sizeof(value_piece)); }

@@ -1,5 +1,7 @@
 // Piece-square tables and the game phase, the static evaluation, the static
 // exchange estimate, and the material balance kept by make and unmake.
+#include "eval/eval.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/eval.h"
 #include "eval/see.h"
 #include "eval/tables.h"
 #include "position/fen.h"
@@ -84,7 +85,7 @@ int positional(const position* p) { return evalnega(p) * p->color - p->material;
 TEST(TablesTest, RowsAreBuiltFromTheWhiteTablesAndTheirMirrors) {
     position p{};
     init(&p);
-    const int* white[7] = {nullptr, white_pawn, white_knight, white_bishop,
+    const int* white[7] = {nullptr,    white_pawn,  white_knight,         white_bishop,
                            white_rook, white_queen, white_king_middlegame};
     for (int kind = PAWN; kind <= KING; ++kind) {
         EXPECT_TRUE(row_is(7 + kind, white[kind])) << "white kind " << kind;
@@ -112,16 +113,19 @@ TEST(TablesTest, RowsAreBuiltFromTheWhiteTablesAndTheirMirrors) {
 }
 
 TEST(TablesTest, BorderSquaresOfEveryTableAreZero) {
-    const int* tables[8] = {white_pawn, white_pawn_endgame, white_knight, white_bishop,
-                            white_rook, white_queen, white_king_middlegame, white_king_endgame};
-    for (const int* t : tables)
-        for (int s = 0; s < 120; ++s)
-            if (s < 21 || s > 98 || s % 10 == 0 || s % 10 == 9) EXPECT_EQ(t[s], 0) << s;
+    const int* tables[8] = {white_pawn, white_pawn_endgame, white_knight,          white_bishop,
+                            white_rook, white_queen,        white_king_middlegame, white_king_endgame};
+    for (const int* t : tables) {
+        for (int s = 0; s < 120; ++s) {
+            if (s < 21 || s > 98 || s % 10 == 0 || s % 10 == 9) {
+                EXPECT_EQ(t[s], 0) << s;
+            }
+        }
+    }
 }
 
 TEST(TablesTest, DefaultPieceValues) {
-    const int expected[15] = {0, -9999999, -900, -500, -325, -300, -100, 0,
-                              100, 300, 325, 500, 900, 9999999, 0};
+    const int expected[15] = {0, -9999999, -900, -500, -325, -300, -100, 0, 100, 300, 325, 500, 900, 9999999, 0};
     for (int i = 0; i < 15; ++i) EXPECT_EQ(value_piece[i], expected[i]) << i;
 }
 
@@ -148,18 +152,30 @@ TEST(TablesTest, StateSwitchesThinnedSidesToEndgameTables) {
     for (const Case& c : cases) {
         position p = setup(c.fen);
         state(&p);
-        EXPECT_EQ(row_is(7 + KING, c.white_switch ? white_king_endgame : white_king_middlegame), true)
-            << c.fen;
-        EXPECT_EQ(row_is(7 + PAWN, c.white_switch ? white_pawn_endgame : white_pawn), true) << c.fen;
-        EXPECT_EQ(row_is(7 - KING, c.black_switch ? white_king_endgame : white_king_middlegame), true)
-            << c.fen;
-        EXPECT_EQ(row_is(7 - PAWN, c.black_switch ? white_pawn_endgame : white_pawn), true) << c.fen;
+        EXPECT_TRUE(row_is(7 + KING, c.white_switch ? white_king_endgame : white_king_middlegame)) << c.fen;
+        EXPECT_TRUE(row_is(7 + PAWN, c.white_switch ? white_pawn_endgame : white_pawn)) << c.fen;
+        EXPECT_TRUE(row_is(7 - KING, c.black_switch ? white_king_endgame : white_king_middlegame)) << c.fen;
+        EXPECT_TRUE(row_is(7 - PAWN, c.black_switch ? white_pawn_endgame : white_pawn)) << c.fen;
         // ordering keeps the middlegame rows whatever happens
-        EXPECT_TRUE(std::equal(&square_movesort[7 + KING][0], &square_movesort[7 + KING][120],
-                               white_king_middlegame));
-        EXPECT_TRUE(std::equal(&square_movesort[7 + PAWN][0], &square_movesort[7 + PAWN][120],
-                               white_pawn));
+        EXPECT_TRUE(std::equal(square_movesort[7 + KING], square_movesort[7 + KING] + 120, white_king_middlegame));
+        EXPECT_TRUE(std::equal(square_movesort[7 + PAWN], square_movesort[7 + PAWN] + 120, white_pawn));
     }
+}
+
+// The thresholds work on the configured values: 1499 besides the king still
+// switches, 1500 does not.
+TEST(TablesTest, EndgameThresholdFollowsPieceValues) {
+    const char* const fen = "3qk2r/7p/8/8/8/8/7P/3QK2R w - - 0 1";
+    for (int pawn : {99, 100}) {
+        value_piece[7 + PAWN] = pawn;
+        value_piece[7 - PAWN] = -pawn;
+        position p = setup(fen);
+        state(&p);
+        const bool thin = pawn == 99;
+        EXPECT_TRUE(row_is(7 + KING, thin ? white_king_endgame : white_king_middlegame)) << pawn;
+        EXPECT_TRUE(row_is(7 - KING, thin ? white_king_endgame : white_king_middlegame)) << pawn;
+    }
+    set_default_values();
 }
 
 TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
@@ -198,8 +214,8 @@ TEST(TablesTest, InitResetsFlagsAndBoard) {
     position p = setup("r3k2r/8/8/8/3Pp3/8/8/R3K2R b KQkq d3 7 30");
     init(&p);
     for (int s = 0; s < 120; ++s) EXPECT_EQ(p.board[s], board[s]);
-    EXPECT_EQ(p.w_king_moved + p.b_king_moved + p.w_short_rook_moved + p.w_long_rook_moved +
-                  p.b_short_rook_moved + p.b_long_rook_moved,
+    EXPECT_EQ(p.w_king_moved + p.b_king_moved + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
+                  p.b_long_rook_moved,
               0);
     EXPECT_EQ(p.ep_field, 0);
     EXPECT_EQ(p.halfmove_nr, 0);
@@ -236,6 +252,8 @@ TEST(EvalTest, PositionalTerms) {
         {"5rk1/5ppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQ - 0 1", -110},
         {"2kr4/ppp5/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -20},
         {"k7/p1p5/1p6/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", -80},
+        {"k7/2p5/1p6/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", 0},
+        {"6k1/6p1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1", 0},
         // pawn e2 against the king on e8: caught; on a1: not, whoever moves
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 0},
         {"8/8/8/8/8/8/4P3/k3K3 w - - 0 1", 900},
@@ -245,10 +263,15 @@ TEST(EvalTest, PositionalTerms) {
         {"8/4P3/8/8/8/8/8/4K2k w - - 0 1", 900},
         {"8/2k1P3/8/8/8/8/8/4K3 w - - 0 1", 900},
         {"3k4/4P3/8/8/8/8/8/4K3 b - - 0 1", 0},
+        // e6 is caught from h8 only when Black moves first
+        {"7k/8/4P3/8/8/8/8/K7 w - - 0 1", 900},
+        {"7k/8/4P3/8/8/8/8/K7 b - - 0 1", 0},
         // every runner counts
         {"8/P6P/8/8/8/8/8/K3k3 w - - 0 1", 1800},
         // Black's runner: e2 one step from queening, White king h1 too far
         {"k7/8/8/8/8/8/4p3/7K b - - 0 1", -900},
+        {"k7/8/8/8/8/4p3/8/7K b - - 0 1", -900},
+        {"k7/8/8/8/8/4p3/8/7K w - - 0 1", 0},
         // both sides with pawns, or a knight left: no race term
         {"k7/7P/8/8/8/8/p7/7K w - - 0 1", 0},
         {"8/4P3/8/8/8/8/8/N3K2k w - - 0 1", 0},
@@ -306,6 +329,8 @@ TEST(SeeTest, Cases) {
         {"7k/b7/8/8/3N4/8/8/KQ6 w - - 0 1", 64, 92, 3},
         // two rooks stacked on the d-file count, the rear one through the front
         {"3r3k/3r4/8/8/3N4/4P3/8/KQ6 w - - 0 1", 64, 92, 4},
+        // and a queen behind a rook
+        {"3q3k/3r4/8/8/3N4/4P3/8/KQ6 w - - 0 1", 64, 92, 4},
         // black pawn d5 attacked by a knight and defended by a knight, then a
         // white rook joins in from d1
         {"7k/4n3/8/3p4/5N2/8/8/K7 w - - 0 1", 54, 55, -2},
@@ -347,14 +372,16 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 0},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0},
-        {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", 0},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", 0},
+        {"4k3/1p1p1p1p/8/P1P1P1P1/8/8/8/4K3 b - - 0 1", 0},
+        {"4k3/8/8/8/p1p1p1p1/8/1P1P1P1P/4K3 w - - 0 1", 0},
         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", 1},
     };
     std::mt19937 rng(12345);
     static int saved[15][120];
     for (const Start& st : starts) {
         UCI_Chess960 = st.chess960;
-        for (int game = 0; game < 12; ++game) {
+        for (int game = 0; game < 20; ++game) {
             position p = setup(st.fen);
             // a fresh count on a copy; state may switch tables, so they are put back
             auto fresh = [&](const position& from) {
@@ -375,9 +402,8 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
                 const move_entry m = list[rng() % count];
                 before.push_back(p.material);
                 domove(m, &p);
-                ASSERT_EQ(p.material, fresh(p))
-                    << st.fen << " game " << game << " ply " << n + 1 << " move " << m.from
-                    << "-" << m.to << " type " << m.type;
+                ASSERT_EQ(p.material, fresh(p)) << st.fen << " game " << game << " ply " << n + 1 << " move " << m.from
+                                                << "-" << m.to << " type " << m.type;
             }
             while (!before.empty()) {
                 undomove(&p);

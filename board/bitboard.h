@@ -15,6 +15,19 @@ constexpr int index_of(int sq) { return (rank_of(sq) - 1) * 8 + file_of(sq) - 1;
 constexpr int square_of(int i) { return sq_of(i % 8 + 1, i / 8 + 1); }
 inline uint64_t bit_of(int sq) { return 1ULL << index_of(sq); }
 
+// The bit of each mailbox square, 0 for border squares.
+struct square_bits {
+    uint64_t bit[120];
+    constexpr square_bits() : bit() {
+        for (int sq = 0; sq < 120; ++sq) {
+            const int file = sq % 10, row = sq / 10;
+            bit[sq] = file >= 1 && file <= 8 && row >= 2 && row <= 9 ? 1ULL << index_of(sq) : 0;
+        }
+    }
+    constexpr uint64_t operator[](int sq) const { return bit[sq]; }
+};
+inline constexpr square_bits square_bit;
+
 static_assert(index_of(91) == 0 && index_of(98) == 7 && index_of(21) == 56 && index_of(28) == 63);
 static_assert(square_of(0) == 91 && square_of(63) == 28);
 

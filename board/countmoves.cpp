@@ -126,27 +126,9 @@ inline int count_moves(position* pos) {
     int n = 0;
     for_each_bit(bb::king_attacks[k] & ~own, [&](int t) { n += !attacked(t, without_king); });
 
-    // castling: standard castling tests the king's two squares as king steps
-    // do; Chess960 castling goes through the generator's own tests
     gen::count_sink out;
-    if ((W ? pos->w_king_moved : pos->b_king_moved) == 0) {
-        if (UCI_Chess960) {
-            gen::castling<Us>(pos, out);
-            n += out.n;
-        } else {
-            const int* b = pos->board;
-            constexpr int base = W ? 90 : 20;
-            constexpr int rook = 4 * Us;
-            if ((W ? pos->w_short_rook_moved : pos->b_short_rook_moved) == 0 && b[base + 6] == 0 &&
-                b[base + 7] == 0 && b[base + 8] == rook && !attacked(bb::index_of(base + 6), without_king) &&
-                !attacked(bb::index_of(base + 7), without_king))
-                ++n;
-            if ((W ? pos->w_long_rook_moved : pos->b_long_rook_moved) == 0 && b[base + 2] == 0 &&
-                b[base + 3] == 0 && b[base + 4] == 0 && b[base + 1] == rook &&
-                !attacked(bb::index_of(base + 4), without_king) && !attacked(bb::index_of(base + 3), without_king))
-                ++n;
-        }
-    }
+    gen::castling<Us>(pos, out);
+    n += out.n;
 
     // own pieces that alone stand between the king and an enemy slider
     uint64_t pinned = 0;

@@ -1,16 +1,22 @@
-// The body of the legal move generator, shared by the list writer
-// (makemovelist) and the leaf counter (count_legal_moves) so that both apply
-// exactly the same rules in exactly the same order. A sink receives the moves:
-// one writes them into a list, the other only counts them.
+// The body of the legal move generator. Moves are written in the generator's
+// fixed order by walking the piece list and the mailbox board; the sink
+// receives them (one writes a list, one only counts, for the leaf counter's
+// rare cases).
 //
-// Legality: king steps, castling and en-passant captures are always tested.
-// Other moves need a test only when the side is in check or the piece is
-// pinned. Pins are found once per node by walking the eight rays from the
-// king; a pinned slider keeps exactly the moves along its pin line, which is
-// what the per-move test would leave. Pinned pawns and every move while in
-// check go through the small legality tests.
+// Legality is decided once per node where it can: the checkers, the pinned
+// pieces and the squares that answer a check come from the square sets kept
+// beside the board. A king step is legal when no enemy piece attacks its
+// square once the king has left its own; a pinned slider keeps exactly the
+// moves along its pin line; in check, a move other than the king's must
+// capture the single checker or step between it and the king, and a pinned
+// piece can do neither. That is what the per-move test would leave.
+// En-passant captures, pinned pawns and Chess960 castling still go through the
+// small legality tests.
 #pragma once
 
+#include <bit>
+
+#include "board/bitboard.h"
 #include "board/movegen.h"
 #include "board/testmove.h"
 
@@ -58,7 +64,26 @@ inline bool target(int code) { return is_target[Us == WHITE][code + 7]; }
 template <int Us>
 inline bool enemy(int code) { return is_enemy[Us == WHITE][code + 7]; }
 
-// Castling, king side first, by the standard or the Chess960 rules.
+// The enemy pieces of side Us that matter for attacks, as square sets.
+template <int Us>
+struct enemy_sets {
+    uint64_t pawns, knights, rq, bq, king;
+    explicit enemy_sets(const position* pos)
+        : pawns(pos->bb[-Us + 7]),
+          knights(pos->bb[-2 * Us + 7]),
+          rq(pos->bb[-4 * Us + 7] | pos->bb[-5 * Us + 7]),
+          bq(pos->bb[-3 * Us + 7] | pos->bb[-5 * Us + 7]),
+          king(pos->bb[-6 * Us + 7]) {}
+    // The enemy pieces that attack bit index i with the given occupancy.
+    uint64_t attackers(int i, uint64_t occ) const {
+        constexpr int U = Us == WHITE ? 1 : 0;
+        return (bb::knight_attacks[i] & knights) | (bb::pawn_attacks[U][i] & pawns) | (bb::king_attacks[i] & king) |
+               (bb::rook_attacks(i, occ) & rq) | (bb::bishop_attacks(i, occ) & bq);
+    }
+};
+
+// Castling, king side first, by the standard or the Chess960 rules. The two
+// squares the king crosses in standard castling are judged as king steps.
 template <int Us, class Sink>
 inline void castling(position* pos, Sink& out) {
     constexpr bool W = Us == WHITE;
@@ -79,28 +104,32 @@ inline void castling(position* pos, Sink& out) {
     }
     constexpr int base = W ? 90 : 20;  // square of file 0 on the back rank
     constexpr int e = base + 5, f = base + 6, g = base + 7, h = base + 8;
-    constexpr int a = base + 1, bb = base + 2, c = base + 3, d = base + 4;
-    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 &&
-        !t_mv_k<Us>(pos, king, f) && !t_mv_k<Us>(pos, king, g))
+    constexpr int a = base + 1, bb_ = base + 2, c = base + 3, d = base + 4;
+    const enemy_sets<Us> en(pos);
+    const uint64_t without_king = (pos->occ[0] | pos->occ[1]) & ~bb::square_bit[king];
+    auto safe = [&](int sq) { return en.attackers(bb::index_of(sq), without_king) == 0; };
+    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && safe(f) && safe(g))
         out.add(e, g, 0, type_short);
-    if (b[bb] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 &&
-        !t_mv_k<Us>(pos, king, d) && !t_mv_k<Us>(pos, king, c))
+    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && safe(d) && safe(c))
         out.add(e, c, 0, type_long);
 }
 
-// Moves of a pawn on square s. `tested` asks for the legality test of every move.
+// Moves of a pawn on square s. With `tested` every move goes through the pawn
+// legality test (pinned pawns); otherwise a move is kept when its target
+// square is in `allowed`, and en passant is always tested.
 template <int Us, class Sink>
-inline void pawn_moves(position* pos, Sink& out, int s, bool tested) {
+inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t allowed = ~0ULL) {
     constexpr bool W = Us == WHITE;
     constexpr int fwd = W ? -10 : 10, cap1 = W ? -9 : 9, cap2 = W ? -11 : 11;
     int* b = pos->board;
+    auto ok = [&](int t) { return tested ? !t_mv_B<Us>(pos, s, t) : (allowed & bb::square_bit[t]) != 0; };
     const bool on_promo_rank = W ? (s >= 31 && s <= 38) : (s >= 81 && s <= 88);
 
     if (on_promo_rank) {
         const int t0 = s + fwd, t1 = s + cap1, t2 = s + cap2;
-        if (b[t0] == 0 && !(tested && t_mv_B<Us>(pos, s, t0))) out.template add_promotions<Us>(s, t0, 0);
-        if (enemy<Us>(b[t1]) && !(tested && t_mv_B<Us>(pos, s, t1))) out.template add_promotions<Us>(s, t1, b[t1]);
-        if (enemy<Us>(b[t2]) && !(tested && t_mv_B<Us>(pos, s, t2))) out.template add_promotions<Us>(s, t2, b[t2]);
+        if (b[t0] == 0 && ok(t0)) out.template add_promotions<Us>(s, t0, 0);
+        if (enemy<Us>(b[t1]) && ok(t1)) out.template add_promotions<Us>(s, t1, b[t1]);
+        if (enemy<Us>(b[t2]) && ok(t2)) out.template add_promotions<Us>(s, t2, b[t2]);
         return;
     }
     if (W ? s < 41 : s > 78) return;
@@ -109,43 +138,43 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested) {
     const bool ep_rank_ok = W ? ep <= 48 : ep > 70;
     const int t0 = s + fwd;
     if (b[t0] == 0) {
-        if (!(tested && t_mv_B<Us>(pos, s, t0))) out.add(s, t0, 0, MV_NORMAL);
+        if (ok(t0)) out.add(s, t0, 0, MV_NORMAL);
         const bool second_rank = W ? s > 80 : s <= 38;
-        if (second_rank && b[t0 + fwd] == 0 && !(tested && t_mv_B<Us>(pos, s, t0 + fwd)))
-            out.add(s, t0 + fwd, 0, MV_NORMAL);
+        if (second_rank && b[t0 + fwd] == 0 && ok(t0 + fwd)) out.add(s, t0 + fwd, 0, MV_NORMAL);
     }
     for (const int t : {s + cap1, s + cap2}) {
         if (enemy<Us>(b[t])) {
-            if (!(tested && t_mv_B<Us>(pos, s, t))) out.add(s, t, b[t], MV_NORMAL);
+            if (ok(t)) out.add(s, t, b[t], MV_NORMAL);
         } else if (t == ep && b[t] == 0 && ep_rank_ok && !t_mv_B<Us>(pos, s, t)) {
             out.add(s, t, -Us, MV_EP);
         }
     }
 }
 
-// Knight jumps from s, in the order of mv_s.
+// Knight jumps from s, in the order of mv_s, onto squares in `allowed`.
 template <int Us, class Sink>
-inline void knight_moves(position* pos, Sink& out, int s, bool tested) {
+inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {
     const int* b = pos->board;
     for (const int d : {19, -19, 8, -8, 12, -12, 21, -21}) {
         const int t = s + d;
-        if (target<Us>(b[t]) && !(tested && t_mv_p<Us>(pos, s, t))) out.add(s, t, b[t], MV_NORMAL);
+        if (target<Us>(b[t]) && (allowed & bb::square_bit[t])) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
 // Slider moves from s along the given directions, nearest squares first and
-// the capture last. pin_dir != 0 keeps only the directions along the pin line.
+// the capture last, onto squares in `allowed`. pin_dir != 0 keeps only the
+// directions along the pin line.
 template <int Us, class Sink, int N>
-inline void slider_moves(position* pos, Sink& out, int s, const int (&dirs)[N], bool tested, int pin_dir) {
+inline void slider_moves(position* pos, Sink& out, int s, const int (&dirs)[N], uint64_t allowed, int pin_dir) {
     const int* b = pos->board;
     for (const int d : dirs) {
         if (pin_dir != 0 && d != pin_dir && d != -pin_dir) continue;
         int t = s + d;
         while (b[t] == 0) {
-            if (!(tested && t_mv_p<Us>(pos, s, t))) out.add(s, t, 0, MV_NORMAL);
+            if (allowed & bb::square_bit[t]) out.add(s, t, 0, MV_NORMAL);
             t += d;
         }
-        if (enemy<Us>(b[t]) && !(tested && t_mv_p<Us>(pos, s, t))) out.add(s, t, b[t], MV_NORMAL);
+        if (enemy<Us>(b[t]) && (allowed & bb::square_bit[t])) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
@@ -153,57 +182,73 @@ inline constexpr int dirs_b[4] = {9, -9, 11, -11};
 inline constexpr int dirs_r[4] = {1, -1, 10, -10};
 inline constexpr int dirs_q[8] = {1, -1, 9, 10, 11, -9, -10, -11};
 
-// Marks, by piece-list slot, every own piece pinned against the king with the
-// direction from the king towards it.
+// The own pieces that alone stand between the king (bit index k) and an
+// enemy slider.
 template <int Us>
-inline void find_pins(const position* pos, int king, signed char* pin) {
-    const int* b = pos->board;
-    for (const int d : {1, -1, 10, -10, 9, -9, 11, -11}) {
-        const bool straight = d == 1 || d == -1 || d == 10 || d == -10;
-        int t = king + d;
-        while (b[t] == 0) t += d;
-        const int own = b[t] * Us;
-        if (own < 1 || own > 5) continue;
-        const int q = t;
-        t += d;
-        while (b[t] == 0) t += d;
-        const int them = -b[t] * Us;
-        if (them == 5 || them == (straight ? 4 : 3)) pin[pos->slot[q]] = static_cast<signed char>(d);
+inline uint64_t pinned_pieces(const position* pos, const enemy_sets<Us>& en, int k) {
+    constexpr int U = Us == WHITE ? 1 : 0;
+    const uint64_t own = pos->occ[U], them = pos->occ[1 - U], all = own | them;
+    uint64_t pinned = 0;
+    uint64_t snipers = (bb::rook_attacks(k, them) & en.rq) | (bb::bishop_attacks(k, them) & en.bq);
+    while (snipers) {
+        const uint64_t blockers = bb::between[k][std::countr_zero(snipers)] & all;
+        if ((blockers & (blockers - 1)) == 0) pinned |= blockers & own;
+        snipers &= snipers - 1;
     }
+    return pinned;
+}
+
+// The mailbox step from the king towards an aligned square.
+inline int step_towards(int king, int sq) {
+    const int dr = rank_of(sq) - rank_of(king), df = file_of(sq) - file_of(king);
+    return -10 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0));
 }
 
 // All legal moves of side Us, in the generator's fixed order.
 template <int Us, class Sink>
 inline void generate(position* pos, Sink& out) {
     constexpr bool W = Us == WHITE;
+    constexpr int U = W ? 1 : 0;
     int* b = pos->board;
     const int king = W ? pos->w_king : pos->b_king;
-    const bool in_check = attacked_by<-Us>(b, king);
+    const int k = bb::index_of(king);
+    const uint64_t own = pos->occ[U], all = own | pos->occ[1 - U];
+    const enemy_sets<Us> en(pos);
+    const uint64_t checkers = en.attackers(k, all);
 
-    if (!in_check) castling<Us>(pos, out);
+    if (checkers == 0) castling<Us>(pos, out);
 
+    const uint64_t without_king = all ^ (1ULL << k);
     for (const int d : {1, -1, 10, -10, 9, -9, 11, -11}) {
         const int t = king + d;
         const int code = b[t];
-        if (target<Us>(code) && !t_mv_k<Us>(pos, king, t)) out.add(king, t, code, MV_NORMAL);
+        if (target<Us>(code) && en.attackers(bb::index_of(t), without_king) == 0) out.add(king, t, code, MV_NORMAL);
     }
+    if (checkers & (checkers - 1)) return;  // double check: only the king moves
 
-    signed char pin[32] = {};
-    if (!in_check) find_pins<Us>(pos, king, pin);
+    // squares that answer the check, or all squares
+    const uint64_t allowed = checkers ? bb::between[k][std::countr_zero(checkers)] | checkers : ~0ULL;
+    const uint64_t pinned = pinned_pieces<Us>(pos, en, k);
 
     constexpr int first = W ? W_FIRST_SLOT : B_FIRST_SLOT, last = W ? W_LAST_SLOT : B_LAST_SLOT;
     for (int i = first; i <= last; ++i) {
         const int s = pos->piece_list[i];
         if (s == 0) continue;
-        const int pd = pin[i];
-        switch (b[s] * Us) {
-            case PAWN: pawn_moves<Us>(pos, out, s, in_check || pd != 0); break;
+        const bool is_pinned = (pinned & bb::square_bit[s]) != 0;
+        const int code = b[s] * Us;
+        if (code == PAWN) {
+            pawn_moves<Us>(pos, out, s, is_pinned, allowed);
+            continue;
+        }
+        if (is_pinned && checkers) continue;  // a pinned piece cannot answer a check
+        const int pd = is_pinned ? step_towards(king, s) : 0;
+        switch (code) {
             case KNIGHT:
-                if (pd == 0) knight_moves<Us>(pos, out, s, in_check);
+                if (!is_pinned) knight_moves<Us>(pos, out, s, allowed);
                 break;
-            case BISHOP: slider_moves<Us>(pos, out, s, dirs_b, in_check, pd); break;
-            case ROOK: slider_moves<Us>(pos, out, s, dirs_r, in_check, pd); break;
-            case QUEEN: slider_moves<Us>(pos, out, s, dirs_q, in_check, pd); break;
+            case BISHOP: slider_moves<Us>(pos, out, s, dirs_b, allowed, pd); break;
+            case ROOK: slider_moves<Us>(pos, out, s, dirs_r, allowed, pd); break;
+            case QUEEN: slider_moves<Us>(pos, out, s, dirs_q, allowed, pd); break;
             default: break;
         }
     }

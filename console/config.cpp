@@ -44,11 +44,13 @@ int flag_value(const char* line) {
     return s != nullptr && (*s == '1' || *s == 't' || *s == 'T') ? 1 : 0;
 }
 
+// A piece value: a number value, capped.
 int piece_value(const char* line) {
     const int v = number_value(line);
     return v > PIECE_VALUE_CAP ? PIECE_VALUE_CAP : v;
 }
 
+// True when the line begins with the key, spelled exactly.
 bool starts_with(const char* line, const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; }
 
 }  // namespace

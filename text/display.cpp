@@ -2,6 +2,8 @@
 #include "board/makemove.h"
 #include "text/output.h"
 
+// Prints the diagram, then the side to move with the move number counted
+// from the set-up, the castling rights and the en-passant square.
 void output_board(const position* pos) {
     for (int rank = 8; rank >= 1; --rank) {
         std::printf("\n %d  ", rank);
@@ -71,6 +73,7 @@ void zugausgabe(position pos, const move_entry* list, int n) {
     std::printf("\n");
 }
 
+// Writes the board into the stream with the log's piece glyphs.
 void ausgabe_file(position pos, FILE* out) {
     for (int rank = 8; rank >= 1; --rank) {
         std::fprintf(out, "\n\n%d   ", rank);

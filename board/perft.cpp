@@ -38,39 +38,36 @@ int bench(position* pos, int depth) {
     return r;
 }
 
-int divide(position* pos, int depth) {
+namespace {
+
+// The split shared by divide and divide2: each move's total below it is added
+// to `upper`, and printed after the move's squares or stored in `result`.
+int split(position* pos, int depth, bool print) {
     if (depth == 0) return count_legal_moves(pos);
     move_entry list[MAX_MOVES];
     const int n = makemovelist(pos, list);
     for (int i = 0; i < n; ++i) {
-        translate(list[i].from);
-        translate(list[i].to);
+        if (print) {
+            translate(list[i].from);
+            translate(list[i].to);
+        }
         domove(list[i], pos);
         const int r = perft(pos, depth - 1);
         nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
         upper += nodes;
-        std::printf(" %llu\n", static_cast<unsigned long long>(nodes));
+        if (print) std::printf(" %llu\n", static_cast<unsigned long long>(nodes));
+        else result[i] = nodes;
         undomove(pos);
         nodes = 0;
     }
     return n;
 }
 
-int divide2(position* pos, int depth) {
-    if (depth == 0) return count_legal_moves(pos);
-    move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
-    for (int i = 0; i < n; ++i) {
-        domove(list[i], pos);
-        const int r = perft(pos, depth - 1);
-        nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
-        upper += nodes;
-        result[i] = nodes;
-        undomove(pos);
-        nodes = 0;
-    }
-    return n;
-}
+}  // namespace
+
+int divide(position* pos, int depth) { return split(pos, depth, true); }
+
+int divide2(position* pos, int depth) { return split(pos, depth, false); }
 
 int divide3(position* pos, int depth) {
     move_entry list[MAX_MOVES];

@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <sys/time.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -28,15 +26,6 @@ constexpr int LINE_CHARS = 249;
 // Perft depths beyond this are refused: they could not finish, and each ply
 // takes one entry of the undo stack.
 constexpr int MAX_PERFT_DEPTH = 64;
-
-// The wall clock in milliseconds.
-unsigned long long now_ms() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<unsigned long long>(tv.tv_sec) * 1000ULL + static_cast<unsigned long long>(tv.tv_usec) / 1000ULL;
-}
-
-double seconds_since(unsigned long long start) { return static_cast<double>(now_ms() - start) / 1000.0; }
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
@@ -73,41 +62,31 @@ int list_one_ply(position* pos) {
     return n;
 }
 
-void cmd_perft(position* pos, const char* line) {
+// "perft N" prints the count N plies deep, "perft2 N" the total of all plies
+// up to N; both time the run.
+void run_perft(position* pos, const char* line, bool total) {
     nodes = lower = upper = 0;
     const int n = perft_depth(line);
     if (n <= 0) {
-        std::printf("\nwrong input for perft\n");
+        std::printf(total ? "\nwrong input for perft2\n" : "\nwrong input for perft\n");
         return;
     }
-    const unsigned long long start = now_ms();
+    const uint32_t start = get_ms();
     if (n == 1) {
         const int r = perft_total(pos, 1);
         std::printf("\nPerft (1): %d nodes", r);
     } else {
         bench(pos, n - 1);
-        std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(upper - lower));
+        if (total)
+            std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(upper));
+        else
+            std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(upper - lower));
     }
     std::printf(", Time: %3.3f s", seconds_since(start));
 }
 
-void cmd_perft2(position* pos, const char* line) {
-    upper = nodes = 0;
-    const int n = perft_depth(line);
-    if (n <= 0) {
-        std::printf("\nwrong input for perft2\n");
-        return;
-    }
-    const unsigned long long start = now_ms();
-    if (n == 1) {
-        const int r = perft_total(pos, 1);
-        std::printf("\nPerft (1): %d nodes", r);
-    } else {
-        bench(pos, n - 1);
-        std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(upper));
-    }
-    std::printf(", Time: %3.3f s", seconds_since(start));
-}
+void cmd_perft(position* pos, const char* line) { run_perft(pos, line, false); }
+void cmd_perft2(position* pos, const char* line) { run_perft(pos, line, true); }
 
 void cmd_divide(position* pos, const char* line) {
     std::memset(result, 0, sizeof result);

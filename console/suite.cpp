@@ -1,7 +1,5 @@
 #include "console/suite.h"
 
-#include <sys/time.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include "board/perft.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "search/state.h"
 
 namespace {
 
@@ -21,15 +20,6 @@ constexpr int LINE_CHARS = 249;
 constexpr int MAX_DEPTHS = 100;
 // The expected count of a depth the line does not list.
 constexpr uint64_t NOT_GIVEN = static_cast<uint64_t>(-100);
-
-// The wall clock in milliseconds.
-unsigned long long now_ms() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return static_cast<unsigned long long>(tv.tv_sec) * 1000ULL + static_cast<unsigned long long>(tv.tv_usec) / 1000ULL;
-}
-
-double seconds_since(unsigned long long start) { return static_cast<double>(now_ms() - start) / 1000.0; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,7 +83,7 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
 
     // depth 1 is the number of legal moves
     nodes = lower = upper = 0;
-    unsigned long long start = now_ms();
+    uint32_t start = get_ms();
     const int r = perft(pos, 1);
     double seconds = seconds_since(start);
     std::snprintf(text, sizeof text, "\nPerft (1): %d nodes, Time: %2.3f s, [%llu]", r, seconds,
@@ -104,7 +94,7 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
     // deeper counts are the difference of two runs one ply apart
     for (int d = 2; d <= last; ++d) {
         nodes = lower = upper = 0;
-        start = now_ms();
+        start = get_ms();
         bench(pos, d - 1);
         seconds = seconds_since(start);
         const uint64_t count = upper - lower;

@@ -13,3 +13,9 @@ extern int QS_SEARCH;
 extern int64_t calctime;
 // Depth limit of the console's engine reply.
 extern int a_depth;
+
+// The millisecond clock of every timing: wall-clock seconds x 1000 plus
+// microseconds / 1000, in unsigned 32 bits (it may wrap; differences stay right).
+uint32_t get_ms();
+// Seconds since a reading of get_ms, as printed by the timings.
+double seconds_since(uint32_t start);

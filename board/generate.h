@@ -108,9 +108,14 @@ inline void castling(position* pos, Sink& out) {
     const enemy_sets<Us> en(pos);
     const uint64_t without_king = (pos->occ[0] | pos->occ[1]) & ~bb::square_bit[king];
     auto safe = [&](int sq) { return en.attackers(bb::index_of(sq), without_king) == 0; };
-    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && safe(f) && safe(g))
+    // The king and rook squares are checked as well, so that a right left open
+    // under the Chess960 rules can never castle a piece from elsewhere once
+    // the rules are switched back.
+    if (king != e || kings[W ? 0 : 1] != e) return;
+    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && rooks[W ? 1 : 3] == h && safe(f) && safe(g))
         out.add(e, g, 0, type_short);
-    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && safe(d) && safe(c))
+    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && rooks[W ? 0 : 2] == a &&
+        safe(d) && safe(c))
         out.add(e, c, 0, type_long);
 }
 

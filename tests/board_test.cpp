@@ -1,0 +1,1243 @@
+// The alignment table and attack tests, make and unmake, Zobrist keys, the
+// legality tests and the legal move generator, checked on fixed positions and
+// along random games against a from-scratch validator of the whole record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/bitboard.h"
+#include "board/countmoves.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/testmove.h"
+#include "eval/tables.h"
+#include "position/fen.h"
+
+// The byte comparisons of whole records below need a record without padding.
+static_assert(std::has_unique_object_representations_v<position>);
+
+namespace {
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Switches the Chess960 castling rules for one scope and always back off.
+struct chess960_on {
+    explicit chess960_on(bool on = true) { UCI_Chess960 = on ? 1 : 0; }
+    ~chess960_on() { UCI_Chess960 = 0; }
+    chess960_on(const chess960_on&) = delete;
+    chess960_on& operator=(const chess960_on&) = delete;
+};
+
+bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
+
+// A fresh record set up from FEN, under the castling rules now in force.
+position setup(const std::string& fen) {
+    position p{};
+    init(&p);
+    if (fenread(&p, fen.c_str()) != FEN_OK) {
+        // carry on from a sound record so that one bad case cannot crash the rest
+        ADD_FAILURE() << "refused: " << fen;
+        fenread(&p, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    }
+    return p;
+}
+
+// The same, with the material balance computed as a search driver does.
+position setup_with_material(const std::string& fen) {
+    position p = setup(fen);
+    // the second call recomputes under the tables the first one may have switched
+    state(&p);
+    state(&p);
+    return p;
+}
+
+// The fields the generator writes: from, to, captured, type.
+using move4 = std::tuple<int, int, int, int>;
+
+std::vector<move4> moves_of(position* p) {
+    move_entry list[MAX_MOVES];
+    const int n = makemovelist(p, list);
+    std::vector<move4> out;
+    for (int i = 0; i < n; ++i) out.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+    return out;
+}
+
+// The legal move from -> to (of the given type, or the first one).
+move_entry find_move(position* p, int from, int to, int type = -1) {
+    move_entry list[MAX_MOVES];
+    const int n = makemovelist(p, list);
+    for (int i = 0; i < n; ++i)
+        if (list[i].from == from && list[i].to == to && (type < 0 || list[i].type == type)) return list[i];
+    ADD_FAILURE() << "no move " << from << "-" << to << " type " << type;
+    return move_entry{};
+}
+
+// Coordinate text of a move, with the promotion letter.
+std::string move_text(int from, int to, int type) {
+    std::string s;
+    for (int sq : {from, to}) {
+        s += static_cast<char>('a' + sq % 10 - 1);
+        s += static_cast<char>('0' + 10 - sq / 10);
+    }
+    static const char letters[] = "qrbn";
+    if (type >= 7 && type <= 10) s += letters[type - 7];
+    if (type >= 17 && type <= 20) s += letters[type - 17];
+    return s;
+}
+
+// What a piece contributes to `material` under the current tables.
+int credit(int x, int q) {
+    return x > 0 ? value_piece[x + 7] + square_value[x + 7][q] : value_piece[x + 7] - square_value[x + 7][q];
+}
+
+int material_from_scratch(const position* p) {
+    int m = 0;
+    for (int sq = 21; sq <= 98; ++sq) {
+        const int x = p->board[sq];
+        if (x != 0 && x != BORDER) m += credit(x, sq);
+    }
+    return m;
+}
+
+// What the validator needs to know about the set-up position.
+struct walk_ctx {
+    int setup_ep;         // the set-up en-passant square stays in the incremental key
+    int halfmove_base;    // halfmove_nr - stack_ply, constant between set-ups
+    uint64_t setup_key;
+};
+
+walk_ctx ctx_of(const position& p) { return {p.ep_field, p.halfmove_nr - p.stack_ply, p.hash_key}; }
+
+// Everything the record must satisfy, recomputed from scratch: board <->
+// slot <-> piece list, counts, king squares, key, material, castling rights,
+// en-passant square and the undo stack. Empty when all hold.
+std::string position_problems(const position* p, const walk_ctx& ctx) {
+    std::ostringstream out;
+    const int* b = p->board;
+    for (int sq = 0; sq < 120; ++sq) {
+        if (!playing(sq) && b[sq] != BORDER) out << "border square " << sq << " holds " << b[sq] << "; ";
+        if (playing(sq) && (b[sq] < -6 || b[sq] > 6)) out << "square " << sq << " holds " << b[sq] << "; ";
+    }
+    if (p->piece_list[0] != 0) out << "slot 0 holds " << p->piece_list[0] << "; ";
+    for (int s = 1; s <= 30; ++s) {
+        const int q = p->piece_list[s];
+        if (q == 0) continue;
+        const int own = s <= 15 ? b[q] : -b[q];
+        if (!playing(q) || p->slot[q] != s || own < 1 || own > 5)
+            out << "slot " << s << " names square " << q << " inconsistently; ";
+    }
+    int counts[11] = {};
+    int w_kings = 0, b_kings = 0;
+    for (int sq = 0; sq < 120; ++sq) {
+        const int code = playing(sq) ? b[sq] : BORDER;
+        if (code != 0 && code >= -5 && code <= 5) {
+            ++counts[code + 5];
+            const int s = p->slot[sq];
+            const bool range = code > 0 ? (s >= 1 && s <= 15) : (s >= 16 && s <= 30);
+            if (!range || p->piece_list[s] != sq) out << "square " << sq << " has slot " << s << "; ";
+        } else if (p->slot[sq] != 0) {
+            out << "square " << sq << " without listed piece has slot " << p->slot[sq] << "; ";
+        }
+        w_kings += code == 6;
+        b_kings += code == -6;
+    }
+    for (int i = 0; i < 11; ++i)
+        if (i != 5 && counts[i] != p->piece_count[i])
+            out << "piece_count[" << i << "] is " << p->piece_count[i] << ", board has " << counts[i] << "; ";
+    if (w_kings != 1 || b_kings != 1) out << "kings on board " << w_kings << "/" << b_kings << "; ";
+    if (b[p->w_king] != 6) out << "w_king " << p->w_king << " holds " << b[p->w_king] << "; ";
+    if (b[p->b_king] != -6) out << "b_king " << p->b_king << " holds " << b[p->b_king] << "; ";
+    if (p->color != 1 && p->color != -1) out << "color " << p->color << "; ";
+    uint64_t sets[15] = {}, occ[2] = {};
+    for (int sq = 21; sq <= 98; ++sq) {
+        if (!playing(sq) || b[sq] == 0) continue;
+        sets[b[sq] + 7] |= bb::bit_of(sq);
+        occ[b[sq] > 0 ? 1 : 0] |= bb::bit_of(sq);
+    }
+    for (int i = 0; i < 15; ++i)
+        if (sets[i] != p->bb[i]) out << "square set of code " << i - 7 << " differs from the board; ";
+    if (occ[0] != p->occ[0] || occ[1] != p->occ[1]) out << "occupancy sets differ from the board; ";
+
+    position copy = *p;
+    copy.ep_field = ctx.setup_ep;
+    sethash(&copy);
+    if (copy.hash_key != p->hash_key) out << "key differs from the full computation; ";
+    const int m = material_from_scratch(p);
+    if (m != p->material) out << "material " << p->material << ", from scratch " << m << "; ";
+
+    // an open right needs its king and rook on their start squares
+    if (p->w_king_moved == 0) {
+        if (p->w_king != kings[0]) out << "White may castle but its king left " << kings[0] << "; ";
+        if (p->w_short_rook_moved == 0 && b[rooks[1]] != 4) out << "White short right without rook; ";
+        if (p->w_long_rook_moved == 0 && b[rooks[0]] != 4) out << "White long right without rook; ";
+    }
+    if (p->b_king_moved == 0) {
+        if (p->b_king != kings[1]) out << "Black may castle but its king left " << kings[1] << "; ";
+        if (p->b_short_rook_moved == 0 && b[rooks[3]] != -4) out << "Black short right without rook; ";
+        if (p->b_long_rook_moved == 0 && b[rooks[2]] != -4) out << "Black long right without rook; ";
+    }
+    // an en-passant square lies behind the pawn that just stepped over it
+    const int ep = p->ep_field;
+    if (ep != 0) {
+        const int pawn_sq = ep + 10 * p->color;
+        if (!playing(ep) || b[ep] != 0 || !playing(pawn_sq) || b[pawn_sq] != -p->color)
+            out << "ep_field " << ep << " without the pawn that crossed it; ";
+    }
+    if (p->fifty < 0) out << "fifty " << p->fifty << "; ";
+    if (p->stack_ply < 0 || p->stack_ply >= STACK_SIZE) out << "stack_ply " << p->stack_ply << "; ";
+    if (p->halfmove_nr - p->stack_ply != ctx.halfmove_base) out << "halfmove_nr and stack_ply drifted; ";
+    if (p->stack_ply > 0) {
+        if (movestack[p->stack_ply].key != p->hash_key) out << "undo record key differs; ";
+        if (movestack[0].key != ctx.setup_key) out << "set-up key on the stack differs; ";
+    }
+    return out.str();
+}
+
+// Makes and takes back every legal move of p: after each move the record is
+// sound and the mover's king safe; after each undo the record is byte for
+// byte what it was.
+void check_every_move(position* p, const walk_ctx& ctx) {
+    move_entry list[MAX_MOVES];
+    const position before = *p;
+    const int n = makemovelist(p, list);
+    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "makemovelist changed the record";
+    const int ply_before = ply, zug_before = zug_nr;
+    for (int i = 0; i < n; ++i) {
+        const move_entry m = list[i];
+        SCOPED_TRACE(move_text(m.from, m.to, m.type) + " type " + std::to_string(m.type));
+        const int mover = p->color;
+        domove(m, p);
+        ASSERT_EQ(position_problems(p, ctx), "");
+        ASSERT_EQ(mover == WHITE ? attack_w(p, p->w_king) : attack_b(p, p->b_king), 0) << "king left in check";
+        undomove(p);
+        ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "do/undo changed the record";
+        ASSERT_EQ(ply, ply_before);
+        ASSERT_EQ(zug_nr, zug_before);
+    }
+}
+
+struct walk_start {
+    std::string fen;
+    bool chess960;
+};
+
+// Set-up positions with castling, en passant, pins, promotions and checks.
+std::vector<walk_start> standard_starts() {
+    return {
+        {START, false},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", false},
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", false},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", false},
+        {"4k3/8/8/2pPp3/8/8/8/4K3 w - c6 0 1", false},
+        {"r3k2r/8/8/8/3pPp2/8/8/R3K1R1 b Qkq e3 0 1", false},
+    };
+}
+
+// A random Chess960 start array with its Shredder castling letters.
+std::string random960(std::mt19937& rng) {
+    char rank[8] = {};
+    auto free_squares = [&rank] {
+        std::vector<int> f;
+        for (int i = 0; i < 8; ++i)
+            if (rank[i] == 0) f.push_back(i);
+        return f;
+    };
+    rank[2 * (rng() % 4)] = 'B';
+    rank[2 * (rng() % 4) + 1] = 'B';
+    for (char piece : {'Q', 'N', 'N'}) {
+        const auto f = free_squares();
+        rank[f[rng() % f.size()]] = piece;
+    }
+    const auto f = free_squares();
+    rank[f[0]] = 'R';
+    rank[f[1]] = 'K';
+    rank[f[2]] = 'R';
+    std::string white(rank, 8), black = white;
+    for (char& c : black) c = static_cast<char>(std::tolower(c));
+    std::string castling;
+    castling += static_cast<char>('A' + f[2]);
+    castling += static_cast<char>('A' + f[0]);
+    castling += static_cast<char>('a' + f[2]);
+    castling += static_cast<char>('a' + f[0]);
+    return black + "/pppppppp/8/8/8/8/PPPPPPPP/" + white + " w " + castling + " - 0 1";
+}
+
+std::vector<walk_start> chess960_starts() {
+    std::vector<walk_start> s = {
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
+        {"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", true},
+        {"b1q1rrkb/pppppppp/3nn3/8/P7/1PPP4/4PPPP/BQNNRKRB w GE - 1 9", true},
+        {"qbbnnrkr/2pp2pp/p7/1p2pp2/8/P3PP2/1PPP1KPP/QBBNNR1R w hf - 0 9", true},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", true},
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true},
+        {"r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", true},
+        {"1rk3r1/8/8/8/8/8/8/1RK3R1 w GBgb - 0 1", true},
+    };
+    std::mt19937 rng(960);
+    for (int i = 0; i < 12; ++i) s.push_back({random960(rng), true});
+    return s;
+}
+
+// Picks a move, preferring castling, then captures and promotions, then
+// checks, so that the games reach the rare cases often.
+int pick_move(position* p, const move_entry* list, int n, std::mt19937& rng) {
+    std::vector<int> castles, captures, checks;
+    for (int i = 0; i < n; ++i) {
+        if (list[i].type >= MV_CASTLE_WK && list[i].type <= MV_CASTLE_BQ) castles.push_back(i);
+        if (list[i].captured != 0 || list[i].type >= MV_PROMO_WQ) captures.push_back(i);
+    }
+    const unsigned roll = rng() % 8;
+    if (!castles.empty() && roll < 4) return castles[rng() % castles.size()];
+    if (!captures.empty() && roll < 6) return captures[rng() % captures.size()];
+    if (roll == 6) {
+        for (int i = 0; i < n; ++i) {
+            domove(list[i], p);
+            if (imschach(p)) checks.push_back(i);
+            undomove(p);
+        }
+        if (!checks.empty()) return checks[rng() % checks.size()];
+    }
+    return static_cast<int>(rng() % n);
+}
+
+// Plays random games from the starts and calls visit(position*, ctx) on every
+// position reached. Unwinding a game must restore the set-up record exactly.
+void random_games(const std::vector<walk_start>& starts, int games, unsigned seed, int max_plies,
+                  const std::function<void(position*, const walk_ctx&)>& visit) {
+    std::mt19937 rng(seed);
+    for (int g = 0; g < games; ++g) {
+        const walk_start& s = starts[static_cast<size_t>(g) % starts.size()];
+        SCOPED_TRACE(s.fen);
+        chess960_on guard(s.chess960);
+        position p = setup_with_material(s.fen);
+        const position start = p;
+        const walk_ctx ctx = ctx_of(p);
+        std::string line;
+        for (int made = 0; made <= max_plies; ++made) {
+            SCOPED_TRACE("after " + line);
+            visit(&p, ctx);
+            if (testing::Test::HasFatalFailure()) return;
+            move_entry list[MAX_MOVES];
+            const int n = makemovelist(&p, list);
+            if (n == 0 || made == max_plies) break;
+            const move_entry m = list[pick_move(&p, list, n, rng)];
+            line += move_text(m.from, m.to, m.type) + " ";
+            domove(m, &p);
+        }
+        while (p.stack_ply > 0) undomove(&p);
+        ASSERT_EQ(std::memcmp(&p, &start, sizeof p), 0) << "unwinding the game did not restore the set-up";
+    }
+}
+
+std::vector<walk_start> all_starts() {
+    auto s = standard_starts();
+    const auto c = chess960_starts();
+    s.insert(s.end(), c.begin(), c.end());
+    return s;
+}
+
+// The position with colours exchanged: ranks mirrored, piece colours, side,
+// castling letters and the en-passant rank swapped.
+std::string flip_fen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling = "-", ep = "-", rest;
+    in >> placement >> side >> castling >> ep;
+    std::getline(in, rest);
+    std::vector<std::string> ranks(1);
+    for (char c : placement) {
+        if (c == '/') ranks.emplace_back();
+        else ranks.back() += c;
+    }
+    auto swap_case = [](char c) {
+        return std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                           : static_cast<char>(std::toupper(c));
+    };
+    std::string out;
+    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        for (char c : *it) out += swap_case(c);
+    }
+    if (castling != "-") {
+        for (char& c : castling) c = swap_case(c);
+        // the reader wants White's letters first, K before Q, files from h down
+        auto rank_key = [](char c) {
+            const char u = static_cast<char>(std::toupper(c));
+            const int within = u == 'K' ? 0 : u == 'Q' ? 1 : 2 + ('H' - u);
+            return (std::islower(static_cast<unsigned char>(c)) ? 100 : 0) + within;
+        };
+        std::sort(castling.begin(), castling.end(), [&](char a, char b) { return rank_key(a) < rank_key(b); });
+    }
+    if (ep.size() == 2) ep[1] = ep[1] == '3' ? '6' : ep[1] == '6' ? '3' : ep[1];
+    return out + " " + (side == "w" ? "b" : "w") + " " + castling + " " + ep + rest;
+}
+
+// A move of the position with colours exchanged.
+move4 mirror_move(const move4& m) {
+    auto [from, to, captured, type] = m;
+    int t = type;
+    if (type >= 2 && type <= 5) t = type <= 3 ? type + 2 : type - 2;
+    if (type >= 7 && type <= 10) t = type + 10;
+    if (type >= 17 && type <= 20) t = type - 10;
+    return {mirror(from), mirror(to), -captured, t};
+}
+
+// A plain attack test written independently of the engine's: does any piece
+// of colour `by` attack sq?
+bool naive_attacked(const position* p, int sq, int by) {
+    static const int knight[8] = {8, -8, 12, -12, 19, -19, 21, -21};
+    static const int king[8] = {1, -1, 9, -9, 10, -10, 11, -11};
+    static const int diag[4] = {9, -9, 11, -11};
+    static const int straight[4] = {1, -1, 10, -10};
+    for (int q = 21; q <= 98; ++q) {
+        if (!playing(q) || p->board[q] * by <= 0) continue;
+        const int kind = p->board[q] * by;
+        if (kind == PAWN && (sq == q - 9 * by || sq == q - 11 * by)) return true;
+        if (kind == KNIGHT && std::find(knight, knight + 8, sq - q) != knight + 8) return true;
+        if (kind == KING && std::find(king, king + 8, sq - q) != king + 8) return true;
+        auto ray = [&](const int* dirs) {
+            for (int k = 0; k < 4; ++k) {
+                for (int t = q + dirs[k]; playing(t); t += dirs[k]) {
+                    if (t == sq) return true;
+                    if (p->board[t] != 0) break;
+                }
+            }
+            return false;
+        };
+        if ((kind == BISHOP || kind == QUEEN) && ray(diag)) return true;
+        if ((kind == ROOK || kind == QUEEN) && ray(straight)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Alignment table and attack tests
+
+TEST(BoardDirection, Table) {
+    EXPECT_NE(direct(21, 98), 0);
+    EXPECT_NE(direct(28, 91), 0);
+    EXPECT_EQ(direct(22, 98), 0);
+    EXPECT_EQ(direct(21, 21), 0);
+    EXPECT_NE(direct(95, 91), 0);
+    EXPECT_NE(direct(25, 95), 0);
+    EXPECT_EQ(direct(97, 85), 0);
+    for (int a = 0; a < 99; ++a) {
+        for (int b = 0; b < 99; ++b) {
+            bool aligned = false;
+            if (playing(a) && playing(b) && a != b) {
+                const int fa = a % 10, ra = a / 10, fb = b % 10, rb = b / 10;
+                aligned = fa == fb || ra == rb || fa - fb == ra - rb || fa - fb == rb - ra;
+            }
+            ASSERT_EQ(direction[a][b] != 0, aligned) << a << " " << b;
+            if (aligned) {
+                ASSERT_EQ(direction[a][b], 11) << a << " " << b;
+            }
+        }
+    }
+    EXPECT_EQ(attack2(21, 98), 1);
+    EXPECT_EQ(attack2(22, 98), 0);
+    EXPECT_EQ(attack2(55, 55), 0);
+}
+
+TEST(BoardAttack, Cases) {
+    struct Case {
+        const char* fen;
+        int square;
+        int by_black;  // attack_w
+        int by_white;  // attack_b
+    };
+    const Case cases[] = {
+        // a rook does not attack through a piece
+        {"4r1k1/8/8/8/4P3/8/8/4K3 w - - 0 1", 95, 0, 0},
+        {"4r1k1/8/8/8/4P3/8/8/4K3 w - - 0 1", 65, 1, 0},
+        // a Black pawn on d5 attacks c4 and e4 only
+        {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 63, 1, 0},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 65, 1, 0},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 64, 0, 0},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 43, 0, 0},
+        {"4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", 45, 0, 0},
+        // a White pawn on d4 attacks c5 and e5 only
+        {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", 53, 0, 1},
+        {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", 55, 0, 1},
+        {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", 54, 0, 0},
+        {"4k3/8/8/8/3P4/8/8/4K3 w - - 0 1", 73, 0, 0},
+        // each test looks only at the other side's pieces
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 51, 0, 1},
+        {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", 51, 1, 0},
+        // kings attack their neighbours
+        {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", 85, 1, 1},
+        {"8/8/8/8/8/3k4/8/4K3 w - - 0 1", 94, 0, 1},
+        // the tested square may hold anything
+        {"4k3/8/8/8/8/5n2/8/4K3 w - - 0 1", 95, 1, 0},
+        {"4k3/8/8/8/8/5n2/8/3K4 w - - 0 1", 95, 1, 1},
+        {"4k3/8/8/8/8/5n2/8/3K4 w - - 0 1", 76, 0, 0},
+        {"4k3/8/8/8/8/8/8/b3K3 w - - 0 1", 28, 1, 0},
+        {"4k3/8/8/8/8/8/8/q3K3 w - - 0 1", 28, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " square " + std::to_string(c.square));
+        const position p = setup(c.fen);
+        EXPECT_EQ(attack_w(&p, c.square), c.by_black);
+        EXPECT_EQ(attack_b(&p, c.square), c.by_white);
+    }
+}
+
+// attack_w, attack_b and imschach agree with a plain attack test on every
+// square of positions from random games.
+TEST(BoardAttack, MatchesPlainAttackTest) {
+    int squares = 0;
+    random_games(all_starts(), 100, 11, 80, [&](position* p, const walk_ctx&) {
+        for (int sq = 21; sq <= 98; ++sq) {
+            if (!playing(sq)) continue;
+            ASSERT_EQ(attack_w(p, sq) != 0, naive_attacked(p, sq, BLACK)) << "square " << sq;
+            ASSERT_EQ(attack_b(p, sq) != 0, naive_attacked(p, sq, WHITE)) << "square " << sq;
+            ++squares;
+        }
+        const int king = p->color == 1 ? p->w_king : p->b_king;
+        ASSERT_EQ(imschach(p) != 0, naive_attacked(p, king, -p->color));
+    });
+    EXPECT_GT(squares, 100000);
+}
+
+// ---------------------------------------------------------------------------
+// Legality tests
+
+// Each case is run as given for White and mirrored for Black; the board and
+// the king squares are the same afterwards.
+TEST(BoardLegality, SmallTests) {
+    enum Kind { PIECE, PAWN_MOVE, KING_STEP, CASTLE_SHORT, CASTLE_LONG };
+    struct Case {
+        const char* fen;
+        bool chess960;
+        Kind kind;
+        int from, to;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4r1k1/8/8/8/8/8/4B3/4K3 w - - 0 1", false, PIECE, 85, 76, 1},
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1", false, PIECE, 85, 45, 0},
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1", false, PIECE, 85, 84, 1},
+        {"6k1/8/8/KPp4r/8/8/8/8 w - c6 0 1", false, PAWN_MOVE, 52, 43, 1},
+        {"6k1/8/8/KPp4r/8/8/8/8 w - c6 0 1", false, PAWN_MOVE, 52, 42, 0},
+        {"3k4/8/8/q2pP2K/8/8/8/8 w - d6 0 1", false, PAWN_MOVE, 55, 44, 1},
+        {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", false, PAWN_MOVE, 55, 44, 1},
+        {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", false, PAWN_MOVE, 55, 45, 0},
+        {"4k3/8/b7/8/8/8/8/4K3 w - - 0 1", false, KING_STEP, 95, 96, 1},
+        {"4k3/8/b7/8/8/8/8/4K3 w - - 0 1", false, KING_STEP, 95, 94, 0},
+        {"8/8/8/8/8/4k3/8/4K3 w - - 0 1", false, KING_STEP, 95, 85, 1},
+        {"8/8/8/8/8/4k3/8/4K3 w - - 0 1", false, KING_STEP, 95, 96, 0},
+        {"4k3/8/8/8/8/8/3rr3/4K3 w - - 0 1", false, KING_STEP, 95, 85, 1},
+        {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", false, KING_STEP, 95, 85, 0},
+        // stepping away from a slider along its own line stays in check
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", false, KING_STEP, 95, 96, 1},
+        {"4k3/8/8/8/8/8/8/6KR w H - 0 1", true, CASTLE_SHORT, 0, 0, 1},
+        {"4k3/8/8/8/8/8/8/5NKR w H - 0 1", true, CASTLE_SHORT, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/4K2R w H - 0 1", true, CASTLE_SHORT, 0, 0, 1},
+        {"4k1r1/8/8/8/8/8/8/4K2R w H - 0 1", true, CASTLE_SHORT, 0, 0, 0},
+        {"4kr2/8/8/8/8/8/8/4K2R w H - 0 1", true, CASTLE_SHORT, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/1K2N2R w H - 0 1", true, CASTLE_SHORT, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", true, CASTLE_SHORT, 0, 0, 1},
+        {"4k1r1/8/8/8/8/8/8/5KR1 w G - 0 1", true, CASTLE_SHORT, 0, 0, 0},
+        {"r3k3/8/8/8/8/8/8/1K5R w H - 0 1", true, CASTLE_SHORT, 0, 0, 1},
+        // c1 is judged with the b1 rook lifted
+        {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/8/5b2/8/1R3K2 w B - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/8/6b1/8/1R3K2 w B - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/3b4/8/8/1R3K2 w B - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"4k3/8/8/8/8/8/8/RK1B4 w A - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/RNK5 w A - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"4k3/8/8/8/8/8/8/3RK3 w D - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"2r1k3/8/8/8/8/8/8/3RK3 w D - 0 1", true, CASTLE_LONG, 0, 0, 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w A - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"1r2k3/8/8/8/8/8/8/R3K3 w A - 0 1", true, CASTLE_LONG, 0, 0, 1},
+        {"3rk3/8/8/8/8/8/8/R3K3 w A - 0 1", true, CASTLE_LONG, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            chess960_on guard(c.chess960);
+            position p = setup(fen);
+            const position before = p;
+            const int from = black ? mirror(c.from) : c.from, to = black ? mirror(c.to) : c.to;
+            int r = -1;
+            switch (c.kind) {
+                case PIECE: r = black ? t_mv_p_b(&p, from, to) : t_mv_p_w(&p, from, to); break;
+                case PAWN_MOVE: r = black ? t_mv_B_b(&p, from, to) : t_mv_B_w(&p, from, to); break;
+                case KING_STEP: r = black ? t_mv_k_b(&p, from, to) : t_mv_k_w(&p, from, to); break;
+                case CASTLE_SHORT: r = black ? t_mv_RB_s(&p) : t_mv_RW_s(&p); break;
+                case CASTLE_LONG: r = black ? t_mv_RB_l(&p) : t_mv_RW_l(&p); break;
+            }
+            EXPECT_EQ(r, c.expected);
+            EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << "the test left the record changed";
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Legal move generator
+
+// Complete lists in the generator's order.
+TEST(BoardGenerate, ExactLists) {
+    auto king_e1 = [] {
+        return std::vector<move4>{{95, 96, 0, 0}, {95, 94, 0, 0}, {95, 85, 0, 0}, {95, 86, 0, 0}, {95, 84, 0, 0}};
+    };
+    auto cat = [](std::vector<move4> a, const std::vector<move4>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    auto promos = [](int from, int to, int captured, int first) {
+        std::vector<move4> v;
+        for (int k = 0; k < 4; ++k) v.emplace_back(from, to, captured, first + k);
+        return v;
+    };
+    auto line = [](int from, std::initializer_list<int> tos) {
+        std::vector<move4> v;
+        for (int t : tos) v.emplace_back(from, t, 0, 0);
+        return v;
+    };
+    struct Case {
+        const char* fen;
+        std::vector<move4> list;
+    };
+    const Case cases[] = {
+        {START,
+         {{81, 71, 0, 0}, {81, 61, 0, 0}, {82, 72, 0, 0}, {82, 62, 0, 0}, {83, 73, 0, 0}, {83, 63, 0, 0},
+          {84, 74, 0, 0}, {84, 64, 0, 0}, {85, 75, 0, 0}, {85, 65, 0, 0}, {86, 76, 0, 0}, {86, 66, 0, 0},
+          {87, 77, 0, 0}, {87, 67, 0, 0}, {88, 78, 0, 0}, {88, 68, 0, 0}, {92, 73, 0, 0}, {92, 71, 0, 0},
+          {97, 78, 0, 0}, {97, 76, 0, 0}}},
+        // castling first, then the king, then the pieces by slot
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+         cat(cat(cat(cat({{95, 97, 0, 2}, {95, 93, 0, 3}}, king_e1()), line(91, {92, 93, 94, 81, 71, 61, 51, 41, 31, 21})),
+                 line(98, {97, 96})),
+             line(98, {88, 78, 68, 58, 48, 38, 28}))},
+        // per direction the quiet moves nearest first, then the capture
+        {"4k3/8/8/8/8/8/1p6/Q3K3 w - - 0 1",
+         cat(cat(cat(king_e1(), line(91, {92, 93, 94})), {{91, 82, -1, 0}}), line(91, {81, 71, 61, 51, 41, 31, 21}))},
+        // single step, double step, capture to s - 9, capture to s - 11
+        {"4k3/8/8/8/8/2p1p3/3P4/4K3 w - - 0 1",
+         {{95, 96, 0, 0}, {95, 94, 0, 0}, {95, 85, 0, 0}, {84, 74, 0, 0}, {84, 64, 0, 0}, {84, 75, -1, 0}, {84, 73, -1, 0}}},
+        // promotions: step, capture to s - 9, capture to s - 11, each Q R B N
+        {"r1r1k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
+         cat(cat(cat(king_e1(), promos(32, 22, 0, 7)), promos(32, 23, -4, 7)), promos(32, 21, -4, 7))},
+        {"4k3/8/8/2pP4/8/8/8/4K3 w - c6 0 1", cat(king_e1(), {{54, 44, 0, 0}, {54, 43, -1, 6}})},
+        {"4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1",
+         cat(cat({{25, 26, 0, 0}, {25, 24, 0, 0}, {25, 35, 0, 0}, {25, 34, 0, 0}, {25, 36, 0, 0}}, promos(82, 92, 0, 17)),
+             promos(82, 91, 4, 17))},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1",
+         cat(cat(cat({{25, 27, 0, 4}, {25, 23, 0, 5}, {25, 26, 0, 0}, {25, 24, 0, 0}, {25, 35, 0, 0},
+                      {25, 34, 0, 0}, {25, 36, 0, 0}},
+                     line(21, {22, 23, 24, 31, 41, 51, 61, 71, 81, 91})),
+                 line(28, {27, 26})),
+             line(28, {38, 48, 58, 68, 78, 88, 98}))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup(c.fen);
+        EXPECT_EQ(moves_of(&p), c.list);
+        EXPECT_EQ(count_legal_moves(&p), static_cast<int>(c.list.size()));
+    }
+}
+
+// Checkmate and stalemate leave no move.
+TEST(BoardGenerate, NoMoves) {
+    const char* const fens[] = {
+        "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3",
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",
+        "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1",
+        "6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1",
+        "k7/1R6/1K6/8/8/8/8/8 b - - 0 1",
+        "8/8/8/8/8/5k2/5p2/5K2 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        for (const bool black : {false, true}) {
+            const std::string f = black ? flip_fen(fen) : fen;
+            SCOPED_TRACE(f);
+            position p = setup(f);
+            EXPECT_EQ(moves_of(&p), std::vector<move4>{});
+            EXPECT_EQ(count_legal_moves(&p), 0);
+        }
+    }
+}
+
+// The destinations of one piece: pinned pieces keep only their pin line, and
+// only real pins restrict. Run for White and mirrored for Black.
+TEST(BoardGenerate, PinnedPieces) {
+    struct Case {
+        const char* fen;
+        int from;
+        std::vector<int> to;
+    };
+    const Case cases[] = {
+        {"4r1k1/8/8/8/8/8/4R3/4K3 w - - 0 1", 85, {25, 35, 45, 55, 65, 75}},
+        {"4r1k1/8/8/8/8/8/4B3/4K3 w - - 0 1", 85, {}},
+        {"4r1k1/8/8/8/8/8/4N3/4K3 w - - 0 1", 85, {}},
+        {"4r1k1/8/8/8/8/8/4P3/4K3 w - - 0 1", 85, {65, 75}},
+        {"4q1k1/8/8/8/8/8/4Q3/4K3 w - - 0 1", 85, {25, 35, 45, 55, 65, 75}},
+        {"6k1/8/8/b7/8/2Q5/8/4K3 w - - 0 1", 73, {51, 62, 84}},
+        {"6k1/8/8/8/8/5b2/4P3/3K4 w - - 0 1", 85, {76}},
+        {"6k1/8/8/8/8/5b2/4R3/3K4 w - - 0 1", 85, {}},
+        {"7k/8/8/8/8/8/8/K2R3q w - - 0 1", 94, {92, 93, 95, 96, 97, 98}},
+        {"4k3/8/8/8/q7/8/2P5/3K4 w - - 0 1", 83, {}},
+        // two own pieces on the line: neither is pinned
+        {"4r1k1/8/8/8/8/4N3/4R3/4K3 w - - 0 1", 85, {81, 82, 83, 84, 86, 87, 88}},
+        // a bishop on the file pins nothing
+        {"4b1k1/8/8/8/8/8/4R3/4K3 w - - 0 1", 85, {25, 35, 45, 55, 65, 75, 81, 82, 83, 84, 86, 87, 88}},
+        // an enemy piece between pinner and piece: no pin
+        {"4r1k1/8/8/8/4n3/8/4R3/4K3 w - - 0 1", 85, {65, 75, 81, 82, 83, 84, 86, 87, 88}},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            position p = setup(fen);
+            const int from = black ? mirror(c.from) : c.from;
+            std::vector<int> got, want;
+            for (const auto& m : moves_of(&p))
+                if (std::get<0>(m) == from) got.push_back(std::get<1>(m));
+            for (int t : c.to) want.push_back(black ? mirror(t) : t);
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+// In check only evasions remain; in double check only king moves.
+TEST(BoardGenerate, CheckEvasions) {
+    struct Case {
+        const char* fen;
+        std::vector<std::string> moves;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/5n2/8/r3K3 w - - 0 1", {"e1e2", "e1f2"}},
+        {"4k3/8/8/8/8/5n2/8/3QK3 w - - 0 1", {"d1f3", "e1e2", "e1f1", "e1f2"}},
+        {"4k3/8/8/8/8/3Q4/8/r3K2R w K - 0 1", {"d3d1", "d3b1", "e1d2", "e1e2", "e1f2"}},
+        {"4k3/8/8/b7/8/8/8/RN2K3 w Q - 0 1", {"a1a5", "b1c3", "b1d2", "e1d1", "e1e2", "e1f1", "e1f2"}},
+        {"4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", {"e1d1", "e1d2", "e1e2", "e1f1", "e1f2"}},
+        {"4k3/8/8/2pP4/1K6/8/8/8 w - c6 0 1", {"b4a3", "b4a4", "b4a5", "b4b3", "b4b5", "b4c3", "b4c4", "b4c5", "d5c6"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            position p = setup(fen);
+            ASSERT_EQ(imschach(&p), 1);
+            std::vector<std::string> got, want;
+            for (const auto& m : moves_of(&p)) {
+                const move4 w = black ? mirror_move(m) : m;
+                got.push_back(move_text(std::get<0>(w), std::get<1>(w), std::get<3>(w)));
+            }
+            want = c.moves;
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+// En passant only onto the square in ep_field, only from the fifth rank, and
+// only when the double step left a pawn beside the capturer.
+TEST(BoardGenerate, EnPassant) {
+    struct Case {
+        const char* fen;
+        int poke_ep;  // ep_field written into the record after set-up, or 0
+        std::vector<move4> ep_moves;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", 0, {}},
+        {"4k3/8/8/2pPp3/8/8/8/4K3 w - c6 0 1", 0, {{54, 43, -1, 6}}},
+        {"4k3/8/8/2pPp3/8/8/8/4K3 w - e6 0 1", 0, {{54, 45, -1, 6}}},
+        {"4k3/8/8/2pPp3/8/8/8/4K3 w - - 0 1", 0, {}},
+        {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", 0, {{52, 41, -1, 6}}},
+        {"4k3/8/8/6Pp/8/8/8/4K3 w - h6 0 1", 0, {{57, 48, -1, 6}}},
+        // an ep_field on White's own side is never used by White
+        {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", 73, {}},
+        {"6k1/8/8/KPp4r/8/8/8/8 w - c6 0 1", 0, {}},
+        {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", 0, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            position p = setup(fen);
+            if (c.poke_ep != 0) p.ep_field = black ? mirror(c.poke_ep) : c.poke_ep;
+            std::vector<move4> got, want;
+            for (const auto& m : moves_of(&p))
+                if (std::get<3>(m) == MV_EP) got.push_back(m);
+            for (const auto& m : c.ep_moves) want.push_back(black ? mirror_move(m) : m);
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+// The castling moves a position offers, in order; each case also mirrored.
+TEST(BoardGenerate, Castling) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+        bool force_rights;  // reopen all rights of the side to move after set-up
+        std::vector<move4> castles;
+    };
+    const move4 ks{95, 97, 0, 2}, qs{95, 93, 0, 3};
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {ks, qs}},
+        {"4r1k1/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {}},
+        {"5rk1/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {qs}},
+        {"4k1r1/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {qs}},
+        {"3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {ks}},
+        {"2r1k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {ks}},
+        {"1r2k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", false, false, {ks, qs}},
+        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", false, false, {ks}},
+        {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", false, false, {qs}},
+        {"4k3/8/8/8/8/8/8/R3K1NR w KQ - 0 1", false, false, {qs}},
+        {"4k3/8/8/8/8/8/8/R3K2R w K - 0 1", false, false, {ks}},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false, false, {}},
+        // rights without a rook in the corner give nothing
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, true, {}},
+        {"4k3/8/8/8/8/8/8/n3K2n w - - 0 1", false, true, {}},
+        // Chess960 form: the king takes its own rook
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 0 1", true, false, {{95, 98, 0, 2}, {95, 91, 0, 3}}},
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true, false, {{92, 98, 0, 2}, {92, 91, 0, 3}}},
+        {"r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", true, false, {{97, 98, 0, 2}, {97, 91, 0, 3}}},
+        // the g8 rook sees g1 through the g-file
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", true, false, {{95, 92, 0, 3}}},
+        {"r3k2r/8/8/8/8/8/8/1R2K1R1 w GBha - 0 1", true, false, {{95, 97, 0, 2}, {95, 92, 0, 3}}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", false, false, {}},
+        // standard letters name no rook in Chess960
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            chess960_on guard(c.chess960);
+            position p = setup(fen);
+            if (c.force_rights) {
+                if (black) p.b_king_moved = p.b_short_rook_moved = p.b_long_rook_moved = 0;
+                else p.w_king_moved = p.w_short_rook_moved = p.w_long_rook_moved = 0;
+            }
+            std::vector<move4> got, want;
+            for (const auto& m : moves_of(&p))
+                if (std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ) got.push_back(m);
+            for (const auto& m : c.castles) want.push_back(black ? mirror_move(m) : m);
+            EXPECT_EQ(got, want);
+            const auto all = moves_of(&p);
+            if (!want.empty()) {
+                EXPECT_EQ(std::vector<move4>(all.begin(), all.begin() + static_cast<long>(want.size())), want)
+                    << "castling must come first";
+            }
+        }
+    }
+}
+
+// Rights read under the Chess960 rules, with the king or a rook away from the
+// standard squares, give no standard castling once the rules are switched
+// back (the castling code would otherwise move pieces from other squares).
+TEST(BoardGenerate, Chess960RightsUnderStandardRules) {
+    struct Case {
+        const char* fen;
+        int castles;  // the a-rook with the king on e1 is a standard right
+    };
+    const Case cases[] = {
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", 0},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", 0},
+        {"r3k1r1/8/8/8/8/8/8/R3K1R1 w GAga - 0 1", 1},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string text = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(text);
+            position p;
+            {
+                chess960_on guard;
+                p = setup(text);
+            }
+            int castles = 0;
+            for (const auto& m : moves_of(&p)) castles += std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ;
+            EXPECT_EQ(castles, c.castles);
+            move_entry list[MAX_MOVES];
+            EXPECT_EQ(count_legal_moves(&p), makemovelist(&p, list));
+        }
+    }
+}
+
+// The leaf counter and the list writer agree on positions of random games,
+// in check and out of it, with and without Chess960.
+TEST(BoardGenerate, CountMatchesList) {
+    int positions = 0, in_check = 0, chess960 = 0;
+    random_games(all_starts(), 600, 5, 120, [&](position* p, const walk_ctx&) {
+        move_entry list[MAX_MOVES];
+        const position before = *p;
+        const int n = makemovelist(p, list);
+        ASSERT_EQ(count_legal_moves(p), n);
+        ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "count_legal_moves changed the record";
+        std::vector<move4> v;
+        for (int i = 0; i < n; ++i) v.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+        std::sort(v.begin(), v.end());
+        ASSERT_TRUE(std::adjacent_find(v.begin(), v.end()) == v.end()) << "a move is listed twice";
+        ++positions;
+        in_check += imschach(p);
+        chess960 += UCI_Chess960;
+    });
+    EXPECT_GT(positions, 40000);
+    EXPECT_GT(in_check, 2000);
+    EXPECT_GT(chess960, 10000);
+}
+
+// ---------------------------------------------------------------------------
+// Make and unmake
+
+// Every position of random games, standard and Chess960, is sound, and every
+// move made and taken back there leaves it byte for byte as it was.
+TEST(BoardMakeMove, RandomGamesStaySound) {
+    int positions = 0;
+    random_games(all_starts(), 400, 3, 120, [&](position* p, const walk_ctx& ctx) {
+        ASSERT_EQ(position_problems(p, ctx), "");
+        check_every_move(p, ctx);
+        ++positions;
+    });
+    EXPECT_GT(positions, 30000);
+}
+
+// Random placements, odd ones included (pawns on the back ranks, nine
+// queens), played on with the same checks; nothing reads outside the record.
+TEST(BoardMakeMove, RandomPlacementsStaySound) {
+    std::mt19937 rng(99);
+    const char piece_letters[] = "PPPPNBRQpppppnbrq";
+    int games = 0;
+    for (int attempt = 0; attempt < 8000 && games < 400; ++attempt) {
+        char squares[64];
+        std::memset(squares, 0, sizeof squares);
+        squares[rng() % 64] = 'K';
+        int bk;
+        do bk = static_cast<int>(rng() % 64);
+        while (squares[bk] != 0);
+        squares[bk] = 'k';
+        const int extra = static_cast<int>(rng() % 24);
+        for (int i = 0; i < extra; ++i) {
+            const int sq = static_cast<int>(rng() % 64);
+            if (squares[sq] == 0) squares[sq] = piece_letters[rng() % (sizeof piece_letters - 1)];
+        }
+        std::string fen;
+        for (int r = 0; r < 8; ++r) {
+            int run = 0;
+            for (int f = 0; f < 8; ++f) {
+                const char c = squares[8 * r + f];
+                if (c == 0) { ++run; continue; }
+                if (run) fen += static_cast<char>('0' + run);
+                run = 0;
+                fen += c;
+            }
+            if (run) fen += static_cast<char>('0' + run);
+            if (r < 7) fen += '/';
+        }
+        fen += rng() % 2 ? " w KQkq - 0 1" : " b KQkq - 0 1";
+        position p{};
+        init(&p);
+        if (fenread(&p, fen.c_str()) != FEN_OK) continue;
+        ++games;
+        random_games({{fen, false}}, 1, static_cast<unsigned>(attempt), 40, [&](position* q, const walk_ctx& ctx) {
+            ASSERT_EQ(position_problems(q, ctx), "");
+            check_every_move(q, ctx);
+        });
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(games, 400);
+}
+
+TEST(BoardMakeMove, DoubleStep) {
+    position p = setup_with_material(START);
+    const position before = p;
+    domove(find_move(&p, 85, 65), &p);
+    EXPECT_EQ(p.ep_field, 75);
+    EXPECT_EQ(p.fifty, 0);
+    EXPECT_EQ(p.color, -1);
+    EXPECT_EQ(p.halfmove_nr, 2);
+    EXPECT_EQ(p.stack_ply, 1);
+    EXPECT_EQ(p.hash_key, before.hash_key ^ hashkeys[1][0][85] ^ hashkeys[1][0][65] ^ hash_side);
+    EXPECT_EQ(movestack[0].key, before.hash_key);
+    EXPECT_EQ(movestack[1].key, p.hash_key);
+    undomove(&p);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+}
+
+TEST(BoardMakeMove, CaptureAndItsSlot) {
+    position p = setup_with_material(START);
+    domove(find_move(&p, 85, 65), &p);
+    domove(find_move(&p, 34, 54), &p);
+    const position before = p;
+    const int d5_slot = p.slot[54], e4_slot = p.slot[65];
+    domove(find_move(&p, 65, 54), &p);
+    EXPECT_EQ(p.piece_count[-1 + 5], 7);
+    EXPECT_EQ(p.fifty, 0);
+    EXPECT_EQ(movestack[3].captured_slot, d5_slot);
+    EXPECT_EQ(movestack[3].captured, -1);
+    EXPECT_EQ(p.piece_list[d5_slot], 0);
+    EXPECT_EQ(p.slot[54], e4_slot);
+    EXPECT_EQ(p.piece_list[e4_slot], 54);
+    undomove(&p);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+    EXPECT_EQ(p.piece_list[d5_slot], 54);
+}
+
+TEST(BoardMakeMove, EnPassant) {
+    position p = setup_with_material(START);
+    const int line[][2] = {{85, 65}, {31, 41}, {65, 55}, {34, 54}};
+    for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
+    ASSERT_EQ(p.ep_field, 44);
+    const position before = p;
+    const walk_ctx ctx{0, 1, movestack[0].key};
+    const int d5_slot = p.slot[54];
+    domove(find_move(&p, 55, 44, MV_EP), &p);
+    EXPECT_EQ(p.board[54], 0);
+    EXPECT_EQ(p.slot[54], 0);
+    EXPECT_EQ(p.board[44], 1);
+    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(movestack[5].captured, -1);
+    EXPECT_EQ(movestack[5].captured_slot, d5_slot);
+    EXPECT_EQ(movestack[5].key, p.hash_key);
+    EXPECT_EQ(p.piece_count[-1 + 5], 7);
+    EXPECT_EQ(position_problems(&p, ctx), "");
+    undomove(&p);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+    EXPECT_EQ(p.slot[54], d5_slot);
+}
+
+// Castling in both forms: king and rook land on g1/f1 or c1/d1 wherever they
+// started, the rook keeps its slot, the counter is not reset; mirrored too.
+TEST(BoardMakeMove, Castling) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+        int type, king_from, rook_from, king_to, rook_to;
+    };
+    const Case cases[] = {
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 5 10", false, 2, 95, 98, 97, 96},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 5 10", false, 3, 95, 91, 93, 94},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w HAha - 5 10", true, 2, 95, 98, 97, 96},
+        {"4k3/8/8/8/8/8/8/5KR1 w G - 5 10", true, 2, 96, 97, 97, 96},
+        {"4k3/8/8/8/8/8/8/6KR w H - 5 10", true, 2, 97, 98, 97, 96},
+        {"4k3/8/8/8/8/8/8/2KR4 w D - 5 10", true, 2, 93, 94, 97, 96},
+        {"4k3/8/8/8/8/8/8/1K4R1 w G - 5 10", true, 2, 92, 97, 97, 96},
+        {"4k3/8/8/8/8/8/8/4KR2 w F - 5 10", true, 2, 95, 96, 97, 96},
+        {"4k3/8/8/8/8/8/8/RK6 w A - 5 10", true, 3, 92, 91, 93, 94},
+        {"4k3/8/8/8/8/8/8/1RK5 w B - 5 10", true, 3, 93, 92, 93, 94},
+        {"4k3/8/8/8/8/8/8/3RK3 w D - 5 10", true, 3, 95, 94, 93, 94},
+        {"4k3/8/8/8/8/8/8/R5K1 w A - 5 10", true, 3, 97, 91, 93, 94},
+    };
+    for (const Case& c : cases) {
+        for (const bool black : {false, true}) {
+            const std::string fen = black ? flip_fen(c.fen) : c.fen;
+            SCOPED_TRACE(fen);
+            chess960_on guard(c.chess960);
+            position p = setup_with_material(fen);
+            const walk_ctx ctx = ctx_of(p);
+            const position before = p;
+            auto m = [black](int sq) { return black ? mirror(sq) : sq; };
+            const int type = black ? c.type + 2 : c.type;
+            const int rook_slot = p.slot[m(c.rook_from)];
+            const int to = c.chess960 ? m(c.rook_from) : m(c.king_to);
+            domove(find_move(&p, m(c.king_from), to, type), &p);
+            const int us = black ? -1 : 1;
+            EXPECT_EQ(p.board[m(c.king_to)], 6 * us);
+            EXPECT_EQ(p.board[m(c.rook_to)], 4 * us);
+            EXPECT_EQ(black ? p.b_king : p.w_king, m(c.king_to));
+            EXPECT_EQ(black ? p.b_king_moved : p.w_king_moved, 1);
+            EXPECT_EQ(p.slot[m(c.rook_to)], rook_slot);
+            EXPECT_EQ(p.fifty, 6);
+            EXPECT_EQ(movestack[1].from, m(c.king_from));
+            EXPECT_EQ(movestack[1].to, m(c.king_to));
+            EXPECT_EQ(position_problems(&p, ctx), "");
+            undomove(&p);
+            EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+        }
+    }
+}
+
+// A king move after both rook rights went is still taken back exactly.
+TEST(BoardMakeMove, KingMoveWithoutRookRights) {
+    position p = setup_with_material("4k3/8/8/8/8/8/8/4K2R w K - 0 1");
+    domove(find_move(&p, 98, 88), &p);
+    EXPECT_EQ(p.w_short_rook_moved, 1);
+    domove(find_move(&p, 25, 24), &p);
+    const position before = p;
+    domove(find_move(&p, 95, 85), &p);
+    EXPECT_EQ(p.w_king_moved, 1);
+    undomove(&p);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+}
+
+TEST(BoardMakeMove, Promotion) {
+    position p = setup_with_material("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    const position before = p;
+    const int s = p.slot[31];
+    domove(find_move(&p, 31, 21, 10), &p);
+    EXPECT_EQ(p.board[21], 2);
+    EXPECT_EQ(p.board[31], 0);
+    EXPECT_EQ(p.slot[21], s);
+    EXPECT_EQ(p.piece_list[s], 21);
+    EXPECT_EQ(p.material, before.material + credit(2, 21) - credit(1, 31));
+    EXPECT_EQ(p.piece_count[1 + 5], before.piece_count[1 + 5] - 1);
+    EXPECT_EQ(p.piece_count[2 + 5], before.piece_count[2 + 5] + 1);
+    undomove(&p);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+}
+
+// A capturing promotion takes the captured piece out of the key.
+TEST(BoardMakeMove, CapturingPromotion) {
+    struct Case {
+        const char* fen;
+        int from, to, type, captured, promoted;
+    };
+    const Case cases[] = {
+        {"1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", 31, 22, 7, -4, 5},
+        {"4k3/8/8/8/8/8/p7/1R2K3 b - - 0 1", 81, 92, 20, 4, -2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup_with_material(c.fen);
+        const position before = p;
+        const walk_ctx ctx = ctx_of(p);
+        const int us = p.color;
+        domove(find_move(&p, c.from, c.to, c.type), &p);
+        auto key = [](int code, int sq) { return code > 0 ? hashkeys[1][code - 1][sq] : hashkeys[0][-code - 1][sq]; };
+        EXPECT_EQ(p.hash_key, before.hash_key ^ key(us, c.from) ^ key(c.promoted, c.to) ^ key(c.captured, c.to) ^ hash_side);
+        EXPECT_EQ(p.board[c.to], c.promoted);
+        EXPECT_EQ(p.piece_count[c.captured + 5], 0);
+        EXPECT_EQ(position_problems(&p, ctx), "");
+        undomove(&p);
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+    }
+}
+
+// Capturing a castling rook on its start square removes that right, and
+// taking the capture back restores it.
+TEST(BoardMakeMove, CapturedCastlingRook) {
+    struct Case {
+        const char* fen;
+        int from, to;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/6B1/R3K2R w KQkq - 0 1", 87, 21, "B3k2r/8/8/8/8/8/8/R3K2R b KQk - "},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 98, 28, "r3k2R/8/8/8/8/8/8/R3K3 b Qq - "},
+        {"r3k2r/1b6/8/8/8/8/8/R3K2R b KQkq - 0 1", 32, 98, "r3k2r/8/8/8/8/8/8/R3K2b w Qkq - "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup_with_material(c.fen);
+        const position before = p;
+        domove(find_move(&p, c.from, c.to), &p);
+        char text[100];
+        fenwrite(&p, text);
+        EXPECT_STREQ(text, c.after);
+        EXPECT_EQ(position_problems(&p, ctx_of(before)), "");
+        undomove(&p);
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+    }
+}
+
+// Move counters: fifty, halfmove_nr, stack_ply, ply and zug_nr.
+TEST(BoardMakeMove, Counters) {
+    position p = setup_with_material(START);
+    domove(find_move(&p, 97, 76), &p);
+    EXPECT_EQ(p.fifty, 1);
+    EXPECT_EQ(zug_nr, 1);
+    domove(find_move(&p, 27, 46), &p);
+    EXPECT_EQ(p.fifty, 2);
+    EXPECT_EQ(zug_nr, 2);
+    EXPECT_EQ(p.halfmove_nr, 3);
+    EXPECT_EQ(p.stack_ply, 2);
+    EXPECT_EQ(ply, 2);
+    undomove(&p);
+    EXPECT_EQ(zug_nr, 1);
+    EXPECT_EQ(ply, 1);
+    undomove(&p);
+    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(p.hash_key, movestack[0].key);
+}
+
+// ---------------------------------------------------------------------------
+// Zobrist keys
+
+// The tables come from the default seed, the first draw into hashkeys[0][0][0]
+// and the last into hash_side.
+TEST(BoardHash, TablesFromDefaultSeed) {
+    static uint64_t saved[2][6][120];
+    std::memcpy(saved, hashkeys, sizeof saved);
+    const uint64_t saved_side = hash_side;
+    std::srand(1);
+    init_hash();
+    EXPECT_EQ(std::memcmp(saved, hashkeys, sizeof saved), 0);
+    EXPECT_EQ(saved_side, hash_side);
+    std::srand(1);
+    EXPECT_EQ(U64Rand(), hashkeys[0][0][0]);
+    for (int i = 1; i < 2 * 6 * 120 + 120; ++i) U64Rand();
+    EXPECT_EQ(U64Rand(), hash_side);
+}
+
+// Keys reached by moves equal the key of the same position read from FEN.
+TEST(BoardHash, MovesReachTheFenKey) {
+    struct Case {
+        const char* fen;
+        std::vector<std::array<int, 3>> moves;
+        const char* final_fen;
+    };
+    const Case cases[] = {
+        {START, {{85, 65, 0}, {35, 55, 0}, {97, 76, 0}, {22, 43, 0}},
+         "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
+        {START, {{97, 76, 0}, {27, 46, 0}, {76, 97, 0}, {46, 27, 0}}, START},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {{95, 97, 2}, {25, 23, 5}},
+         "2kr3r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R4RK1 w - - 2 2"},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", {{87, 96, 17}, {85, 96, 0}},
+         "n1n5/PPPk4/8/8/8/8/5p1p/5K1N b - - 0 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup(c.fen);
+        for (const auto& m : c.moves) domove(find_move(&p, m[0], m[1], m[2] ? m[2] : -1), &p);
+        const position q = setup(c.final_fen);
+        EXPECT_EQ(p.hash_key, q.hash_key);
+        EXPECT_EQ(std::memcmp(p.board, q.board, sizeof p.board), 0);
+    }
+}
+
+TEST(BoardHash, EnPassantAndSideKeys) {
+    const position with_ep = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+    const position without = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+    const position black = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2");
+    EXPECT_EQ(with_ep.hash_key ^ without.hash_key, ephashkey[45]);
+    EXPECT_EQ(without.hash_key ^ black.hash_key, hash_side);
+
+    // moves keep the set-up en-passant key and add none of their own
+    position p = with_ep;
+    domove(find_move(&p, 97, 76), &p);
+    EXPECT_EQ(p.hash_key, with_ep.hash_key ^ hashkeys[1][1][97] ^ hashkeys[1][1][76] ^ hash_side);
+    domove(find_move(&p, 34, 54), &p);
+    ASSERT_EQ(p.ep_field, 44);
+    position q = p;
+    q.ep_field = 45;
+    sethash(&q);
+    EXPECT_EQ(p.hash_key, q.hash_key);
+}

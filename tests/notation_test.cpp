@@ -1,0 +1,235 @@
+// Coordinate move text: the square and promotion writers and the reader that
+// finds typed moves in the legal move list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "board/movegen.h"
+#include "eval/tables.h"
+#include "position/fen.h"
+#include "text/output.h"
+
+namespace {
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Switches the Chess960 castling rules on for one scope and always back off.
+struct chess960_on {
+    explicit chess960_on(bool on = true) { UCI_Chess960 = on ? 1 : 0; }
+    ~chess960_on() { UCI_Chess960 = 0; }
+    chess960_on(const chess960_on&) = delete;
+    chess960_on& operator=(const chess960_on&) = delete;
+};
+
+position setup(const char* fen) {
+    position p{};
+    init(&p);
+    if (fenread(&p, fen) != FEN_OK) {
+        // carry on from a sound record so that one bad case cannot crash the rest
+        ADD_FAILURE() << "refused: " << fen;
+        fenread(&p, START);
+    }
+    return p;
+}
+
+// What a writer printed on standard output.
+std::string printed(const std::function<void()>& write) {
+    testing::internal::CaptureStdout();
+    write();
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+// What a writer put into a stream.
+std::string written(const std::function<void(FILE*)>& write) {
+    FILE* f = std::tmpfile();
+    if (f == nullptr) {
+        ADD_FAILURE() << "no temporary file";
+        return "";
+    }
+    write(f);
+    std::fflush(f);
+    std::rewind(f);
+    std::string s;
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+std::string square_name(int sq) {
+    return {static_cast<char>('a' + sq % 10 - 1), static_cast<char>('0' + 10 - sq / 10)};
+}
+
+}  // namespace
+
+// Every board square through every square writer.
+TEST(NotationSquares, AllWriters) {
+    for (int rank = 1; rank <= 8; ++rank) {
+        for (int file = 1; file <= 8; ++file) {
+            const int sq = 10 * (10 - rank) + file;
+            const std::string name = {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
+            SCOPED_TRACE(name);
+            EXPECT_EQ(printed([sq] { translate(sq); }), name);
+            EXPECT_EQ(printed([sq] { translate3(sq); }), name);
+            EXPECT_EQ(printed([sq] { nr_to_square(sq); }), name);
+            EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), name);
+            EXPECT_STREQ(translate2(sq), name.c_str());
+        }
+    }
+    EXPECT_STREQ(translate2(95), "e1");
+    EXPECT_EQ(printed([] { nr_to_square(44); }), "d6");
+    // the empty move's square 0 prints nothing
+    EXPECT_EQ(printed([] { translate3(0); }), "");
+    EXPECT_EQ(written([](FILE* f) { translate_file(0, f); }), "");
+}
+
+// translate2 hands out one buffer that the next call overwrites.
+TEST(NotationSquares, Translate2SharesItsBuffer) {
+    const char* first = translate2(21);
+    EXPECT_STREQ(first, "a8");
+    const char* second = translate2(98);
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ(first, "h1");
+}
+
+// Promotion letters for every code; codes that are no promotion print nothing.
+TEST(NotationPromotion, Writers) {
+    struct Case {
+        int type;
+        const char* console;  // promotion
+        const char* letter;   // promotion2 and promotion_file
+    };
+    const Case cases[] = {
+        {7, "=Q", "q"},  {8, "=R", "r"},  {9, "=B", "b"},  {10, "=N", "n"}, {17, "=q", "q"}, {18, "=r", "r"},
+        {19, "=b", "b"}, {20, "=n", "n"}, {0, "", ""},     {2, "", ""},     {5, "", ""},     {6, "", ""},
+        {11, "", ""},    {16, "", ""},    {21, "", ""},    {-1, "", ""},    {-7, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(printed([&] { promotion(c.type); }), c.console);
+        EXPECT_EQ(printed([&] { promotion2(c.type); }), c.letter);
+        EXPECT_EQ(written([&](FILE* f) { promotion_file(c.type, f); }), c.letter);
+    }
+}
+
+TEST(NotationPieces, Figur3) {
+    const char* const expected[13] = {"k", "q", "r", "b", "n", "p", " . ", "P", "N", "B", "R", "Q", "K"};
+    for (int code = -6; code <= 6; ++code) EXPECT_EQ(printed([code] { figur3(code); }), expected[code + 6]) << code;
+}
+
+// Typed text against the legal moves: the entry found, or -1.
+TEST(NotationScanInput, Cases) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+        const char* text;
+        int from, to, type;  // from 0: no move expected
+    };
+    const char* const promo = "k7/4P3/8/8/8/8/8/4K3 w - - 0 1";
+    const char* const promo_capture = "k2r4/4P3/8/8/8/8/8/4K3 w - - 0 1";
+    const char* const black_promo = "4k3/8/8/8/8/8/3p4/K7 b - - 0 1";
+    const char* const castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const Case cases[] = {
+        {START, false, "e2e4", 85, 65, 0},
+        {START, false, "g1f3", 97, 76, 0},
+        {START, false, "E2E4", 0, 0, 0},
+        {START, false, "e2-e4", 0, 0, 0},
+        {START, false, "e2e4xyz", 85, 65, 0},
+        {START, false, "e2e5", 0, 0, 0},
+        {START, false, "e1e2", 0, 0, 0},
+        {START, false, "i2i4", 0, 0, 0},
+        {START, false, "e9e4", 0, 0, 0},
+        {START, false, "e0e4", 0, 0, 0},
+        {START, false, "", 0, 0, 0},
+        {START, false, "e", 0, 0, 0},
+        {START, false, "e2", 0, 0, 0},
+        {START, false, "e2e", 0, 0, 0},
+        {START, false, " e2e4", 0, 0, 0},
+        // a letter behind a move that is no promotion is ignored
+        {START, false, "e2e4n", 85, 65, 0},
+        {START, false, "g1f3q", 97, 76, 0},
+        {START, false, "b1a3n", 92, 71, 0},
+        // promotions: no letter or an unknown one gives the queen
+        {promo, false, "e7e8", 35, 25, 7},
+        {promo, false, "e7e8q", 35, 25, 7},
+        {promo, false, "e7e8Q", 35, 25, 7},
+        {promo, false, "e7e8r", 35, 25, 8},
+        {promo, false, "e7e8R", 35, 25, 8},
+        {promo, false, "e7e8b", 35, 25, 9},
+        {promo, false, "e7e8B", 35, 25, 9},
+        {promo, false, "e7e8n", 35, 25, 10},
+        {promo, false, "e7e8N", 35, 25, 10},
+        {promo, false, "e7e8x", 35, 25, 7},
+        {promo, false, "e7e8k", 35, 25, 7},
+        {promo_capture, false, "e7d8n", 35, 24, 10},
+        {promo_capture, false, "e7d8", 35, 24, 7},
+        {promo_capture, false, "e7e8b", 35, 25, 9},
+        {black_promo, false, "d2d1", 84, 94, 17},
+        {black_promo, false, "d2d1n", 84, 94, 20},
+        {black_promo, false, "d2d1R", 84, 94, 18},
+        // castling is typed as the two squares the list stores
+        {castles, false, "e1g1", 95, 97, 2},
+        {castles, false, "e1c1", 95, 93, 3},
+        {castles, false, "e1h1", 0, 0, 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", false, "e8c8", 25, 23, 5},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true, "e1h1", 95, 98, 2},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true, "e1a1", 95, 91, 3},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", true, "e1g1", 0, 0, 0},
+        // no legal move: every text fails
+        {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", false, "e2e4", 0, 0, 0},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, "h8g8", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " text '" + c.text + "'");
+        chess960_on guard(c.chess960);
+        position p = setup(c.fen);
+        const position before = p;
+        move_entry list[MAX_MOVES];
+        const int n = makemovelist(&p, list);
+        const int i = scan_input(c.text, p);
+        EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+        if (c.from == 0) {
+            EXPECT_EQ(i, -1);
+            continue;
+        }
+        ASSERT_GE(i, 0);
+        ASSERT_LT(i, n);
+        // list2 holds the position's whole list, in the generator's order
+        EXPECT_EQ(std::memcmp(list2, list, sizeof(move_entry) * static_cast<size_t>(n)), 0);
+        EXPECT_EQ(list2[i].from, c.from);
+        EXPECT_EQ(list2[i].to, c.to);
+        EXPECT_EQ(list2[i].type, c.type);
+    }
+}
+
+// Every legal move of some positions, written as text, is read back as itself.
+TEST(NotationScanInput, ReadsBackEveryMove) {
+    struct Case {
+        const char* fen;
+        bool chess960;
+    };
+    const Case cases[] = {
+        {START, false},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
+    };
+    static const char letters[] = "qrbn";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        chess960_on guard(c.chess960);
+        position p = setup(c.fen);
+        move_entry list[MAX_MOVES];
+        const int n = makemovelist(&p, list);
+        for (int k = 0; k < n; ++k) {
+            std::string text = square_name(list[k].from) + square_name(list[k].to);
+            if (list[k].type >= 7 && list[k].type <= 10) text += letters[list[k].type - 7];
+            if (list[k].type >= 17 && list[k].type <= 20) text += letters[list[k].type - 17];
+            EXPECT_EQ(scan_input(text.c_str(), p), k) << text;
+        }
+    }
+}

@@ -81,9 +81,12 @@ TEST(NotationSquares, AllWriters) {
     }
     EXPECT_STREQ(translate2(95), "e1");
     EXPECT_EQ(printed([] { nr_to_square(44); }), "d6");
-    // the empty move's square 0 prints nothing
-    EXPECT_EQ(printed([] { translate3(0); }), "");
-    EXPECT_EQ(written([](FILE* f) { translate_file(0, f); }), "");
+    // the empty move's square 0 prints nothing, and a border square of a
+    // playing row gives no rank digit
+    for (const int sq : {0, 29, 30, 99, 119}) {
+        EXPECT_EQ(printed([sq] { translate3(sq); }), "") << sq;
+        EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), "") << sq;
+    }
 }
 
 // translate2 hands out one buffer that the next call overwrites.

@@ -4,7 +4,8 @@
 
 namespace {
 
-bool on_board_rank(int sq) { return sq >= 21 && sq <= 98; }
+// The rank digit belongs to the eight rows of playing squares only (21-28 ... 91-98).
+bool on_board_rank(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
 bool on_board_file(int sq) { return sq % 10 >= 1 && sq % 10 <= 8; }
 char file_char(int sq) { return static_cast<char>('a' + sq % 10 - 1); }
 char rank_char(int sq) { return static_cast<char>('0' + 10 - sq / 10); }

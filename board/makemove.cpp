@@ -120,14 +120,14 @@ inline void do_move(move_entry m, position* p) {
         R.captured = static_cast<int16_t>(S);
         material += credit(piece, to) - credit(piece, from);
         key ^= key_of(piece, from) ^ key_of(piece, to);
-        const uint64_t ft = bb::bit_of(from) | bb::bit_of(to);
+        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
         p->bb[piece + 7] ^= ft;
         p->occ[U] ^= ft;
         if (S != 0) {
             material -= credit(S, to);
             key ^= key_of(S, to);
-            p->bb[S + 7] ^= bb::bit_of(to);
-            p->occ[1 - U] ^= bb::bit_of(to);
+            p->bb[S + 7] ^= bb::square_bit[to];
+            p->occ[1 - U] ^= bb::square_bit[to];
         }
         if (piece == Us && to == from - 20 * Us) p->ep_field = from - 10 * Us;
         if (piece == 6 * Us) (W ? p->w_king : p->b_king) = to;
@@ -150,7 +150,7 @@ inline void do_move(move_entry m, position* p) {
         R.code = static_cast<int16_t>(type);
         material += credit(6 * Us, kd) - credit(6 * Us, k0) + credit(4 * Us, rd) - credit(4 * Us, r0);
         key ^= key_of(6 * Us, k0) ^ key_of(6 * Us, kd) ^ key_of(4 * Us, r0) ^ key_of(4 * Us, rd);
-        const uint64_t kb = bb::bit_of(k0) ^ bb::bit_of(kd), rb = bb::bit_of(r0) ^ bb::bit_of(rd);
+        const uint64_t kb = bb::square_bit[k0] ^ bb::square_bit[kd], rb = bb::square_bit[r0] ^ bb::square_bit[rd];
         p->bb[6 * Us + 7] ^= kb;
         p->bb[4 * Us + 7] ^= rb;
         p->occ[U] ^= kb ^ rb;
@@ -174,11 +174,11 @@ inline void do_move(move_entry m, position* p) {
         R.code = MV_EP;
         material += credit(Us, to) - credit(Us, from) - credit(-Us, c);
         key ^= key_of(Us, from) ^ key_of(Us, to) ^ key_of(-Us, c);
-        const uint64_t ft = bb::bit_of(from) | bb::bit_of(to);
+        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
         p->bb[Us + 7] ^= ft;
         p->occ[U] ^= ft;
-        p->bb[-Us + 7] ^= bb::bit_of(c);
-        p->occ[1 - U] ^= bb::bit_of(c);
+        p->bb[-Us + 7] ^= bb::square_bit[c];
+        p->occ[1 - U] ^= bb::square_bit[c];
     } else {
         // promotion: types 7..10 give 5..2, types 17..20 give -5..-2
         const int np = W ? 12 - type : type - 22;
@@ -198,14 +198,14 @@ inline void do_move(move_entry m, position* p) {
         R.code = static_cast<int16_t>(type);
         material += credit(np, to) - credit(Us, from);
         key ^= key_of(np, to) ^ key_of(Us, from);
-        p->bb[Us + 7] ^= bb::bit_of(from);
-        p->bb[np + 7] ^= bb::bit_of(to);
-        p->occ[U] ^= bb::bit_of(from) | bb::bit_of(to);
+        p->bb[Us + 7] ^= bb::square_bit[from];
+        p->bb[np + 7] ^= bb::square_bit[to];
+        p->occ[U] ^= bb::square_bit[from] | bb::square_bit[to];
         if (S != 0) {
             material -= credit(S, to);
             key ^= key_of(S, to);
-            p->bb[S + 7] ^= bb::bit_of(to);
-            p->occ[1 - U] ^= bb::bit_of(to);
+            p->bb[S + 7] ^= bb::square_bit[to];
+            p->occ[1 - U] ^= bb::square_bit[to];
         }
     }
     p->material = material;
@@ -274,7 +274,7 @@ void undomove(position* p) {
         b[rd] = 0;
         b[k0] = 6 * us;
         b[r0] = 4 * us;
-        const uint64_t kb = bb::bit_of(k0) ^ bb::bit_of(kd), rb = bb::bit_of(r0) ^ bb::bit_of(rd);
+        const uint64_t kb = bb::square_bit[k0] ^ bb::square_bit[kd], rb = bb::square_bit[r0] ^ bb::square_bit[rd];
         p->bb[6 * us + 7] ^= kb;
         p->bb[4 * us + 7] ^= rb;
         p->occ[U] ^= kb ^ rb;
@@ -298,19 +298,19 @@ void undomove(position* p) {
         b[c] = -us;
         slot[c] = R.captured_slot;
         list[R.captured_slot] = c;
-        const uint64_t ft = bb::bit_of(from) | bb::bit_of(to);
+        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
         p->bb[us + 7] ^= ft;
         p->occ[U] ^= ft;
-        p->bb[-us + 7] ^= bb::bit_of(c);
-        p->occ[1 - U] ^= bb::bit_of(c);
+        p->bb[-us + 7] ^= bb::square_bit[c];
+        p->occ[1 - U] ^= bb::square_bit[c];
     } else if (code >= MV_PROMO_WQ) {
         const int np = b[to];
-        p->bb[us + 7] ^= bb::bit_of(from);
-        p->bb[np + 7] ^= bb::bit_of(to);
-        p->occ[U] ^= bb::bit_of(from) | bb::bit_of(to);
+        p->bb[us + 7] ^= bb::square_bit[from];
+        p->bb[np + 7] ^= bb::square_bit[to];
+        p->occ[U] ^= bb::square_bit[from] | bb::square_bit[to];
         if (R.captured != 0) {
-            p->bb[R.captured + 7] ^= bb::bit_of(to);
-            p->occ[1 - U] ^= bb::bit_of(to);
+            p->bb[R.captured + 7] ^= bb::square_bit[to];
+            p->occ[1 - U] ^= bb::square_bit[to];
         }
         p->piece_count[np + 5] -= 1;
         p->piece_count[us + 5] += 1;
@@ -322,12 +322,12 @@ void undomove(position* p) {
         if (R.captured_slot != 0) list[R.captured_slot] = to;
         b[to] = R.captured;
     } else {
-        const uint64_t ft = bb::bit_of(from) | bb::bit_of(to);
+        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
         p->bb[b[to] + 7] ^= ft;
         p->occ[U] ^= ft;
         if (R.captured != 0) {
-            p->bb[R.captured + 7] ^= bb::bit_of(to);
-            p->occ[1 - U] ^= bb::bit_of(to);
+            p->bb[R.captured + 7] ^= bb::square_bit[to];
+            p->occ[1 - U] ^= bb::square_bit[to];
         }
         b[from] = b[to];
         const int s = slot[to];

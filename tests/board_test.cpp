@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "board/attack.h"
-#include "board/bitboard.h"
 #include "board/countmoves.h"
 #include "board/hash.h"
 #include "board/makemove.h"
@@ -25,37 +24,26 @@
 #include "board/testmove.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.
 static_assert(std::has_unique_object_representations_v<position>);
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+using testutil::chess960_on;
+using testutil::fen_of;
+using testutil::fields_of;
+using testutil::find_move;
+using testutil::flip_fen;
+using testutil::move4;
+using testutil::move_text;
+using testutil::playing;
+using testutil::setup;
+using testutil::START;
 
-// Switches the Chess960 castling rules for one scope and always back off.
-struct chess960_on {
-    explicit chess960_on(bool on = true) { UCI_Chess960 = on ? 1 : 0; }
-    ~chess960_on() { UCI_Chess960 = 0; }
-    chess960_on(const chess960_on&) = delete;
-    chess960_on& operator=(const chess960_on&) = delete;
-};
-
-bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
-
-// A fresh record set up from FEN, under the castling rules now in force.
-position setup(const std::string& fen) {
-    position p{};
-    init(&p);
-    if (fenread(&p, fen.c_str()) != FEN_OK) {
-        // carry on from a sound record so that one bad case cannot crash the rest
-        ADD_FAILURE() << "refused: " << fen;
-        fenread(&p, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    }
-    return p;
-}
-
-// The same, with the material balance computed as a search driver does.
+// A record set up from FEN, with the material balance computed as a search
+// driver does.
 position setup_with_material(const std::string& fen) {
     position p = setup(fen);
     // the second call recomputes under the tables the first one may have switched
@@ -64,38 +52,13 @@ position setup_with_material(const std::string& fen) {
     return p;
 }
 
-// The fields the generator writes: from, to, captured, type.
-using move4 = std::tuple<int, int, int, int>;
-
+// The legal moves of p in the generator's order.
 std::vector<move4> moves_of(position* p) {
     move_entry list[MAX_MOVES];
     const int n = makemovelist(p, list);
     std::vector<move4> out;
-    for (int i = 0; i < n; ++i) out.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+    for (int i = 0; i < n; ++i) out.push_back(fields_of(list[i]));
     return out;
-}
-
-// The legal move from -> to (of the given type, or the first one).
-move_entry find_move(position* p, int from, int to, int type = -1) {
-    move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
-    for (int i = 0; i < n; ++i)
-        if (list[i].from == from && list[i].to == to && (type < 0 || list[i].type == type)) return list[i];
-    ADD_FAILURE() << "no move " << from << "-" << to << " type " << type;
-    return move_entry{};
-}
-
-// Coordinate text of a move, with the promotion letter.
-std::string move_text(int from, int to, int type) {
-    std::string s;
-    for (int sq : {from, to}) {
-        s += static_cast<char>('a' + sq % 10 - 1);
-        s += static_cast<char>('0' + 10 - sq / 10);
-    }
-    static const char letters[] = "qrbn";
-    if (type >= 7 && type <= 10) s += letters[type - 7];
-    if (type >= 17 && type <= 20) s += letters[type - 17];
-    return s;
 }
 
 // What a piece contributes to `material` under the current tables.
@@ -126,50 +89,9 @@ walk_ctx ctx_of(const position& p) { return {p.ep_field, p.halfmove_nr - p.stack
 // en-passant square and the undo stack. Empty when all hold.
 std::string position_problems(const position* p, const walk_ctx& ctx) {
     std::ostringstream out;
+    out << testutil::layout_problems(p);
     const int* b = p->board;
-    for (int sq = 0; sq < 120; ++sq) {
-        if (!playing(sq) && b[sq] != BORDER) out << "border square " << sq << " holds " << b[sq] << "; ";
-        if (playing(sq) && (b[sq] < -6 || b[sq] > 6)) out << "square " << sq << " holds " << b[sq] << "; ";
-    }
-    if (p->piece_list[0] != 0) out << "slot 0 holds " << p->piece_list[0] << "; ";
-    for (int s = 1; s <= 30; ++s) {
-        const int q = p->piece_list[s];
-        if (q == 0) continue;
-        const int own = s <= 15 ? b[q] : -b[q];
-        if (!playing(q) || p->slot[q] != s || own < 1 || own > 5)
-            out << "slot " << s << " names square " << q << " inconsistently; ";
-    }
-    int counts[11] = {};
-    int w_kings = 0, b_kings = 0;
-    for (int sq = 0; sq < 120; ++sq) {
-        const int code = playing(sq) ? b[sq] : BORDER;
-        if (code != 0 && code >= -5 && code <= 5) {
-            ++counts[code + 5];
-            const int s = p->slot[sq];
-            const bool range = code > 0 ? (s >= 1 && s <= 15) : (s >= 16 && s <= 30);
-            if (!range || p->piece_list[s] != sq) out << "square " << sq << " has slot " << s << "; ";
-        } else if (p->slot[sq] != 0) {
-            out << "square " << sq << " without listed piece has slot " << p->slot[sq] << "; ";
-        }
-        w_kings += code == 6;
-        b_kings += code == -6;
-    }
-    for (int i = 0; i < 11; ++i)
-        if (i != 5 && counts[i] != p->piece_count[i])
-            out << "piece_count[" << i << "] is " << p->piece_count[i] << ", board has " << counts[i] << "; ";
-    if (w_kings != 1 || b_kings != 1) out << "kings on board " << w_kings << "/" << b_kings << "; ";
-    if (b[p->w_king] != 6) out << "w_king " << p->w_king << " holds " << b[p->w_king] << "; ";
-    if (b[p->b_king] != -6) out << "b_king " << p->b_king << " holds " << b[p->b_king] << "; ";
     if (p->color != 1 && p->color != -1) out << "color " << p->color << "; ";
-    uint64_t sets[15] = {}, occ[2] = {};
-    for (int sq = 21; sq <= 98; ++sq) {
-        if (!playing(sq) || b[sq] == 0) continue;
-        sets[b[sq] + 7] |= bb::bit_of(sq);
-        occ[b[sq] > 0 ? 1 : 0] |= bb::bit_of(sq);
-    }
-    for (int i = 0; i < 15; ++i)
-        if (sets[i] != p->bb[i]) out << "square set of code " << i - 7 << " differs from the board; ";
-    if (occ[0] != p->occ[0] || occ[1] != p->occ[1]) out << "occupancy sets differ from the board; ";
 
     position copy = *p;
     copy.ep_field = ctx.setup_ep;
@@ -351,41 +273,6 @@ std::vector<walk_start> all_starts() {
     const auto c = chess960_starts();
     s.insert(s.end(), c.begin(), c.end());
     return s;
-}
-
-// The position with colours exchanged: ranks mirrored, piece colours, side,
-// castling letters and the en-passant rank swapped.
-std::string flip_fen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling = "-", ep = "-", rest;
-    in >> placement >> side >> castling >> ep;
-    std::getline(in, rest);
-    std::vector<std::string> ranks(1);
-    for (char c : placement) {
-        if (c == '/') ranks.emplace_back();
-        else ranks.back() += c;
-    }
-    auto swap_case = [](char c) {
-        return std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                           : static_cast<char>(std::toupper(c));
-    };
-    std::string out;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
-        if (!out.empty()) out += '/';
-        for (char c : *it) out += swap_case(c);
-    }
-    if (castling != "-") {
-        for (char& c : castling) c = swap_case(c);
-        // the reader wants White's letters first, K before Q, files from h down
-        auto rank_key = [](char c) {
-            const char u = static_cast<char>(std::toupper(c));
-            const int within = u == 'K' ? 0 : u == 'Q' ? 1 : 2 + ('H' - u);
-            return (std::islower(static_cast<unsigned char>(c)) ? 100 : 0) + within;
-        };
-        std::sort(castling.begin(), castling.end(), [&](char a, char b) { return rank_key(a) < rank_key(b); });
-    }
-    if (ep.size() == 2) ep[1] = ep[1] == '3' ? '6' : ep[1] == '6' ? '3' : ep[1];
-    return out + " " + (side == "w" ? "b" : "w") + " " + castling + " " + ep + rest;
 }
 
 // A move of the position with colours exchanged.
@@ -893,7 +780,7 @@ TEST(BoardGenerate, CountMatchesList) {
         ASSERT_EQ(count_legal_moves(p), n);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "count_legal_moves changed the record";
         std::vector<move4> v;
-        for (int i = 0; i < n; ++i) v.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+        for (int i = 0; i < n; ++i) v.push_back(fields_of(list[i]));
         std::sort(v.begin(), v.end());
         ASSERT_TRUE(std::adjacent_find(v.begin(), v.end()) == v.end()) << "a move is listed twice";
         ++positions;
@@ -1149,9 +1036,7 @@ TEST(BoardMakeMove, CapturedCastlingRook) {
         position p = setup_with_material(c.fen);
         const position before = p;
         domove(find_move(&p, c.from, c.to), &p);
-        char text[100];
-        fenwrite(&p, text);
-        EXPECT_STREQ(text, c.after);
+        EXPECT_EQ(fen_of(&p), c.after);
         EXPECT_EQ(position_problems(&p, ctx_of(before)), "");
         undomove(&p);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);

@@ -15,26 +15,21 @@
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 
 namespace {
 
-// The fields the generator writes: from, to, captured, type.
-using move4 = std::tuple<int, int, int, int>;
-
-// A fresh record set up from FEN.
-position setup(const char* fen) {
-    position p{};
-    init(&p);
-    EXPECT_EQ(fenread(&p, fen), FEN_OK) << fen;
-    return p;
-}
+using testutil::fields_of;
+using testutil::move4;
+using testutil::random_move;
+using testutil::setup;
 
 // The generator's list for a position, in its order.
 std::vector<move4> captures_of(const position* p) {
     move_entry list[MAX_MOVES];
     const int n = makepseudocaptures(p, list);
     std::vector<move4> out;
-    for (int i = 0; i < n; ++i) out.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+    for (int i = 0; i < n; ++i) out.push_back(fields_of(list[i]));
     return out;
 }
 
@@ -51,7 +46,7 @@ std::vector<move4> legal_targets(position* p) {
         const bool under_promo =
             (m.type > MV_PROMO_WQ && m.type <= MV_PROMO_WN) || (m.type > MV_PROMO_BQ && m.type <= MV_PROMO_BN);
         if (castle || under_promo) continue;
-        if (m.captured != 0 || queen_promo) out.emplace_back(m.from, m.to, m.captured, m.type);
+        if (m.captured != 0 || queen_promo) out.push_back(fields_of(m));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -67,7 +62,7 @@ std::vector<move4> legal_captures(position* p) {
         domove(list[i], p);
         const bool exposed = mover == WHITE ? attack_w(p, p->w_king) : attack_b(p, p->b_king);
         undomove(p);
-        if (!exposed) out.emplace_back(list[i].from, list[i].to, list[i].captured, list[i].type);
+        if (!exposed) out.push_back(fields_of(list[i]));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -140,13 +135,12 @@ TEST(CaptureTest, AgreesWithLegalGenerator) {
     for (const char* fen : starts) {
         for (int game = 0; game < 10; ++game) {
             position p = setup(fen);
-            move_entry list[MAX_MOVES];
             for (int n = 0; n < 120; ++n) {
                 ASSERT_EQ(legal_captures(&p), legal_targets(&p)) << fen << " game " << game << " ply " << n;
                 ++checked;
-                const int count = makemovelist(&p, list);
-                if (count == 0) break;
-                domove(list[rng() % count], &p);
+                move_entry m{};
+                if (!random_move(&p, rng, &m)) break;
+                domove(m, &p);
             }
             while (p.stack_ply > 0) undomove(&p);
         }

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,55 +16,15 @@
 #include "eval/see.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// A fresh record set up from FEN, with both colours on the middlegame tables.
-position setup(const std::string& fen) {
-    position p{};
-    init(&p);
-    EXPECT_EQ(fenread(&p, fen.c_str()), FEN_OK) << fen;
-    return p;
-}
-
-// The same position with colours exchanged: ranks mirrored, piece colours,
-// side to move, castling letters and the en-passant rank swapped.
-std::string flip_fen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling = "-", ep = "-", rest;
-    in >> placement >> side >> castling >> ep;
-    std::getline(in, rest);
-
-    std::vector<std::string> ranks;
-    std::string rank;
-    for (char c : placement) {
-        if (c == '/') {
-            ranks.push_back(rank);
-            rank.clear();
-        } else {
-            rank += c;
-        }
-    }
-    ranks.push_back(rank);
-
-    auto swap_case = [](std::string s) {
-        for (char& c : s)
-            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
-                                                            : static_cast<char>(std::toupper(c));
-        return s;
-    };
-    std::string out;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
-        if (!out.empty()) out += '/';
-        out += swap_case(*it);
-    }
-    out += side == "w" ? " b " : " w ";
-    out += castling == "-" ? castling : swap_case(castling);
-    if (ep != "-") ep[1] = ep[1] == '3' ? '6' : '3';
-    return out + " " + ep + rest;
-}
+using testutil::chess960_on;
+using testutil::flip_fen;
+using testutil::random_move;
+using testutil::setup;
+using testutil::START;
 
 // True when row `row` of square_value holds `table` (White rows) or its
 // rank mirror (Black rows).
@@ -380,7 +338,7 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
     std::mt19937 rng(12345);
     static int saved[15][120];
     for (const Start& st : starts) {
-        UCI_Chess960 = st.chess960;
+        chess960_on guard(st.chess960 != 0);
         for (int game = 0; game < 20; ++game) {
             position p = setup(st.fen);
             // a fresh count on a copy; state may switch tables, so they are put back
@@ -395,11 +353,9 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
             state(&p);
             p.material = fresh(p);
             std::vector<int> before;
-            move_entry list[MAX_MOVES];
             for (int n = 0; n < 160; ++n) {
-                const int count = makemovelist(&p, list);
-                if (count == 0) break;
-                const move_entry m = list[rng() % count];
+                move_entry m{};
+                if (!random_move(&p, rng, &m)) break;
                 before.push_back(p.material);
                 domove(m, &p);
                 ASSERT_EQ(p.material, fresh(p)) << st.fen << " game " << game << " ply " << n + 1 << " move " << m.from
@@ -412,5 +368,4 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
             }
         }
     }
-    UCI_Chess960 = 0;
 }

@@ -10,30 +10,15 @@
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 #include "text/output.h"
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Switches the Chess960 castling rules on for one scope and always back off.
-struct chess960_on {
-    explicit chess960_on(bool on = true) { UCI_Chess960 = on ? 1 : 0; }
-    ~chess960_on() { UCI_Chess960 = 0; }
-    chess960_on(const chess960_on&) = delete;
-    chess960_on& operator=(const chess960_on&) = delete;
-};
-
-position setup(const char* fen) {
-    position p{};
-    init(&p);
-    if (fenread(&p, fen) != FEN_OK) {
-        // carry on from a sound record so that one bad case cannot crash the rest
-        ADD_FAILURE() << "refused: " << fen;
-        fenread(&p, START);
-    }
-    return p;
-}
+using testutil::chess960_on;
+using testutil::move_text;
+using testutil::setup;
+using testutil::START;
 
 // What a writer printed on standard output.
 std::string printed(const std::function<void()>& write) {
@@ -57,10 +42,6 @@ std::string written(const std::function<void(FILE*)>& write) {
     for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
     std::fclose(f);
     return s;
-}
-
-std::string square_name(int sq) {
-    return {static_cast<char>('a' + sq % 10 - 1), static_cast<char>('0' + 10 - sq / 10)};
 }
 
 }  // namespace
@@ -221,7 +202,6 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true},
     };
-    static const char letters[] = "qrbn";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         chess960_on guard(c.chess960);
@@ -229,9 +209,7 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         move_entry list[MAX_MOVES];
         const int n = makemovelist(&p, list);
         for (int k = 0; k < n; ++k) {
-            std::string text = square_name(list[k].from) + square_name(list[k].to);
-            if (list[k].type >= 7 && list[k].type <= 10) text += letters[list[k].type - 7];
-            if (list[k].type >= 17 && list[k].type <= 20) text += letters[list[k].type - 17];
+            const std::string text = move_text(list[k].from, list[k].to, list[k].type);
             EXPECT_EQ(scan_input(text.c_str(), p), k) << text;
         }
     }

@@ -3,10 +3,8 @@
 // against the exact count, and colour symmetry.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +13,13 @@
 #include "board/perft.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 #include "tests/oracle.h"
 
 namespace {
+
+using testutil::flip_fen;
+using testutil::setup;
 
 // A position and its leaf counts: counts[d - 1] is the count at depth d.
 struct perft_case {
@@ -35,14 +37,6 @@ int deepest(const perft_case& c) {
     int d = static_cast<int>(c.counts.size());
     if (under_sanitizers() && d > 1 && c.counts[d - 1] > 10000000) --d;
     return d;
-}
-
-// A record set up from FEN; the test fails when the reader refuses it.
-position setup(const std::string& fen) {
-    position p{};
-    init(&p);
-    EXPECT_EQ(fenread(&p, fen.c_str()), FEN_OK) << fen;
-    return p;
 }
 
 // The perft tables of standard chess: the usual test positions, then small
@@ -113,36 +107,6 @@ const std::vector<perft_case> chess960_cases = {
 
 // Turns a gtest parameter into its test name.
 std::string case_name(const testing::TestParamInfo<perft_case>& info) { return info.param.name; }
-
-// The colour-flipped FEN: ranks mirrored, colours and side to move swapped,
-// castling letters and the en-passant rank mirrored.
-std::string flip_fen(const std::string& fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, ep, fifty = "0", move = "1";
-    in >> placement >> side >> castling >> ep >> fifty >> move;
-
-    std::vector<std::string> ranks;
-    std::istringstream rank_in(placement);
-    for (std::string rank; std::getline(rank_in, rank, '/');) ranks.push_back(rank);
-    std::string out;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it) {
-        for (const char c : *it)
-            out += static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
-        if (it + 1 != ranks.rend()) out += '/';
-    }
-    out += side == "w" ? " b " : " w ";
-
-    std::string rights;
-    for (const char c : std::string("KQkq")) {
-        const char mirrored = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
-        if (castling.find(mirrored) != std::string::npos) rights += c;
-    }
-    out += rights.empty() ? "-" : rights;
-    out += ' ';
-    if (ep.size() == 2) out += std::string{ep[0], ep[1] == '3' ? '6' : '3'};
-    else out += '-';
-    return out + ' ' + fifty + ' ' + move;
-}
 
 class PerftStandardTest : public testing::TestWithParam<perft_case> {};
 

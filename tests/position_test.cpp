@@ -5,116 +5,36 @@
 #include <array>
 #include <cstring>
 #include <random>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/data.h"
 #include "position/fen.h"
+#include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.
 static_assert(std::has_unique_object_representations_v<position>);
 
 namespace {
 
-const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Switches the Chess960 castling rules on for one test and always back off.
-struct chess960_on {
-    chess960_on() { UCI_Chess960 = 1; }
-    ~chess960_on() { UCI_Chess960 = 0; }
-    chess960_on(const chess960_on&) = delete;
-    chess960_on& operator=(const chess960_on&) = delete;
-};
-
-// A fresh record set up from FEN.
-position setup(const std::string& fen) {
-    position p{};
-    init(&p);
-    if (fenread(&p, fen.c_str()) != FEN_OK) {
-        // carry on from a sound record so that one bad case cannot crash the rest
-        ADD_FAILURE() << "refused: " << fen;
-        fenread(&p, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    }
-    return p;
-}
+using testutil::chess960_on;
+using testutil::fen_of;
+using testutil::find_move;
+using testutil::layout_problems;
+using testutil::playing;
+using testutil::random_move;
+using testutil::setup;
+using testutil::START;
 
 // The six castling flags in record order.
 std::array<int, 6> flags_of(const position& p) {
     return {p.w_king_moved, p.b_king_moved, p.w_short_rook_moved,
             p.w_long_rook_moved, p.b_short_rook_moved, p.b_long_rook_moved};
-}
-
-bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
-
-// The layout rules of the record, checked from scratch: board <-> slot <->
-// piece list, colour ranges, counts and king squares. Empty when all hold.
-std::string layout_problems(const position& p) {
-    std::ostringstream out;
-    for (int sq = 0; sq < 120; ++sq) {
-        if (!playing(sq) && p.board[sq] != BORDER) out << "border square " << sq << " holds " << p.board[sq] << "; ";
-        if (playing(sq) && (p.board[sq] < -6 || p.board[sq] > 6)) out << "square " << sq << " bad code; ";
-    }
-    if (p.piece_list[0] != 0) out << "slot 0 used; ";
-    for (int s = 1; s <= 30; ++s) {
-        const int q = p.piece_list[s];
-        if (q == 0) continue;
-        const int own = s <= 15 ? p.board[q] : -p.board[q];
-        if (!playing(q) || p.slot[q] != s || own < 1 || own > 5)
-            out << "slot " << s << " -> square " << q << " inconsistent; ";
-    }
-    int counts[11] = {};
-    int w_kings = 0, b_kings = 0;
-    for (int sq = 0; sq < 120; ++sq) {
-        const int code = playing(sq) ? p.board[sq] : BORDER;
-        const bool listed = code != 0 && code >= -5 && code <= 5;
-        if (listed) {
-            ++counts[code + 5];
-            const int s = p.slot[sq];
-            const bool right_range = code > 0 ? (s >= 1 && s <= 15) : (s >= 16 && s <= 30);
-            if (!right_range || p.piece_list[s] != sq) out << "square " << sq << " has slot " << s << "; ";
-        } else if (p.slot[sq] != 0) {
-            out << "unlisted square " << sq << " has slot " << p.slot[sq] << "; ";
-        }
-        if (code == 6) ++w_kings;
-        if (code == -6) ++b_kings;
-    }
-    for (int i = 0; i < 11; ++i)
-        if (i != 5 && counts[i] != p.piece_count[i]) out << "piece_count[" << i << "] wrong; ";
-    if (w_kings != 1 || b_kings != 1) out << "king count; ";
-    if (p.board[p.w_king] != 6 || p.board[p.b_king] != -6) out << "king squares; ";
-    uint64_t sets[15] = {}, occ[2] = {};
-    for (int sq = 21; sq <= 98; ++sq) {
-        if (!playing(sq) || p.board[sq] == 0) continue;
-        sets[p.board[sq] + 7] |= bb::bit_of(sq);
-        occ[p.board[sq] > 0 ? 1 : 0] |= bb::bit_of(sq);
-    }
-    if (std::memcmp(sets, p.bb, sizeof sets) != 0 || occ[0] != p.occ[0] || occ[1] != p.occ[1])
-        out << "square sets differ from the board; ";
-    return out.str();
-}
-
-// The legal move of pos from `from` to `to` (the first one, a queen for a
-// promotion).
-move_entry find_move(position* p, int from, int to) {
-    move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
-    for (int i = 0; i < n; ++i)
-        if (list[i].from == from && list[i].to == to) return list[i];
-    ADD_FAILURE() << "no move " << from << "-" << to;
-    return move_entry{};
-}
-
-std::string fen_of(const position& p) {
-    char text[100];
-    fenwrite(&p, text);
-    return text;
 }
 
 }  // namespace
@@ -184,7 +104,7 @@ TEST(PositionFen, StartPosition) {
         EXPECT_EQ(rooks[3], 28);
         EXPECT_EQ(kings[0], 95);
         EXPECT_EQ(kings[1], 25);
-        EXPECT_EQ(layout_problems(p), "");
+        EXPECT_EQ(layout_problems(&p), "");
         position q = p;
         sethash(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
@@ -263,7 +183,7 @@ TEST(PositionFen, Fields) {
         EXPECT_EQ(rooks[1], 98);
         EXPECT_EQ(rooks[2], 21);
         EXPECT_EQ(rooks[3], 28);
-        EXPECT_EQ(layout_problems(p), "");
+        EXPECT_EQ(layout_problems(&p), "");
     }
 }
 
@@ -288,7 +208,7 @@ TEST(PositionFen, PlacementWraps) {
         const position p = setup(c.fen);
         EXPECT_EQ(p.board[c.square], c.code);
         EXPECT_EQ(p.color, c.color);
-        EXPECT_EQ(layout_problems(p), "");
+        EXPECT_EQ(layout_problems(&p), "");
     }
 }
 
@@ -375,7 +295,7 @@ TEST(PositionSlots, Assignment) {
         SCOPED_TRACE(c.fen);
         const position p = setup(c.fen);
         for (int s = 0; s < 31; ++s) EXPECT_EQ(p.piece_list[s], c.list[s]) << "slot " << s;
-        EXPECT_EQ(layout_problems(p), "");
+        EXPECT_EQ(layout_problems(&p), "");
         position q = p;
         sethash(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
@@ -411,8 +331,7 @@ TEST(PositionFen, Chess960Castling) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         SCOPED_TRACE(c.chess960 ? "Chess960" : "standard");
-        chess960_on guard;
-        UCI_Chess960 = c.chess960 ? 1 : 0;
+        chess960_on guard(c.chess960);
         kings[0] = 11;
         kings[1] = 12;
         const position p = setup(c.fen);
@@ -455,16 +374,15 @@ TEST(PositionFen, Write) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        chess960_on guard;
-        UCI_Chess960 = c.chess960 ? 1 : 0;
+        chess960_on guard(c.chess960);
         position p = setup(c.fen);
         for (const auto& m : c.moves) domove(find_move(&p, m[0], m[1]), &p);
-        EXPECT_EQ(fen_of(p), c.written);
+        EXPECT_EQ(fen_of(&p), c.written);
     }
     // an en-passant square off ranks 3 and 6 writes nothing
     position p = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     p.ep_field = 55;
-    EXPECT_EQ(fen_of(p), "4k3/8/8/8/8/8/8/4K3 w -  ");
+    EXPECT_EQ(fen_of(&p), "4k3/8/8/8/8/8/8/4K3 w -  ");
 }
 
 // Positions reached by random games survive a write and a read: board, side,
@@ -475,11 +393,10 @@ TEST(PositionFen, WriteReadRoundTrip) {
     for (int game = 0; game < 40; ++game) {
         position p = setup(game % 2 ? START : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
         for (int step = 0; step < 80; ++step) {
-            move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
-            if (n == 0) break;
-            domove(list[rng() % n], &p);
-            const std::string text = fen_of(p) + "0 1";
+            move_entry m{};
+            if (!random_move(&p, rng, &m)) break;
+            domove(m, &p);
+            const std::string text = fen_of(&p) + "0 1";
             SCOPED_TRACE(text);
             position q{};
             init(&q);
@@ -495,8 +412,8 @@ TEST(PositionFen, WriteReadRoundTrip) {
                                            r.b_king_moved == 0 && r.b_long_rook_moved == 0};
             };
             EXPECT_EQ(usable(q), usable(p));
-            EXPECT_EQ(fen_of(q), fen_of(p));
-            EXPECT_EQ(layout_problems(q), "");
+            EXPECT_EQ(fen_of(&q), fen_of(&p));
+            EXPECT_EQ(layout_problems(&q), "");
         }
     }
     EXPECT_GT(positions, 1000);
@@ -518,13 +435,11 @@ TEST(PositionFen, ArbitraryText) {
         if (fenread(&p, text.c_str()) != FEN_OK) continue;
         ++accepted;
         SCOPED_TRACE(text);
-        EXPECT_EQ(layout_problems(p), "");
+        EXPECT_EQ(layout_problems(&p), "");
         EXPECT_TRUE(p.color == 1 || p.color == -1);
         EXPECT_TRUE(p.ep_field == 0 || (p.ep_field >= 41 && p.ep_field <= 48) ||
                     (p.ep_field >= 71 && p.ep_field <= 78));
-        char out[100];
-        fenwrite(&p, out);
-        EXPECT_LT(std::strlen(out), 84u);
+        EXPECT_LT(fen_of(&p).size(), 84u);
     }
     EXPECT_GT(accepted, 100);
 }

@@ -10,6 +10,7 @@
 #include "cli_util.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "test_util.h"
 
 namespace {
 
@@ -216,9 +217,7 @@ TEST(SuiteShipped, EveryDepthMatches) {
         static position p;
         init(&p);
         ASSERT_EQ(fenread(&p, l.text.c_str()), FEN_OK) << l.text;
-        char fen[96];
-        fenwrite(&p, fen);
-        out += "\n\nfen: " + std::string(fen) + std::to_string(p.fifty);
+        out += "\n\nfen: " + testutil::fen_of(&p) + std::to_string(p.fifty);
         report += "\n\nfen: " + l.text + "\n";
         for (size_t d = 1; d <= l.counts.size(); ++d) {
             const std::string line = perft_line(static_cast<int>(d), l.counts[d - 1], l.counts[d - 1], true);

@@ -276,6 +276,17 @@ std::vector<transcript> transcripts() {
                    "move: 0, turn: black", "", "- ")},
           {"new", ""},
           {"undo", START_BOARD}}},
+        // "fen" writes the game's full-move number, also for a set-up position
+        {"fen_keeps_the_move_number",
+         {{"setboard 4k3/8/8/8/8/8/8/4K2R b K - 12 40", ""},
+          {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R b K - 12 40\n"},
+          {"e8d8",
+           diagram({"...k....", "........", "........", "........", "........", "........", "........", "....K..R"},
+                   "move: 1, turn: white", "K", "- ")},
+          {"fen", "\nfen: 3k4/8/8/8/8/8/8/4K2R w K - 13 41\n"}}},
+        // blanks in front of the word do not reach the FEN reader
+        {"setboard_after_blanks",
+         {{"   setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}, {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n"}}},
         // the rest of a line beyond 249 characters is dropped, never run as
         // a command of its own
         {"overlong_line", {{"disp" + std::string(245, ' ') + " quit", START_BOARD}, {"ver", "Version: 0.0380"}}},
@@ -375,3 +386,20 @@ TEST(CliMoves, HashListsTheKeyTable) {
 }
 
 }  // namespace
+
+// A game may not outgrow the undo stack: once it holds the longest game the
+// engine keeps room for, a further move is refused and the position stays.
+TEST(CliMoves, OverlongGameRefusesFurtherMoves) {
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string input;
+    for (int i = 0; i < MAX_GAME_PLY; ++i) input += std::string(cycle[i % 4]) + "\n";
+    input += std::string(cycle[MAX_GAME_PLY % 4]) + "\nfen\n";
+    const cli::result r = cli::run(input);
+    EXPECT_EQ(r.status, 0);
+    const std::string tail =
+        "\nmove refused: the game is too long, no further moves can be made (" + std::to_string(MAX_GAME_PLY) +
+        " half-moves)" + cli::PROMPT + "\nfen: rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - " +
+        std::to_string(MAX_GAME_PLY) + " " + std::to_string((MAX_GAME_PLY + 1) / 2) + "\n" + cli::PROMPT;
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}

@@ -98,6 +98,9 @@ std::vector<config_case> config_cases() {
              return s;
          }(),
          "Vorn.log"},
+        // values stay far below the mate score, and long numbers never overflow
+        {"piece_values_capped", "WhiteQueen=250000\nBlackRook=99999999999999999999\n",
+         with_values({{WQ, 100000}, {BR, 100000}}), "Vorn.log"},
         {"later_line_overrides", "WhitePawn=90\nWhitePawn=95\n", with_values({{WP, 95}}), "Vorn.log"},
         {"numbers_without_digits_are_zero", "WhitePawn=-50\nWhiteKnight\nWhiteBishop=abc\n",
          with_values({{WP, 0}, {WN, 0}, {WB, 0}}), "Vorn.log"},

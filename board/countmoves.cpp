@@ -68,7 +68,7 @@ inline int count_moves(position* pos) {
     if (checkers & (checkers - 1)) return n;
 
     gen::count_sink out;
-    if (!checkers) gen::castling<Us>(pos, out);
+    if (!checkers) gen::castling<Us>(pos, out, en, without_king);
 
     // the squares a move other than the king's may go to
     const uint64_t target = checkers ? bb::between[k][std::countr_zero(checkers)] | checkers : ~own;

@@ -83,9 +83,10 @@ struct enemy_sets {
 };
 
 // Castling, king side first, by the standard or the Chess960 rules. The two
-// squares the king crosses in standard castling are judged as king steps.
+// squares the king crosses in standard castling are judged as king steps,
+// with the caller's enemy sets and the occupancy without the king.
 template <int Us, class Sink>
-inline void castling(position* pos, Sink& out) {
+inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_t without_king) {
     constexpr bool W = Us == WHITE;
     const int* b = pos->board;
     if ((W ? pos->w_king_moved : pos->b_king_moved) != 0) return;
@@ -105,8 +106,6 @@ inline void castling(position* pos, Sink& out) {
     constexpr int base = W ? 90 : 20;  // square of file 0 on the back rank
     constexpr int e = base + 5, f = base + 6, g = base + 7, h = base + 8;
     constexpr int a = base + 1, bb_ = base + 2, c = base + 3, d = base + 4;
-    const enemy_sets<Us> en(pos);
-    const uint64_t without_king = (pos->occ[0] | pos->occ[1]) & ~bb::square_bit[king];
     auto safe = [&](int sq) { return en.attackers(bb::index_of(sq), without_king) == 0; };
     // The king and rook squares are checked as well, so that a right left open
     // under the Chess960 rules can never castle a piece from elsewhere once
@@ -221,9 +220,9 @@ inline void generate(position* pos, Sink& out) {
     const enemy_sets<Us> en(pos);
     const uint64_t checkers = en.attackers(k, all);
 
-    if (checkers == 0) castling<Us>(pos, out);
-
     const uint64_t without_king = all ^ (1ULL << k);
+    if (checkers == 0) castling<Us>(pos, out, en, without_king);
+
     for (const int d : {1, -1, 10, -10, 9, -9, 11, -11}) {
         const int t = king + d;
         const int code = b[t];

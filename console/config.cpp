@@ -5,7 +5,8 @@
 
 #include "eval/tables.h"
 #include "search/state.h"
-#include "uci/log.h"
+#include "io/lines.h"
+#include "io/log.h"
 
 int own_book = 0;
 int book_depth = 0;
@@ -62,8 +63,8 @@ int config() {
         return 0;
     }
     std::printf("loading: Vorn.cfg");
-    char line[LINE_CHARS + 1];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    char line[LINE_CHARS + 2];
+    while (read_text_line(f, line, LINE_CHARS)) {
         // The null-move reduction is taken only within 0..9; other values
         // leave the setting as it was.
         if (starts_with(line, "Nullmove")) {
@@ -96,12 +97,6 @@ int config() {
         if (starts_with(line, "OwnBook")) own_book = 1;
         if (starts_with(line, "BookDepth")) book_depth = number_value(line);
         if (starts_with(line, "Hash")) hash_size = number_value(line);
-        // a line longer than the buffer: the rest is no line of its own
-        if (std::strchr(line, '\n') == nullptr) {
-            int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {
-            }
-        }
     }
     if (std::fclose(f) != 0) std::printf("\nwarning while closing the file\n");
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "board/attack.h"
 #include "board/hash.h"
@@ -13,11 +14,14 @@
 #include "board/perft.h"
 #include "console/config.h"
 #include "console/help.h"
+#include "console/play.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "io/clock.h"
+#include "io/input.h"
 #include "search/state.h"
 #include "text/output.h"
-#include "uci/log.h"
+#include "io/log.h"
 
 namespace {
 
@@ -29,18 +33,6 @@ constexpr int MAX_PERFT_DEPTH = 64;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
-
-// Reads one line of at most LINE_CHARS characters. The rest of a longer line
-// is discarded, so that it can never be taken as a command of its own.
-bool read_line(char* line) {
-    if (std::fgets(line, LINE_CHARS + 1, stdin) == nullptr) return false;
-    if (std::strchr(line, '\n') == nullptr) {
-        int c;
-        while ((c = std::getchar()) != EOF && c != '\n') {
-        }
-    }
-    return true;
-}
 
 // A perft depth from the line, or 0 when it is missing or out of range.
 int perft_depth(const char* line) {
@@ -71,7 +63,7 @@ void run_perft(position* pos, const char* line, bool total) {
         std::printf(total ? "\nwrong input for perft2\n" : "\nwrong input for perft\n");
         return;
     }
-    const uint32_t start = get_ms();
+    const uint64_t start = now_ms();
     if (n == 1) {
         const int r = perft_total(pos, 1);
         std::printf("\nPerft (1): %d nodes", r);
@@ -147,23 +139,6 @@ void cmd_fen(position* pos, const char*) {
     std::printf(" %d\n", move_number);
 }
 
-// A word that is no command is a move for the side to move.
-void typed_move(position* pos, const char* word) {
-    const int i = scan_input(word, *pos);
-    if (i < 0) {
-        std::printf("\ninput correct ?: %s", word);
-        return;
-    }
-    if (pos->stack_ply >= MAX_GAME_PLY) {
-        std::printf("\nmove refused: the game is too long, no further moves can be made (%d half-moves)",
-                    pos->stack_ply);
-        return;
-    }
-    makemovelist(pos, list22);
-    domove(list22[i], pos);
-    output_board(pos);
-}
-
 const console_command position_commands[] = {
     {"new", cmd_new},
     {"fen", cmd_fen},
@@ -183,6 +158,11 @@ bool run_command(position* pos, const char* word, const char* line) {
     for (int i = 0; i < diagnostic_command_count; ++i)
         if (std::strcmp(word, diagnostic_commands[i].word) == 0) {
             diagnostic_commands[i].run(pos, line);
+            return true;
+        }
+    for (int i = 0; i < play_command_count; ++i)
+        if (std::strcmp(word, play_commands[i].word) == 0) {
+            play_commands[i].run(pos, line);
             return true;
         }
     return false;
@@ -205,9 +185,12 @@ bool read_int_argument(const char* line, int* out) {
     return true;
 }
 
-int vorn_main() {
-    static position console_pos;
+void setup_tables() {
+    init_d_table();
+    init_hash();
+}
 
+void start_up(position* console_pos) {
     UCI_Chess960 = 0;
     CONSOLE = 1;
     zug_nr = 1;
@@ -216,11 +199,10 @@ int vorn_main() {
     calctime = 15000;
     a_depth = 64;
 
-    init(&console_pos);
-    fenread(&console_pos, START_FEN);
-    init_d_table();
-    init_hash();
-    sethash(&console_pos);
+    init(console_pos);
+    fenread(console_pos, START_FEN);
+    setup_tables();
+    sethash(console_pos);
 
     std::printf("Vorn version: %s - Travunel\n", VERSION);
     std::printf("a chess engine for the console and UCI; type help for the commands\n");
@@ -232,13 +214,23 @@ int vorn_main() {
     std::printf("\n");
     open_log();
 
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    // Every character reaches the screen or the GUI at once. Input needs no
+    // such switch: it is read from the descriptor through one buffer of our
+    // own (io/input), which the search polls too.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
 
-    char line[LINE_CHARS + 1];
+console_end console_loop(position* console_pos) {
+    std::string input;
     for (;;) {
         std::printf("\nvorn: ");
-        if (!read_line(line)) return 0;  // the end of input ends the program as "quit" does
+        if (!io::next_line(&input)) return console_end::quit;  // the end of input ends the program as "quit" does
+        // the console takes the first LINE_CHARS characters of a line; a NUL
+        // byte ends the line's text
+        char line[LINE_CHARS + 1];
+        const size_t keep = input.size() < LINE_CHARS ? input.size() : LINE_CHARS;
+        input.copy(line, keep);
+        line[keep] = '\0';
 
         // the command word: up to the first blank, tab or line end
         const char* start = line;
@@ -253,15 +245,15 @@ int vorn_main() {
         log_console_command(word);
         if (len == 0) continue;
 
-        if (std::strcmp(word, "quit") == 0) return 0;
-        if (std::strcmp(word, "uci") == 0) return 0;  // UCI mode arrives with the protocol loop
+        if (std::strcmp(word, "quit") == 0) return console_end::quit;
+        if (std::strcmp(word, "uci") == 0) return console_end::uci;
         // the FEN reader is handed the line from the command word on, so that
         // blanks in front of the word cannot garble the position
         if (std::strcmp(word, "setboard") == 0) {
-            set_up(&console_pos, start);
+            set_up(console_pos, start);
             continue;
         }
-        if (run_command(&console_pos, word, line)) continue;
-        typed_move(&console_pos, word);
+        if (run_command(console_pos, word, line)) continue;
+        typed_move(console_pos, word);
     }
 }

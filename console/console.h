@@ -19,6 +19,16 @@ extern const int diagnostic_command_count;
 // is none (no digits, or a value beyond the range of an int).
 bool read_int_argument(const char* line, int* out);
 
-// Runs the whole program: start-up, then the console loop until "quit", the
-// end of input, or the end of UCI mode. Returns the exit status.
-int vorn_main();
+// Builds the tables every part of the engine reads: the alignment table and
+// the keys. Called once per process, before any position is set up.
+void setup_tables();
+
+// The program's start-up: settings, the console position at the start
+// position, the tables, the banner, piece values, Vorn.cfg and the log.
+void start_up(position* console_pos);
+
+// How the console loop ended.
+enum class console_end { quit, uci };
+// The console loop: prompt, line, command, until "quit", the end of input
+// or "uci".
+console_end console_loop(position* console_pos);

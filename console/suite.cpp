@@ -7,6 +7,8 @@
 #include "board/perft.h"
 #include "eval/tables.h"
 #include "position/fen.h"
+#include "io/clock.h"
+#include "io/lines.h"
 #include "search/state.h"
 
 namespace {
@@ -22,20 +24,6 @@ constexpr int MAX_DEPTHS = 100;
 constexpr uint64_t NOT_GIVEN = static_cast<uint64_t>(-100);
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Reads one line of the suite into line (room for LINE_CHARS + 2). The first
-// LINE_CHARS characters are kept and the rest of a longer line is skipped,
-// so that it is never read as a position of its own; a line end that was
-// skipped is put back. False at the end of the file.
-bool read_suite_line(FILE* f, char* line) {
-    if (std::fgets(line, LINE_CHARS + 1, f) == nullptr) return false;
-    if (std::strchr(line, '\n') != nullptr) return true;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-    }
-    if (c == '\n') std::strcat(line, "\n");
-    return true;
-}
 
 // Reads the entries ";Dd count" of a suite line into expected. Returns the
 // depth of the last entry, or 0 when the line has none. Entries whose depth
@@ -83,7 +71,7 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
 
     // depth 1 is the number of legal moves
     nodes = lower = upper = 0;
-    uint32_t start = get_ms();
+    uint64_t start = now_ms();
     const int r = perft(pos, 1);
     double seconds = seconds_since(start);
     std::snprintf(text, sizeof text, "\nPerft (1): %d nodes, Time: %2.3f s, [%llu]", r, seconds,
@@ -94,7 +82,7 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
     // deeper counts are the difference of two runs one ply apart
     for (int d = 2; d <= last; ++d) {
         nodes = lower = upper = 0;
-        start = get_ms();
+        start = now_ms();
         bench(pos, d - 1);
         seconds = seconds_since(start);
         const uint64_t count = upper - lower;
@@ -154,7 +142,7 @@ void testmovegen(position* pos) {
 
     int tested = 0, matched = 0, failed = 0;
     char line[LINE_CHARS + 2];
-    while (read_suite_line(suite, line)) {
+    while (read_text_line(suite, line, LINE_CHARS)) {
         run_line(pos, report, line, &matched, &failed);
         ++tested;
     }

@@ -2,13 +2,11 @@
 // alignment table, the key tables and the default piece values.
 #include <gtest/gtest.h>
 
-#include "board/attack.h"
-#include "board/hash.h"
+#include "console/console.h"
 #include "eval/tables.h"
 
 int main(int argc, char** argv) {
-    init_d_table();
-    init_hash();
+    setup_tables();
     set_default_values();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-#include "uci/log.h"
+#include "io/log.h"
 
 #include "console/config.h"
 #include "eval/tables.h"

@@ -1,0 +1,103 @@
+#include "io/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+
+namespace io {
+
+namespace {
+
+int input_fd = 0;
+// Bytes read but not yet handed out as a line.
+std::string pending;
+// Lines the search read and left for the command loop.
+std::deque<std::string> kept;
+// The descriptor reported the end of input or a failure.
+bool ended = false;
+
+// Takes the first whole line out of the buffer; at the end of input the rest
+// of the buffer is the last line.
+bool take_line(std::string* line) {
+    const size_t nl = pending.find('\n');
+    if (nl != std::string::npos) {
+        line->assign(pending, 0, nl);
+        pending.erase(0, nl + 1);
+        return true;
+    }
+    if (ended && !pending.empty()) {
+        line->swap(pending);
+        pending.clear();
+        return true;
+    }
+    return false;
+}
+
+// Reads once from the descriptor, waiting for input only when `wait` is set.
+// A failed read ends the input: a descriptor that fails once keeps failing,
+// and retrying it would spin.
+void fill(bool wait) {
+    if (ended) return;
+    pollfd p{input_fd, POLLIN, 0};
+    for (;;) {
+        const int r = ::poll(&p, 1, wait ? -1 : 0);
+        if (r > 0) break;
+        if (r == 0) return;  // nothing waiting
+        if (errno != EINTR) {
+            ended = true;
+            return;
+        }
+    }
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(input_fd, chunk, sizeof chunk);
+        if (n > 0) {
+            pending.append(chunk, static_cast<size_t>(n));
+            return;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        ended = true;  // end of input, or a read that failed
+        return;
+    }
+}
+
+}  // namespace
+
+void use_input(int fd) {
+    input_fd = fd;
+    pending.clear();
+    kept.clear();
+    ended = false;
+}
+
+bool next_line(std::string* line) {
+    if (!kept.empty()) {
+        *line = std::move(kept.front());
+        kept.pop_front();
+        return true;
+    }
+    for (;;) {
+        if (take_line(line)) return true;
+        if (ended) return false;
+        fill(true);
+    }
+}
+
+bool poll_line(std::string* line) {
+    if (take_line(line)) return true;
+    fill(false);
+    return take_line(line);
+}
+
+void wait_for_input() {
+    if (pending.find('\n') == std::string::npos) fill(true);
+}
+
+bool input_ended() { return ended && pending.empty(); }
+
+void keep_line(const std::string& line) { kept.push_back(line); }
+
+}  // namespace io

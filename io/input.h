@@ -1,0 +1,36 @@
+// Standard input, read through one buffer owned by the program. The command
+// loops take whole lines from it; the search polls it without blocking. Lines
+// of any length arrive whole, and several lines that arrive in one read are
+// all handed out, in order.
+#pragma once
+
+#include <string>
+
+namespace io {
+
+// Reads from descriptor fd from now on (0 at start), with an empty buffer and
+// no kept lines. Tests point it at a pipe.
+void use_input(int fd);
+
+// The next line for a command loop, without its line end: first the lines
+// the search kept, then new input; blocks until a line is there. A last line
+// without a line end counts as a line. False at the end of input.
+bool next_line(std::string* line);
+
+// The next complete line if one can be had without waiting; false when none
+// is waiting. Used by the search while it runs.
+bool poll_line(std::string* line);
+
+// True once the input has ended (closed, or a read failed) and every line of
+// it has been handed out by poll_line or next_line.
+bool input_ended();
+
+// Waits until input arrives or ends; returns at once when a whole line is
+// already waiting.
+void wait_for_input();
+
+// Keeps a line read during a search for the command loop, which gets it from
+// next_line after the search, in the order the lines were kept.
+void keep_line(const std::string& line);
+
+}  // namespace io

@@ -1,0 +1,251 @@
+#include "search/driver.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "eval/tables.h"
+#include "io/clock.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "search/progress.h"
+#include "search/search.h"
+#include "search/sort.h"
+#include "text/output.h"
+
+namespace {
+
+// Milliseconds that stand for no limit (more than a day).
+constexpr int64_t LONG_TIME = 99999999;
+// Clock fields saturate here; no real clock comes near it.
+constexpr int64_t CLOCK_CAP = 1000000000000000;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The words of a line, each whole.
+std::vector<std::string> words_of(const char* line) {
+    std::vector<std::string> words;
+    const char* s = line;
+    for (;;) {
+        while (*s != '\0' && is_blank(*s)) ++s;
+        if (*s == '\0') break;
+        const char* b = s;
+        while (*s != '\0' && !is_blank(*s)) ++s;
+        words.emplace_back(b, s);
+    }
+    return words;
+}
+
+// A decimal integer as the limits take it: leading blanks and a sign, then
+// digits up to the first other character; no digits give 0. Saturates.
+int64_t limit_number(const std::string& w) {
+    size_t i = 0;
+    while (i < w.size() && is_blank(w[i])) ++i;
+    bool negative = false;
+    if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
+    int64_t v = 0;
+    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= CLOCK_CAP / 10 ? CLOCK_CAP : v * 10 + (w[i] - '0');
+    return negative ? -v : v;
+}
+
+// A clock field from index i of the line: a minus sign, then digits up to the
+// first other character. Nothing there reads as 0.
+int64_t clock_number(const char* line, size_t len, size_t i) {
+    if (i >= len) return 0;
+    bool negative = false;
+    if (line[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    int64_t v = 0;
+    for (; i < len && line[i] >= '0' && line[i] <= '9'; ++i) v = v >= CLOCK_CAP / 10 ? CLOCK_CAP : v * 10 + (line[i] - '0');
+    return negative ? -v : v;
+}
+
+// The time one side may use: a fortieth of its clock plus the increment, or a
+// thirtieth without one; never more than half the clock nor the clock less
+// 50 ms, and at least 1 ms, so that even an empty clock gets a move at once.
+int64_t allot(int64_t clock, int64_t inc) {
+    int64_t t = inc != 0 ? clock / 40 + inc : clock / 30;
+    if (t > clock / 2) t = clock / 2;
+    if (t > clock - 50) t = clock - 50;
+    return t < 1 ? 1 : t;
+}
+
+void log_move(const move_entry& m) {
+    translate_file(m.from, fz1);
+    translate_file(m.to, fz1);
+    if (m.type > 6) promotion_file(m.type, fz1);
+}
+
+// The log's report of a completed iteration.
+void log_iteration(int depth, int score, uint64_t elapsed) {
+    std::fprintf(fz1, "<<< SENT TO GUI <<< ");
+    std::fprintf(fz1, "depth %d ", depth);
+    std::fprintf(fz1, " hash-hits %d ", hash_hit);
+    std::fprintf(fz1, "nps %.0f ", search_nps(inc_totalmoves, elapsed));
+    std::fprintf(fz1, "\ninfos");
+    std::fprintf(fz1, "\nalpha: %d", alpha_value);
+    std::fprintf(fz1, "\nnull-move-calls: %lld", static_cast<long long>(null_move_calls));
+    std::fprintf(fz1, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(null_move_cutoffs));
+    if (score > MATE_BOUND || score < -MATE_BOUND)
+        std::fprintf(fz1, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
+    else
+        std::fprintf(fz1, "score cp %d", score);
+    std::fprintf(fz1, " time %0.f", static_cast<double>(elapsed));
+    std::fprintf(fz1, " pv ");
+    for (int i = 0; i < pv_length[0]; ++i) {
+        log_move(pv[0][i]);
+        std::fputc(' ', fz1);
+    }
+    std::fprintf(fz1, "\n");
+    std::fflush(fz1);
+}
+
+// The log's summary of the search and the move sent.
+void log_summary(int depth_counter, const move_entry* best) {
+    std::fprintf(fz1, "\n{additional infos} ");
+    std::fprintf(fz1, "search nodes %llu\n", static_cast<unsigned long long>(inc_totalmoves));
+    std::fprintf(fz1, "QS-nodes: %llu\n", static_cast<unsigned long long>(inc_qnodes));
+    std::fprintf(fz1, "null move calls: %lld\n", static_cast<long long>(null_move_calls));
+    std::fprintf(fz1, "null move cut-off: %lld\n", static_cast<long long>(null_move_cutoffs));
+    std::fprintf(fz1, "first moves beta nodes: %lld\n", static_cast<long long>(beta_one));
+    std::fprintf(fz1, "other beta-cutoffs: %lld\n", static_cast<long long>(beta_not_one));
+    if (depth_counter > 1 && beta_one + beta_not_one > 0)
+        std::fprintf(fz1, "cut-off ratio %f\n",
+                     static_cast<double>(beta_one) / static_cast<double>(beta_one + beta_not_one));
+    std::fprintf(fz1, "<<< SENT TO GUI <<< ");
+    std::fprintf(fz1, "bestmove ");
+    if (best != nullptr) log_move(*best);
+    else std::fprintf(fz1, "(none)");
+    std::fprintf(fz1, "\n");
+    std::fflush(fz1);
+}
+
+void clear_move(move_entry& m) { m.from = m.to = 0; }
+
+}  // namespace
+
+go_limits read_go_line(const char* line, int color) {
+    go_limits g;
+    const std::vector<std::string> words = words_of(line);
+    const std::string first = words.size() > 1 ? words[1] : "";
+    const std::string second = words.size() > 2 ? words[2] : "";
+    if (first == "infinite") {
+        g.calctime = LONG_TIME;
+        g.analysis = true;
+        g.infinite = true;
+    } else if (first == "movetime") {
+        const int64_t v = limit_number(second);
+        if (v > 0) g.calctime = v;
+    } else if (first == "depth") {
+        const int64_t v = limit_number(second);
+        if (v > 0) {
+            // the per-ply tables end at 64
+            g.s_depth = v > 64 ? 64 : static_cast<int>(v);
+            g.calctime = LONG_TIME;
+        }
+    } else if (first == "mate") {
+        const int64_t v = limit_number(second);
+        if (v > 0) {
+            // a mate further away than the last depth runs no iteration
+            g.m_depth = v > 33 ? 65 : static_cast<int>(2 * v - 1);
+            g.calctime = LONG_TIME;
+            g.analysis = true;
+        }
+    }
+    for (const std::string& w : words)
+        if (w == "ponder") g.ponder = true;
+
+    // the clock fields, found by their first two letters anywhere in the line
+    const size_t len = std::strlen(line);
+    for (size_t i = 0; i + 1 < len; ++i) {
+        if (line[i] == 'w' && line[i + 1] == 't') {
+            g.w_time = clock_number(line, len, i + 6);
+            g.w_time_given = true;
+        } else if (line[i] == 'w' && line[i + 1] == 'i') {
+            g.w_inc = clock_number(line, len, i + 5);
+        } else if (line[i] == 'b' && line[i + 1] == 't') {
+            g.b_time = clock_number(line, len, i + 6);
+            g.b_time_given = true;
+        } else if (line[i] == 'b' && line[i + 1] == 'i') {
+            g.b_inc = clock_number(line, len, i + 5);
+        }
+    }
+    // the clock of the side to move replaces any other allotment
+    if (color == WHITE && g.w_time_given) g.calctime = allot(g.w_time, g.w_inc);
+    if (color == BLACK && g.b_time_given) g.calctime = allot(g.b_time, g.b_inc);
+    return g;
+}
+
+void go(position* pos, const char* line, go_reporter* out) {
+    PONDER_STOP = 0;
+    exit_search = 0;
+    quit_requested = 0;
+    checknodes = 256;
+    update_output = 16384;
+    state(pos);
+    inc_totalmoves = 0;
+    inc_qnodes = 0;
+    move_entry moves[MAX_MOVES];
+    const int n = makemovelist(pos, moves);
+    beta_one = beta_not_one = null_move_calls = null_move_cutoffs = 0;
+    clear_move(pv[0][0]);
+    for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+    clear_killers();
+    clear_move(bkup);
+    sethash(pos);
+    hash_hit = 0;
+
+    const go_limits lim = read_go_line(line, pos->color);
+    calctime = lim.calctime;
+    bkup_time = static_cast<uint64_t>(calctime) * 7 / 10;
+    pondering = lim.ponder ? 1 : 0;
+    start_search = now_ms();
+    search_time = start_search + static_cast<uint64_t>(calctime);
+
+    search_reporter* const saved_reporter = reporter;
+    reporter = out;
+    int depth = lim.m_depth;
+    if (n > 0) {
+        for (; depth <= lim.s_depth && exit_search == 0; ++depth) {
+            bkup = pv[0][0];
+            ply = 0;
+            search_depth = depth;
+            for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+            const int score = root(pos, -MATE, MATE, depth);
+            alpha_value = score;
+            if (exit_search == 0) {
+                const uint64_t elapsed = now_ms() - start_search;
+                out->iteration(depth, score, elapsed);
+                if (LOGGING && fz1 != nullptr) log_iteration(depth, score, elapsed);
+            }
+        }
+    }
+    // A search that ran out of depths while pondering, or under "infinite",
+    // may not answer before the GUI says so.
+    while (exit_search == 0 && (pondering || lim.infinite)) {
+        if (check_input()) break;
+        if (!pondering && !lim.infinite) break;
+        io::wait_for_input();
+    }
+    reporter = saved_reporter;
+
+    if (exit_search) pv[0][0] = bkup;
+    // Never answer with an empty move or one that is not legal here: without
+    // a completed iteration the first legal move stands in.
+    const move_entry* best = nullptr;
+    for (int i = 0; i < n && best == nullptr; ++i)
+        if (moves[i].from == pv[0][0].from && moves[i].to == pv[0][0].to && moves[i].type == pv[0][0].type)
+            best = &moves[i];
+    if (best == nullptr && n > 0) best = &moves[0];
+    if (best != nullptr) pv[0][0] = *best;
+
+    if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
+    out->answer(best);
+    if (PONDER_STOP == 0 && LOG && fz1 != nullptr) log_summary(depth, best);
+}

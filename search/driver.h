@@ -1,0 +1,36 @@
+// The search driver behind "go": reads the limits of the go line, allots the
+// time, deepens iteration by iteration and answers with the best move.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "position/data.h"
+#include "search/state.h"
+
+// What a go line asks for.
+struct go_limits {
+    int64_t calctime = 6000;  // milliseconds for this move
+    int s_depth = 64;         // depth of the last iteration
+    int m_depth = 1;          // depth of the first iteration
+    bool analysis = false;    // "infinite" or "mate": the game position is left alone
+    bool infinite = false;    // the answer waits for "stop"
+    bool ponder = false;      // the deadline counts only after "ponderhit"
+    int64_t w_time = 0, b_time = 0, w_inc = 0, b_inc = 0;
+    bool w_time_given = false, b_time_given = false;
+};
+
+// Reads a whole go line for a position with `color` to move.
+go_limits read_go_line(const char* line, int color);
+
+// The front end's side of a go search.
+struct go_reporter : search_reporter {
+    // A depth completed with its score, after elapsed milliseconds.
+    virtual void iteration(int depth, int score, uint64_t elapsed_ms) = 0;
+    // The answer; null when the position has no legal move.
+    virtual void answer(const move_entry* best) = 0;
+};
+
+// Searches pos as the go line asks and answers through out. Unless the search
+// is an analysis, the chosen move is then played on pos.
+void go(position* pos, const char* line, go_reporter* out);

@@ -1,0 +1,66 @@
+#include <cstdio>
+#include <string>
+
+#include "io/clock.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "search/search.h"
+#include "search/state.h"
+
+int quit_requested = 0;
+int ponder_mode = 0;
+int PONDER_STOP = 0;
+
+// Every complete line that arrived is acted on, in order; the lines that are
+// no business of a running search are kept for the command loop. The end of
+// the input (the GUI is gone) ends the search like "stop".
+int check_input() {
+    int stop = 0;
+    std::string line;
+    while (io::poll_line(&line)) {
+        if (LOG && fz1 != nullptr) {
+            std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+            std::fflush(fz1);
+        }
+        if (line == "stop" || line == "top") {
+            if (ponder_mode) PONDER_STOP = 1;
+            search_time = 0;
+            pondering = 0;
+            stop = 1;
+        } else if (line == "quit") {
+            search_time = 0;
+            pondering = 0;
+            quit_requested = 1;
+            stop = 1;
+        } else if (line == "ponderhit") {
+            pondering = 0;
+            search_time = now_ms() + bkup_time;
+            if (fz1 != nullptr) {
+                std::fprintf(fz1, "\nPONDERHIT: search_time: %llu, bkup_time: %llu\n",
+                             static_cast<unsigned long long>(search_time), static_cast<unsigned long long>(bkup_time));
+                std::fflush(fz1);
+            }
+            checknodes = 256;
+        } else if (line == "isready") {
+            // a GUI waits for the answer before it sends anything else
+            std::printf("readyok\n");
+            std::fflush(stdout);
+        } else {
+            io::keep_line(line);
+        }
+    }
+    if (io::input_ended()) {
+        search_time = 0;
+        pondering = 0;
+        stop = 1;
+    }
+    return stop;
+}
+
+bool poll_says_stop(int margin) {
+    // once stopping, every node that polls unwinds at once
+    if (exit_search) return true;
+    const uint64_t t = now_ms();
+    if (check_input()) return true;
+    return !pondering && t + static_cast<uint64_t>(margin) > search_time;
+}

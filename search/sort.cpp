@@ -1,0 +1,118 @@
+#include "search/sort.h"
+
+#include <initializer_list>
+
+#include "eval/tables.h"
+
+// clang-format off
+const int value_index[21] = {
+    0, 0,
+    50, 40, 50, 40,   // castling: short, long, for White then Black
+    350,              // en passant
+    300, 50, 50, 50,  // White promotes to queen, rook, bishop, knight
+    0, 0, 0, 0, 0, 0,
+    300, 50, 50, 50,  // Black promotes
+};
+// clang-format on
+
+namespace {
+
+inline bool same_move(const move_entry& a, const move_entry& b) { return a.from == b.from && a.to == b.to; }
+
+inline int base_rating(const position* pos, const move_entry& m) {
+    const int p = pos->board[m.from];
+    const int v = pos->board[m.to];
+    return square_movesort[p + 7][m.to] - square_movesort[p + 7][m.from] + qm_rate[p + 6][v + 6] +
+           value_index[m.type];
+}
+
+}  // namespace
+
+// Columns: the victim, black king .. empty .. white king.
+// clang-format off
+const int qm_rate[13][13] = {
+    {  0,   0,   0,   0,   0,   0,   0, 370, 460, 480, 530, 590,   0},  // black king
+    {  0,   0,   0,   0,   0,   0,   0, 310, 350, 360, 430, 550,   0},  // black queen
+    {  0,   0,   0,   0,   0,   0,   0, 320, 380, 390, 470, 560,   0},  // black rook
+    {  0,   0,   0,   0,   0,   0,   0, 330, 410, 440, 500, 570,   0},  // black bishop
+    {  0,   0,   0,   0,   0,   0,   0, 340, 420, 450, 510, 580,   0},  // black knight
+    {  0,   0,   0,   0,   0,   0,   0, 400, 490, 520, 540, 600,   0},  // black pawn
+    {  0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0},  // empty
+    {  0, 600, 540, 520, 490, 400,   0,   0,   0,   0,   0,   0,   0},  // white pawn
+    {  0, 580, 510, 450, 420, 340,   0,   0,   0,   0,   0,   0,   0},  // white knight
+    {  0, 570, 500, 440, 410, 330,   0,   0,   0,   0,   0,   0,   0},  // white bishop
+    {  0, 560, 470, 390, 380, 320,   0,   0,   0,   0,   0,   0,   0},  // white rook
+    {  0, 550, 430, 360, 350, 310,   0,   0,   0,   0,   0,   0,   0},  // white queen
+    {  0, 590, 530, 480, 460, 370,   0,   0,   0,   0,   0,   0,   0},  // white king
+};
+// clang-format on
+
+move_entry killer[MAX_PLY];
+move_entry killer2[MAX_PLY];
+move_entry mate_killer1[MAX_PLY];
+move_entry mate_killer2[MAX_PLY];
+move_entry mate_killer1_qs[MAX_PLY];
+
+void rate_moves(const position* pos, move_entry* list, int count, int k) {
+    const bool use_killers = k >= 0 && k < MAX_PLY;
+    const bool use_older = use_killers && k >= 3;
+    for (int i = 0; i < count; ++i) {
+        move_entry& m = list[i];
+        int16_t r = static_cast<int16_t>(base_rating(pos, m));
+        if (use_killers) {
+            if (same_move(m, killer[k])) r = static_cast<int16_t>(r + 90);
+            else if (same_move(m, killer2[k])) r = static_cast<int16_t>(r + 80);
+            if (same_move(m, mate_killer1[k])) r = static_cast<int16_t>(r + 670);
+            if (same_move(m, mate_killer2[k])) r = static_cast<int16_t>(r + 570);
+            // the killers of two plies less deep, for moves not yet rated high
+            if (use_older && r <= 359) {
+                const int j = k - 2;
+                if (same_move(m, killer[j])) r = static_cast<int16_t>(r + 340);
+                else if (same_move(m, killer2[j])) r = static_cast<int16_t>(r + 345);
+                else if (same_move(m, mate_killer1[j])) r = static_cast<int16_t>(r + 650);
+                else if (same_move(m, mate_killer2[j])) r = static_cast<int16_t>(r + 550);
+            }
+        }
+        m.score = r;
+    }
+}
+
+void rate_moves_qs(const position* pos, move_entry* list, int count, int) {
+    for (int i = 0; i < count; ++i) list[i].score = static_cast<int16_t>(base_rating(pos, list[i]));
+}
+
+void shellsort(move_entry* list, int count) {
+    for (int g = count / 2; g > 0; g /= 2)
+        for (int i = g; i < count; ++i)
+            for (int j = i - g; j >= 0 && list[j].score > list[j + g].score; j -= g) {
+                const move_entry t = list[j];
+                list[j] = list[j + g];
+                list[j + g] = t;
+            }
+}
+
+void store_killers(const move_entry& m, int k, int v) {
+    if (k < 0 || k >= MAX_PLY) return;
+    if (m.captured == 0) {
+        killer2[k] = killer[k];
+        killer[k] = m;
+    }
+    if (v > MATE_BOUND) {
+        mate_killer2[k] = mate_killer1[k];
+        mate_killer1[k] = m;
+    }
+}
+
+void store_killers_qs(const move_entry& m, int p, int v) {
+    if (p < 0 || p >= MAX_PLY) return;
+    if (m.captured == 0) {
+        killer2[p] = killer[p];
+        killer[p] = m;
+    }
+    if (v > MATE_BOUND) mate_killer1[p] = m;
+}
+
+void clear_killers() {
+    for (move_entry* table : {killer, killer2, mate_killer1, mate_killer2, mate_killer1_qs})
+        for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
+}

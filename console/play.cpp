@@ -93,6 +93,12 @@ void report_line(const position* pos, int depth, uint64_t start, int v, bool ana
     std::printf("\n");
 }
 
+// The message for a move that the game record has no room for.
+void refuse_move(const position* pos) {
+    std::printf("\nmove refused: the game is too long, no further moves can be made (%d half-moves)",
+                pos->stack_ply);
+}
+
 // The console searches end only the search on "quit".
 void end_console_search() { quit_requested = 0; }
 
@@ -136,8 +142,7 @@ void typed_move(position* pos, const char* word) {
         return;
     }
     if (pos->stack_ply >= MAX_GAME_PLY) {
-        std::printf("\nmove refused: the game is too long, no further moves can be made (%d half-moves)",
-                    pos->stack_ply);
+        refuse_move(pos);
         return;
     }
     makemovelist(pos, list22);
@@ -147,6 +152,10 @@ void typed_move(position* pos, const char* word) {
 }
 
 void engine_reply(position* pos) {
+    if (pos->stack_ply >= MAX_GAME_PLY) {
+        refuse_move(pos);
+        return;
+    }
     exit_search = 0;
     start_search = now_ms();
     checknodes = 16384;
@@ -194,11 +203,6 @@ void engine_reply(position* pos) {
             chosen = i;
     pv[0][0] = chosen >= 0 ? list22[chosen] : first;
 
-    if (pos->stack_ply >= MAX_GAME_PLY) {
-        std::printf("\nmove refused: the game is too long, no further moves can be made (%d half-moves)",
-                    pos->stack_ply);
-        return;
-    }
     domove(pv[0][0], pos);
     std::printf("\nVorn moves: ");
     translate3(pv[0][0].from);

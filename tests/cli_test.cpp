@@ -35,6 +35,19 @@ std::string diagram(const std::vector<std::string>& ranks, const std::string& mo
     return s;
 }
 
+// The engine's answer to a typed move: the report header, the report lines
+// (their time column masked), the move and the board after it.
+std::string reply(const std::string& report, const std::string& move, const std::string& board) {
+    return "\n D.   Time    Score  Best line\n" + report + "\nVorn moves: " + move + "\n" + board;
+}
+
+// The lines a person types, from the steps of a dialogue.
+std::vector<std::string> lines_of(const std::vector<step>& steps) {
+    std::vector<std::string> lines;
+    for (const step& s : steps) lines.push_back(s.line);
+    return lines;
+}
+
 const std::vector<std::string> START_RANKS = {"rnbqkbnr", "pppppppp", "........", "........",
                                               "........", "........", "PPPPPPPP", "RNBQKBNR"};
 const std::vector<std::string> AFTER_E4_RANKS = {"rnbqkbnr", "pppppppp", "........", "........",
@@ -280,10 +293,15 @@ std::vector<transcript> transcripts() {
         {"fen_keeps_the_move_number",
          {{"setboard 4k3/8/8/8/8/8/8/4K2R b K - 12 40", ""},
           {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R b K - 12 40\n"},
+          {"sd 2", "\nsd 2\nset search depth to 2s\n"},
           {"e8d8",
            diagram({"...k....", "........", "........", "........", "........", "........", "........", "....K..R"},
-                   "move: 1, turn: white", "K", "- ")},
-          {"fen", "\nfen: 3k4/8/8/8/8/8/8/4K2R w K - 13 41\n"}}},
+                   "move: 1, turn: white", "K", "- ") +
+               reply("  1  t.tt    5.16   Rh1-h7 \n", "h1h7",
+                     diagram({"...k....", ".......R", "........", "........", "........", "........", "........",
+                              "....K..."},
+                             "move: 1, turn: black", "", "- "))},
+          {"fen", "\nfen: 3k4/7R/8/8/8/8/8/4K3 b - - 14 41\n"}}},
         // blanks in front of the word do not reach the FEN reader
         {"setboard_after_blanks",
          {{"   setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}, {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n"}}},
@@ -296,9 +314,9 @@ std::vector<transcript> transcripts() {
 TEST(CliTranscript, ScreensMatch) {
     for (const transcript& t : transcripts()) {
         SCOPED_TRACE(t.name);
-        const cli::result r = cli::run(cli::input_of(t.steps));
+        const cli::result r = cli::converse(lines_of(t.steps));
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, cli::screen_of(t.steps));
+        EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(t.steps));
     }
 }
 
@@ -316,62 +334,74 @@ TEST(CliTranscript, SeeAnswerShape) {
     EXPECT_EQ(rest.substr(digits), "\n" + cli::PROMPT);
 }
 
-// Typed moves, "undo" and the undo-stack listing.
+// Typed moves with the engine's reply, "undo" and the undo-stack listing.
+const std::string AFTER_E5_BOARD =
+    diagram({"rnbqkbnr", "pppp.ppp", "........", "....p...", "....P...", "........", "PPPP.PPP", "RNBQKBNR"},
+            "move: 2, turn: white", "KQkq", "e6");
+const std::string SD2 = "\nsd 2\nset search depth to 2s\n";
+
 TEST(CliMoves, UndoTakesBackOneHalfMove) {
-    const std::string after_e5 =
-        diagram({"rnbqkbnr", "pppp.ppp", "........", "....p...", "....P...", "........", "PPPP.PPP", "RNBQKBNR"},
-                "move: 2, turn: white", "KQkq", "e6");
     const std::vector<step> steps = {
-        {"e2e4", AFTER_E4_BOARD}, {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
-        {"e7e5", after_e5},       {"fen", "\nfen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"},
-        {"undo", AFTER_E4_BOARD}, {"undo", START_BOARD},
-        {"undo", START_BOARD},    {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"sd 2", SD2},
+        {"e2e4", AFTER_E4_BOARD + reply("  1  t.tt    0.00   ...  e7-e5 \n", "e7e5", AFTER_E5_BOARD)},
+        {"fen", "\nfen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2\n"},
+        {"undo", AFTER_E4_BOARD},
+        {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
+        {"undo", START_BOARD},
+        {"undo", START_BOARD},
+        {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
     };
-    const cli::result r = cli::run(cli::input_of(steps));
-    EXPECT_EQ(r.out, cli::screen_of(steps));
+    const cli::result r = cli::converse(lines_of(steps));
+    EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 
 TEST(CliMoves, UndoRestoresCastlingRights) {
     const std::vector<std::string> before = {"....k...", "........", "........", "........",
                                              "........", "........", "........", "R...K..R"};
+    const std::string castled = diagram(
+        {"....k...", "........", "........", "........", "........", "........", "........", "R....RK."},
+        "move: 1, turn: black", "", "- ");
+    const std::string rook_a8 = diagram(
+        {"R...k...", "........", "........", "........", "........", "........", "........", "....K..R"},
+        "move: 1, turn: black", "K", "- ");
     const std::vector<step> steps = {
         {"setboard 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", ""},
-        {"e1g1",
-         diagram({"....k...", "........", "........", "........", "........", "........", "........", "R....RK."},
-                 "move: 1, turn: black", "", "- ")},
+        {"sd 2", SD2},
+        {"e1g1", castled + reply("  1  t.tt  -10.21   ...  ke8-d7 \n", "e8d7",
+                                 diagram({"........", "...k....", "........", "........", "........", "........",
+                                          "........", "R....RK."},
+                                         "move: 2, turn: white", "", "- "))},
+        {"undo", castled},
         {"undo", diagram(before, "move: 1, turn: white", "KQ", "- ")},
-        {"a1a8",
-         diagram({"R...k...", "........", "........", "........", "........", "........", "........", "....K..R"},
-                 "move: 1, turn: black", "K", "- ")},
+        {"a1a8", rook_a8 + reply("  1  t.tt  -10.00   ...  ke8-d7 \n", "e8d7",
+                                 diagram({"R.......", "...k....", "........", "........", "........", "........",
+                                          "........", "....K..R"},
+                                         "move: 2, turn: white", "K", "- "))},
+        {"undo", rook_a8},
         {"undo", diagram(before, "move: 1, turn: white", "KQ", "- ")},
     };
-    const cli::result r = cli::run(cli::input_of(steps));
-    EXPECT_EQ(r.out, cli::screen_of(steps));
+    const cli::result r = cli::converse(lines_of(steps));
+    EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 
 TEST(CliMoves, StackListsMovesWithTheirKeys) {
-    const std::vector<unsigned long long> keys = keys_after(START_FEN, {"e2e4", "e7e5", "e1e2"});
-    ASSERT_EQ(keys.size(), 3u);
+    const std::vector<unsigned long long> keys = keys_after(START_FEN, {"e2e4", "e7e5"});
+    ASSERT_EQ(keys.size(), 2u);
     const unsigned long long k0 = key_of(START_FEN);
     const std::string set_up =
         "\ncurrent key: " + std::to_string(k0) + "\n\n[0 i.p.], hashkey: " + std::to_string(k0) + "\n";
-    const std::string after =
-        "\ncurrent key: " + std::to_string(keys[2]) + "\n" + "\n[0 i.p.], hashkey: " + std::to_string(k0) +
-        "\n[1 e2e4], hashkey: " + std::to_string(keys[0]) + "\n[2 e7e5], hashkey: " + std::to_string(keys[1]) +
-        "\n[3 e1e2], hashkey: " + std::to_string(keys[2]) + "\n";
-    const cli::result r = cli::run("stack\ne2e4\ne7e5\ne1e2\nstack\nquit\n");
-    const std::string e5 =
-        diagram({"rnbqkbnr", "pppp.ppp", "........", "....p...", "....P...", "........", "PPPP.PPP", "RNBQKBNR"},
-                "move: 2, turn: white", "KQkq", "e6");
-    const std::string ke2 =
-        diagram({"rnbqkbnr", "pppp.ppp", "........", "....p...", "....P...", "........", "PPPPKPPP", "RNBQ.BNR"},
-                "move: 2, turn: black", "kq", "- ");
-    EXPECT_EQ(r.out, cli::screen_of({{"stack", set_up},
-                                     {"e2e4", AFTER_E4_BOARD},
-                                     {"e7e5", e5},
-                                     {"e1e2", ke2},
-                                     {"stack", after},
-                                     {"quit", ""}}));
+    const std::string after = "\ncurrent key: " + std::to_string(keys[1]) + "\n" +
+                              "\n[0 i.p.], hashkey: " + std::to_string(k0) + "\n[1 e2e4], hashkey: " +
+                              std::to_string(keys[0]) + "\n[2 e7e5], hashkey: " + std::to_string(keys[1]) + "\n";
+    const std::vector<step> steps = {
+        {"stack", set_up},
+        {"sd 2", SD2},
+        {"e2e4", AFTER_E4_BOARD + reply("  1  t.tt    0.00   ...  e7-e5 \n", "e7e5", AFTER_E5_BOARD)},
+        {"stack", after},
+        {"quit", ""},
+    };
+    const cli::result r = cli::converse(lines_of(steps));
+    EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 
 TEST(CliMoves, HashListsTheKeyTable) {
@@ -388,18 +418,23 @@ TEST(CliMoves, HashListsTheKeyTable) {
 }  // namespace
 
 // A game may not outgrow the undo stack: once it holds the longest game the
-// engine keeps room for, a further move is refused and the position stays.
+// engine keeps room for, the engine's reply and every further move are
+// refused and the position stays. The knight shuttles between squares its
+// king guards, so the lone Black king can neither block it nor give check.
 TEST(CliMoves, OverlongGameRefusesFurtherMoves) {
-    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
-    std::string input;
-    for (int i = 0; i < MAX_GAME_PLY; ++i) input += std::string(cycle[i % 4]) + "\n";
-    input += std::string(cycle[MAX_GAME_PLY % 4]) + "\nfen\n";
-    const cli::result r = cli::run(input);
+    std::vector<std::string> lines = {"setboard k7/8/8/8/8/8/5K2/6N1 w - - 0 1", "sd 2"};
+    for (int i = 0; i <= MAX_GAME_PLY / 2 + 1; ++i) lines.push_back(i % 2 == 0 ? "g1f3" : "f3g1");
+    lines.push_back("fen");
+    const cli::result r = cli::converse(lines);
     EXPECT_EQ(r.status, 0);
-    const std::string tail =
-        "\nmove refused: the game is too long, no further moves can be made (" + std::to_string(MAX_GAME_PLY) +
-        " half-moves)" + cli::PROMPT + "\nfen: rnbqkb1r/pppppppp/5n2/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - " +
-        std::to_string(MAX_GAME_PLY) + " " + std::to_string((MAX_GAME_PLY + 1) / 2) + "\n" + cli::PROMPT;
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    const std::string refused = "\nmove refused: the game is too long, no further moves can be made (" +
+                                std::to_string(MAX_GAME_PLY) + " half-moves)";
+    // the move that fills the record gets no reply, and the next typed move
+    // (White's, with Black still to move) is not taken
+    const std::string after_last = refused + cli::PROMPT + "\ninput correct ?: ";
+    EXPECT_NE(r.out.find(after_last), std::string::npos) << r.out.substr(r.out.size() - 2000);
+    const std::string fen_end = " b - - " + std::to_string(MAX_GAME_PLY) + " " +
+                                std::to_string((MAX_GAME_PLY + 1) / 2) + "\n" + cli::PROMPT;
+    ASSERT_GE(r.out.size(), fen_end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - fen_end.size()), fen_end);
 }

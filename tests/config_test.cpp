@@ -149,9 +149,9 @@ TEST(ConfigFile, MissingFileWarnsAndKeepsDefaults) {
 }
 
 TEST(ConfigLog, OneEntryPerTypedLine) {
-    const cli::result r = cli::run("fen\n\n   e2e4 extra words\nbogus\n  \nquit\n");
+    const cli::result r = cli::converse({"fen", "", "sd 2", "   e2e4 extra words", "bogus", "  ", "quit"});
     EXPECT_EQ(cli::read_file(r.dir + "/Vorn.log"),
-              log_header(settings{}) + "\nvorn: fen\nvorn: \nvorn: e2e4\nvorn: bogus\nvorn: \nvorn: quit");
+              log_header(settings{}) + "\nvorn: fen\nvorn: \nvorn: sd\nvorn: e2e4\nvorn: bogus\nvorn: \nvorn: quit");
 }
 
 TEST(ConfigLog, EarlierLogIsReplaced) {

@@ -1,0 +1,259 @@
+#!/usr/bin/env python3
+"""Checks the match harness itself: clean Stockfish games give no fault and a sound PGN,
+and each fake engine in fakes/ gives exactly the fault it is built to make."""
+
+import concurrent.futures
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import match  # noqa: E402  (the referee and the fault names come from the harness)
+
+SF = match.STOCKFISH
+FAKES = os.path.join(HERE, "fakes")
+QUICK = ["--tc", "0.5+0.01", "--hang-margin", "1", "--max-plies", "20"]
+
+
+
+def go_log(path):
+    """The go commands engine A received as (side, {field: value}), from fakes/recorder.py."""
+    entries = []
+    with open(path) as f:
+        for line in f:
+            side, _, *rest = line.split()
+            entries.append((side, {k: int(v) for k, v in zip(rest[0::2], rest[1::2])}))
+    return entries
+
+
+def check_increment_clock(path):
+    """Each go gives both increments of 50 ms; the engine's own clock starts at the base,
+    never grows by more than the increment from one of its moves to the next, and, as the
+    recorder answers in a few milliseconds, gains at least half the increment per move."""
+    problems = []
+    entries = go_log(path)
+    own = None
+    for i, (side, go) in enumerate(entries):
+        mine = go["wtime" if side == "w" else "btime"]
+        if (go.get("winc"), go.get("binc")) != (50, 50) or "movestogo" in go:
+            problems.append(f"go {i + 1}: {go}")
+        if own is None and mine != 500:
+            problems.append(f"first go gives {mine} ms, expected 500")
+        if own is not None and not 0 < mine <= own + 50 + 1:
+            problems.append(f"go {i + 1}: clock went from {own} to {mine} ms")
+        own = mine
+    if len(entries) < 5:
+        problems.append(f"only {len(entries)} go commands")
+    elif own < 500 + 25 * (len(entries) - 1):
+        problems.append(f"clock {own} ms after {len(entries) - 1} moves: the increment is not added")
+    return problems
+
+
+def check_movestogo_clock(path):
+    """movestogo counts down 10..1 and starts again at 10 with the base added to the clock."""
+    problems = []
+    entries = go_log(path)
+    for i, (side, go) in enumerate(entries):
+        mine = go["wtime" if side == "w" else "btime"]
+        if go.get("movestogo") != 10 - i % 10:
+            problems.append(f"go {i + 1}: movestogo {go.get('movestogo')}, expected {10 - i % 10}")
+        if i and i % 10 == 0 and mine < prev + 400:
+            problems.append(f"go {i + 1}: clock {prev} -> {mine} ms, no refill of 500 ms")
+        if i % 10 and mine > prev + 1:
+            problems.append(f"go {i + 1}: clock grew from {prev} to {mine} ms inside the block")
+        prev = mine
+    if len(entries) <= 10:
+        problems.append(f"only {len(entries)} go commands, too few to reach a refill")
+    return problems
+
+
+# name, harness arguments, extra environment ({work} is the scratch folder), games, faults
+# expected as {(engine, kind): count}, the Termination tag of a game lost by a fault (None:
+# games end by the rules), and a check of the scratch folder's go log, if any.
+CASES = [
+    ("clean: increment, two games at once",
+     ["--engine", SF, "--games", "2", "--concurrency", "2", "--tc", "0.5+0.01", "--max-plies", "40"],
+     {}, 2, {}, None, None),
+    ("clean: movestogo with random opening plies",
+     ["--engine", SF, "--games", "2", "--movestogo", "10", "--tc", "0.5", "--max-plies", "30",
+      "--random-plies", "4", "--seed", "7"],
+     {}, 2, {}, None, None),
+    ("clock: base and increment as sent to the engine",
+     ["--engine", f"{FAKES}/recorder.py", "--games", "1", "--tc", "0.5+0.05", "--max-plies", "40"],
+     {"FAKE_LOG": "{work}/go.log"}, 1, {}, None, check_increment_clock),
+    ("clock: movestogo countdown and refill as sent to the engine",
+     ["--engine", f"{FAKES}/recorder.py", "--games", "1", "--movestogo", "10", "--tc", "0.5",
+      "--max-plies", "50"],
+     {"FAKE_LOG": "{work}/go.log"}, 1, {}, None, check_movestogo_clock),
+    ("illegal move", ["--engine", f"{FAKES}/illegal.py", "--games", "2"] + QUICK,
+     {}, 2, {("A", "illegal"): 2}, "rules infraction", None),
+    ("null move 0000", ["--engine", f"{FAKES}/illegal.py", "--games", "1"] + QUICK,
+     {"FAKE_MOVE": "0000"}, 1, {("A", "illegal"): 1}, "rules infraction", None),
+    ("bestmove (none) with legal moves", ["--engine", f"{FAKES}/illegal.py", "--games", "1"] + QUICK,
+     {"FAKE_MOVE": "(none)"}, 1, {("A", "illegal"): 1}, "rules infraction", None),
+    ("bare bestmove", ["--engine", f"{FAKES}/illegal.py", "--games", "1"] + QUICK,
+     {"FAKE_MOVE": ""}, 1, {("A", "illegal"): 1}, "rules infraction", None),
+    ("hang, then a fresh process for the next game", ["--engine", f"{FAKES}/hang.py", "--games", "2"] + QUICK,
+     {}, 2, {("A", "hang"): 2}, "abandoned", None),
+    ("crash, then a fresh process for the next game", ["--engine", f"{FAKES}/crash.py", "--games", "2"] + QUICK,
+     {}, 2, {("A", "crash"): 2}, "abandoned", None),
+    ("loss on time", ["--engine", f"{FAKES}/slow.py", "--games", "1"] + QUICK,
+     {"FAKE_DELAY": "0.8"}, 1, {("A", "time"): 1}, "time forfeit", None),
+    ("no exit on quit", ["--engine", f"{FAKES}/noquit.py", "--games", "1"] + QUICK,
+     {}, 1, {("A", "quit"): 1}, None, None),
+    ("a fault of engine B counts against B", ["--engine", SF, "--opponent", f"{FAKES}/illegal.py",
+                                              "--games", "1"] + QUICK,
+     {}, 1, {("B", "illegal"): 1}, "rules infraction", None),
+]
+
+TAG_RE = re.compile(r'^\[(\w+) "((?:[^"\\]|\\.)*)"\]$')
+MOVE_RE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
+REQUIRED_TAGS = ("Event", "Site", "Date", "Round", "White", "Black", "Result", "TimeControl", "Termination")
+
+
+def parse_pgn(text):
+    """Splits a PGN into games of (tags, moves, result token); raises ValueError on bad syntax."""
+    games = []
+    blocks = re.split(r"\n\s*\n", text.strip())
+    if len(blocks) % 2:
+        raise ValueError("tag sections and move sections do not pair up")
+    for head, body in zip(blocks[0::2], blocks[1::2]):
+        tags = {}
+        for line in head.splitlines():
+            m = TAG_RE.match(line)
+            if not m:
+                raise ValueError(f"bad tag line: {line!r}")
+            tags[m.group(1)] = m.group(2)
+        body = re.sub(r"\{[^}]*\}", " ", body)
+        tokens = body.split()
+        if not tokens:
+            raise ValueError("empty move section")
+        result = tokens.pop()
+        moves = []
+        for tok in tokens:
+            if re.fullmatch(r"\d+\.", tok):
+                if int(tok[:-1]) != len(moves) // 2 + 1 or len(moves) % 2:
+                    raise ValueError(f"move number {tok} out of place")
+            elif MOVE_RE.match(tok):
+                moves.append(tok)
+            else:
+                raise ValueError(f"bad move token {tok!r}")
+        games.append((tags, moves, result))
+    return games
+
+
+def check_pgn(path, games_expected, fault_termination, faults, referee):
+    problems = []
+    try:
+        with open(path) as f:
+            games = parse_pgn(f.read())
+    except (OSError, ValueError) as e:
+        return [f"PGN unreadable: {e}"]
+    if len(games) != games_expected:
+        problems.append(f"PGN has {len(games)} games, expected {games_expected}")
+    faulty = {label for (label, kind) in faults if kind != "quit"}
+    for tags, moves, result in games:
+        rnd = tags.get("Round", "?")
+        missing = [t for t in REQUIRED_TAGS if t not in tags]
+        if missing:
+            problems.append(f"game {rnd}: missing tags {missing}")
+            continue
+        if tags["Result"] != result:
+            problems.append(f"game {rnd}: Result tag {tags['Result']} but movetext ends {result}")
+        if result not in ("1-0", "0-1", "1/2-1/2"):
+            problems.append(f"game {rnd}: result {result}")
+        for i in range(len(moves)):
+            if moves[i] not in referee.query(moves[:i]).legal:
+                problems.append(f"game {rnd}: ply {i + 1} {moves[i]} is not legal")
+                break
+        if faulty:
+            # Engine A is White in odd rounds; the faulting engine must have lost.
+            a_white = int(rnd) % 2 == 1
+            (label,) = faulty
+            loser_white = a_white == (label == "A")
+            want = "0-1" if loser_white else "1-0"
+            if result != want or tags["Termination"] != fault_termination:
+                problems.append(f"game {rnd}: {result} [{tags['Termination']}], expected {want} "
+                                f"[{fault_termination}]")
+        elif tags["Termination"] not in ("normal", "adjudication"):
+            problems.append(f"game {rnd}: Termination {tags['Termination']} without a fault")
+    return problems
+
+
+def read_summary(out):
+    counts = {}
+    for kind in match.FAULTS:
+        m = re.search(rf"^{re.escape(match.FAULT_LABELS[kind])}\s+(\d+)\s+(\d+)$", out, re.M)
+        if not m:
+            return None, None
+        counts[("A", kind)], counts[("B", kind)] = int(m.group(1)), int(m.group(2))
+    m = re.search(r"^games\s+(\d+)$", out, re.M)
+    return counts, int(m.group(1)) if m else None
+
+
+def run_case(case, scratch):
+    name, args, env_extra, games, faults, termination, check = case
+    work = os.path.join(scratch, re.sub(r"\W+", "_", name))
+    os.mkdir(work)
+    pgn = os.path.join(work, "games.pgn")
+    env = dict(os.environ, **{k: v.format(work=work) for k, v in env_extra.items()})
+    t0 = time.monotonic()
+    try:
+        proc = subprocess.run([sys.executable, os.path.join(HERE, "match.py"), *args, "--pgn", pgn],
+                              env=env, capture_output=True, text=True, timeout=120)
+    except subprocess.TimeoutExpired:
+        return name, ["harness did not finish within 120 s"], "", time.monotonic() - t0
+    out = proc.stdout + proc.stderr
+    problems = []
+    want_exit = 1 if faults else 0
+    if proc.returncode != want_exit:
+        problems.append(f"exit status {proc.returncode}, expected {want_exit}")
+    counts, played = read_summary(proc.stdout)
+    if counts is None:
+        problems.append("no fault table in the summary")
+    else:
+        wrong = {k: v for k, v in counts.items() if v != faults.get(k, 0)}
+        if wrong:
+            problems.append(f"fault counts {wrong}, expected {faults or 'none'}")
+        if played != games:
+            problems.append(f"summary says {played} games, expected {games}")
+    referee = match.Referee()
+    try:
+        problems += check_pgn(pgn, games, termination, faults, referee)
+    finally:
+        referee.close()
+    if check:
+        try:
+            problems += check(os.path.join(work, "go.log"))
+        except (OSError, ValueError, KeyError) as e:
+            problems.append(f"go log unreadable: {e!r}")
+    return name, problems, out, time.monotonic() - t0
+
+
+def main():
+    if not os.access(SF, os.X_OK):
+        print(f"{SF} is missing: apt-get install stockfish")
+        return 2
+    failed = 0
+    workers = max(1, min(len(CASES), (os.cpu_count() or 1) // 3))
+    with tempfile.TemporaryDirectory() as workdir, \
+            concurrent.futures.ThreadPoolExecutor(workers) as pool:
+        for name, problems, out, secs in pool.map(lambda c: run_case(c, workdir), CASES):
+            if problems:
+                failed += 1
+                print(f"FAIL {name} ({secs:.1f} s)")
+                for p in problems:
+                    print(f"     {p}")
+                print("     harness output:\n" + "\n".join("       " + l for l in out.splitlines()))
+            else:
+                print(f"ok   {name} ({secs:.1f} s)")
+    print(f"selftest: {len(CASES) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

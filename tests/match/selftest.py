@@ -19,7 +19,6 @@ FAKES = os.path.join(HERE, "fakes")
 QUICK = ["--tc", "0.5+0.01", "--hang-margin", "1", "--max-plies", "20"]
 
 
-
 def go_log(path):
     """The go commands engine A received as (side, {field: value}), from fakes/recorder.py."""
     entries = []
@@ -53,20 +52,20 @@ def check_increment_clock(path):
     return problems
 
 
-def check_movestogo_clock(path):
-    """movestogo counts down 10..1 and starts again at 10 with the base added to the clock."""
+def check_movestogo_clock(path, block=5):
+    """movestogo counts down from the block size to 1 and starts again with 500 ms added."""
     problems = []
     entries = go_log(path)
     for i, (side, go) in enumerate(entries):
         mine = go["wtime" if side == "w" else "btime"]
-        if go.get("movestogo") != 10 - i % 10:
-            problems.append(f"go {i + 1}: movestogo {go.get('movestogo')}, expected {10 - i % 10}")
-        if i and i % 10 == 0 and mine < prev + 400:
+        if go.get("movestogo") != block - i % block:
+            problems.append(f"go {i + 1}: movestogo {go.get('movestogo')}, expected {block - i % block}")
+        if i and i % block == 0 and mine < prev + 400:
             problems.append(f"go {i + 1}: clock {prev} -> {mine} ms, no refill of 500 ms")
-        if i % 10 and mine > prev + 1:
+        if i % block and mine > prev + 1:
             problems.append(f"go {i + 1}: clock grew from {prev} to {mine} ms inside the block")
         prev = mine
-    if len(entries) <= 10:
+    if len(entries) <= block:
         problems.append(f"only {len(entries)} go commands, too few to reach a refill")
     return problems
 
@@ -86,8 +85,8 @@ CASES = [
      ["--engine", f"{FAKES}/recorder.py", "--games", "1", "--tc", "0.5+0.05", "--max-plies", "40"],
      {"FAKE_LOG": "{work}/go.log"}, 1, {}, None, check_increment_clock),
     ("clock: movestogo countdown and refill as sent to the engine",
-     ["--engine", f"{FAKES}/recorder.py", "--games", "1", "--movestogo", "10", "--tc", "0.5",
-      "--max-plies", "50"],
+     ["--engine", f"{FAKES}/recorder.py", "--games", "1", "--movestogo", "5", "--tc", "0.5",
+      "--max-plies", "40"],
      {"FAKE_LOG": "{work}/go.log"}, 1, {}, None, check_movestogo_clock),
     ("illegal move", ["--engine", f"{FAKES}/illegal.py", "--games", "2"] + QUICK,
      {}, 2, {("A", "illegal"): 2}, "rules infraction", None),

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Appends each go it receives, behind the side to move ('w' or 'b'), to the file named by
-FAKE_LOG, and answers it at once with a depth-1 Stockfish move, so that its clock moves by
+FAKE_LOG, and answers it at once with a depth-6 Stockfish move, so that its clock moves by
 little more than the increment."""
 
 import os
@@ -20,7 +20,7 @@ for line in sys.stdin:
     elif tokens[:1] == ["go"]:
         log.write(("w " if white_to_move(position) else "b ") + line)
         log.flush()
-        line = "go depth 1\n"
+        line = "go depth 6\n"
     child.stdin.write(line)
     child.stdin.flush()
     if tokens[:1] == ["quit"]:

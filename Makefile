@@ -6,7 +6,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake g++ make libgtest-dev stockfish
 
-.PHONY: run build test test-sanitize deps bench perf-compare clean
+.PHONY: run build test test-sanitize deps bench perf-compare clean match match-selftest
 
 run: build
 	./$(BUILD)/vorn
@@ -48,3 +48,18 @@ perf-compare: build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# A long match by hand: vorn against Debian's Stockfish with its strength limited
+# (UCI_Elo 1320, or the lowest the installed build accepts), judged by a
+# Stockfish referee; prints the score, depth, time per move and every fault.
+MATCH_GAMES       ?= 100
+MATCH_TC          ?= 2+0.02
+MATCH_CONCURRENCY ?= 1
+MATCH_PGN         ?= match.pgn
+match: build
+	python3 tests/match/match.py --engine ./$(BUILD)/vorn --games $(MATCH_GAMES) --tc $(MATCH_TC) \
+	  --concurrency $(MATCH_CONCURRENCY) --pgn $(MATCH_PGN)
+
+# Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
+match-selftest: deps
+	python3 tests/match/selftest.py

@@ -4,6 +4,7 @@
 
 #include "board/bitboard.h"
 #include "board/hash.h"
+#include "board/validate.h"
 #include "eval/tables.h"
 
 undo_record movestack[STACK_SIZE];
@@ -220,6 +221,7 @@ void domove(move_entry move, position* pos) {
         do_move<WHITE>(move, pos);
     else
         do_move<BLACK>(move, pos);
+    VORN_ASSERT_RECORD(pos);
 }
 
 void undomove(position* p) {
@@ -338,4 +340,5 @@ void undomove(position* p) {
         b[to] = R.captured;
         list[0] = 0;
     }
+    VORN_ASSERT_RECORD(p);
 }

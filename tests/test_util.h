@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/bitboard.h"
+#include "board/validate.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/data.h"
@@ -135,51 +136,8 @@ inline bool random_move(position* p, std::mt19937& rng, move_entry* out) {
 // piece list, colour ranges, counts, king squares and the square sets. Empty
 // when all hold.
 inline std::string layout_problems(const position* p) {
-    std::ostringstream out;
-    const int* b = p->board;
-    for (int sq = 0; sq < 120; ++sq) {
-        if (!playing(sq) && b[sq] != BORDER) out << "border square " << sq << " holds " << b[sq] << "; ";
-        if (playing(sq) && (b[sq] < -6 || b[sq] > 6)) out << "square " << sq << " holds " << b[sq] << "; ";
-    }
-    if (p->piece_list[0] != 0) out << "slot 0 holds " << p->piece_list[0] << "; ";
-    for (int s = 1; s <= 30; ++s) {
-        const int q = p->piece_list[s];
-        if (q == 0) continue;
-        const int own = s <= 15 ? b[q] : -b[q];
-        if (!playing(q) || p->slot[q] != s || own < 1 || own > 5)
-            out << "slot " << s << " names square " << q << " inconsistently; ";
-    }
-    int counts[11] = {};
-    int w_kings = 0, b_kings = 0;
-    for (int sq = 0; sq < 120; ++sq) {
-        const int code = playing(sq) ? b[sq] : BORDER;
-        if (code != 0 && code >= -5 && code <= 5) {
-            ++counts[code + 5];
-            const int s = p->slot[sq];
-            const bool range = code > 0 ? (s >= 1 && s <= 15) : (s >= 16 && s <= 30);
-            if (!range || p->piece_list[s] != sq) out << "square " << sq << " has slot " << s << "; ";
-        } else if (p->slot[sq] != 0) {
-            out << "square " << sq << " without listed piece has slot " << p->slot[sq] << "; ";
-        }
-        w_kings += code == 6;
-        b_kings += code == -6;
-    }
-    for (int i = 0; i < 11; ++i)
-        if (i != 5 && counts[i] != p->piece_count[i])
-            out << "piece_count[" << i << "] is " << p->piece_count[i] << ", board has " << counts[i] << "; ";
-    if (w_kings != 1 || b_kings != 1) out << "kings on board " << w_kings << "/" << b_kings << "; ";
-    if (b[p->w_king] != 6) out << "w_king " << p->w_king << " holds " << b[p->w_king] << "; ";
-    if (b[p->b_king] != -6) out << "b_king " << p->b_king << " holds " << b[p->b_king] << "; ";
-    uint64_t sets[15] = {}, occ[2] = {};
-    for (int sq = 21; sq <= 98; ++sq) {
-        if (!playing(sq) || b[sq] == 0) continue;
-        sets[b[sq] + 7] |= bb::bit_of(sq);
-        occ[b[sq] > 0 ? 1 : 0] |= bb::bit_of(sq);
-    }
-    for (int i = 0; i < 15; ++i)
-        if (sets[i] != p->bb[i]) out << "square set of code " << i - 7 << " differs from the board; ";
-    if (occ[0] != p->occ[0] || occ[1] != p->occ[1]) out << "occupancy sets differ from the board; ";
-    return out.str();
+    const char* problem = record_problem(p);
+    return problem != nullptr ? problem : "";
 }
 
 }  // namespace testutil

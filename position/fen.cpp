@@ -79,13 +79,29 @@ const char* read_placement(fen_work& w, const char* s) {
 // the castling rooks.
 const char* read_castling(fen_work& w, const char* s) {
     while (is_blank(*s)) ++s;
-    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
-    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
-    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
-    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
-    if (!UCI_Chess960) return s;
+    if (!UCI_Chess960) {
+        if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
+        if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
+        if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
+        if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+        return s;
+    }
 
+    // Under the Chess960 rules K, Q, k and q name the outermost rook of that
+    // colour on that side of the king, as GUIs that write X-FEN mean them; the
+    // start position read this way castles with its corner rooks.
     for (int& r : w.rooks) r = 0;
+    auto outermost = [&w](int first, int step, int king, int rook) {
+        for (int sq = first; sq != king && w.board[sq] != BORDER; sq += step)
+            if (w.board[sq] == rook) return sq;
+        return 0;
+    };
+    const bool wk_home = w.w_king >= 91 && w.w_king <= 98;
+    const bool bk_home = w.b_king >= 21 && w.b_king <= 28;
+    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = wk_home ? outermost(98, -1, w.w_king, 4) : 0; ++s; }
+    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = wk_home ? outermost(91, 1, w.w_king, 4) : 0; ++s; }
+    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = bk_home ? outermost(28, -1, w.b_king, -4) : 0; ++s; }
+    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = bk_home ? outermost(21, 1, w.b_king, -4) : 0; ++s; }
     for (char letter = 'H'; letter >= 'A'; --letter) {
         if (*s != letter) continue;
         const int sq = 91 + (letter - 'A');

@@ -315,8 +315,12 @@ TEST(PositionFen, Chess960Castling) {
     const std::array<int, 6> none = {1, 1, 1, 1, 1, 1}, all = {0, 0, 0, 0, 0, 0};
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
-        // KQkq name no rook square in this mode, so no right survives
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, none, {0, 0, 0, 0}, {-1, -1}},
+        // KQkq name the outermost rooks: the corners of the start array
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
+        // ... and of a Chess960 array; a letter whose side has no rook is dropped
+        {"rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1", true, all, {91, 97, 21, 27}, {92, 22}},
+        {"1rk1r1r1/8/8/8/8/8/8/1RK1R1R1 w KQkq - 0 1", true, all, {92, 97, 22, 27}, {93, 23}},
+        {"k7/8/8/8/8/8/8/K3R3 w KQ - 0 1", true, {0, 1, 0, 1, 1, 1}, {0, 95, 0, 0}, {91, -1}},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", false, none, {91, 98, 21, 28}, {-1, -1}},
         // C is king side with the king on b1, queen side with the king on d1
         {"1k6/8/8/8/8/8/8/1KR5 w C - 0 1", true, {0, 1, 0, 1, 1, 1}, {0, 93, 0, 0}, {92, -1}},

@@ -1,10 +1,11 @@
-// The vorn program: the start-up, then the console until "quit" or "uci".
+// The vorn program: the start-up, the console, and UCI mode when the console
+// reads "uci".
 #include "console/console.h"
+#include "uci/uci.h"
 
 int main() {
     static position console_pos;
     start_up(&console_pos);
-    // UCI mode takes over here once the protocol loop exists
-    if (console_loop(&console_pos) == console_end::uci) return 0;
+    if (console_loop(&console_pos) == console_end::uci) uci();
     return 0;
 }

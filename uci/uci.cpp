@@ -1,0 +1,278 @@
+#include "uci/uci.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/tables.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "position/fen.h"
+#include "search/driver.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "text/output.h"
+#include "uci/report.h"
+
+position p2;
+
+namespace {
+
+constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Characters of a fen text that the reader is given.
+constexpr size_t FEN_CHARS = 187;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The words of a line, each whole, whatever its length.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        const size_t b = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (i > b) words.emplace_back(line, b, i - b);
+    }
+    return words;
+}
+
+// Option names and values are compared without regard to case.
+bool same_text(const std::string& a, const char* b) {
+    const size_t n = std::strlen(b);
+    if (a.size() != n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// A decimal integer: leading blanks and a sign, then digits; no digits give
+// 0. Saturates far beyond any option's range.
+int option_number(const std::string& w) {
+    size_t i = 0;
+    while (i < w.size() && is_blank(w[i])) ++i;
+    bool negative = false;
+    if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
+    int v = 0;
+    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= 100000000 ? 100000000 : v * 10 + (w[i] - '0');
+    return negative ? -v : v;
+}
+
+void set_start_position() {
+    init(&p2);
+    fenread(&p2, START_FEN);
+}
+
+void cmd_setoption(const std::vector<std::string>& words) {
+    std::string w[5];
+    for (int i = 0; i < 5; ++i)
+        if (words.size() > static_cast<size_t>(i) + 2) w[i] = words[static_cast<size_t>(i) + 2];
+    std::printf("\narg1: %s", w[0].c_str());
+    std::printf("\narg2: %s", w[1].c_str());
+    std::printf("\narg3: %s", w[2].c_str());
+    std::printf("\narg4: %s", w[3].c_str());
+    std::printf("\narg5: %s\n", w[4].c_str());
+    const std::string& name = w[0];
+    if (same_text(name, "UCI_Chess960")) {
+        std::printf("Chess 960\n");
+        if (same_text(w[2], "true")) {
+            UCI_Chess960 = 1;
+            std::printf("ok 960\n");
+        } else if (same_text(w[2], "false")) {
+            UCI_Chess960 = 0;
+        }
+    } else if (same_text(name, "Logging")) {
+        if (same_text(w[2], "false")) {
+            LOG = 0;
+        } else {
+            LOG = 1;
+            std::printf("ok logging\n");
+        }
+    } else if (same_text(name, "Research")) {
+        std::printf("\nk: %d\n", option_number(w[3]));
+    } else if (same_text(name, "NullMove")) {
+        Null_move = 2;
+        const int v = option_number(w[3]);
+        if (v >= 0 && v <= 5) Null_move = v;
+        std::printf("\nk: %d\n", v);
+    } else if (same_text(name, "Quiescent")) {
+        QS_SEARCH = same_text(w[3], "false") ? 0 : 1;
+    } else if (same_text(name, "Ponder")) {
+        ponder_mode = same_text(w[2], "true") ? 1 : 0;
+    }
+    // "OwnBook" and every other name: the echo only
+}
+
+// The log's record of a position set up with moves.
+void log_position() {
+    ausgabe_file(p2, fz1);
+    char text[96];
+    fenwrite(&p2, text);
+    std::fprintf(fz1, "\nfen: %s", text);
+    std::fprintf(fz1, "%d", p2.fifty);
+    if (p2.halfmove_nr > 0)
+        std::fprintf(fz1, " %d\n", p2.color == WHITE ? (p2.halfmove_nr + 1) / 2 : p2.halfmove_nr / 2);
+    std::fflush(fz1);
+}
+
+// Plays the move words of a position line on p2. A game longer than the
+// record holds (with room kept for the search) plays the moves that fit and
+// says how many it left out.
+void play_moves(const std::string& text) {
+    const std::vector<std::string> moves = words_of(text);
+    size_t left_out = 0;
+    for (const std::string& m : moves) {
+        if (p2.stack_ply >= MAX_GAME_PLY) {
+            ++left_out;
+            continue;
+        }
+        const int i = scan_input(m.c_str(), p2);
+        if (i < 0) {
+            std::printf("\nIllegal move: %s", m.c_str());
+            continue;
+        }
+        domove(list2[i], &p2);
+    }
+    if (left_out > 0)
+        std::printf("info string game too long: the last %zu moves were not played\n", left_out);
+}
+
+void cmd_position(const std::string& line) {
+    const char at9 = line.size() > 9 ? line[9] : '\0';
+    const char at18 = line.size() > 18 ? line[18] : '\0';
+    if (at9 == 'f') {
+        const std::string fen = line.size() > 13 ? line.substr(13, FEN_CHARS) : "";
+        const int r = fenread(&p2, fen.c_str());
+        if (r != FEN_OK) std::printf("info string FEN refused (%s), position unchanged\n", fen_error_text(r));
+        const size_t m = line.find('m');
+        if (m != std::string::npos && m + 6 <= line.size()) play_moves(line.substr(m + 6));
+        return;
+    }
+    if (at9 == 's') set_start_position();
+    if (at18 == 'm') {
+        set_start_position();
+        if (line.size() > 24) play_moves(line.substr(24));
+        if (LOG && fz1 != nullptr) log_position();
+    }
+}
+
+void cmd_moves() {
+    const int n = makemovelist(&p2, list2);
+    std::printf("\n%d legal moves:\n", n);
+    for (int i = 0; i < n; ++i) {
+        translate(list2[i].from);
+        translate(list2[i].to);
+        std::printf("\n");
+    }
+}
+
+// Lists the moves of the undo stack, numbered from 1.
+void cmd_stack() {
+    std::printf("fuer Debug-Zwecke\n");
+    const bool to_log = LOG && fz1 != nullptr;
+    if (to_log) std::fprintf(fz1, "stack");
+    for (int i = 1; i <= p2.stack_ply; ++i) {
+        const undo_record& r = movestack[i];
+        std::printf("\nvon: %d nach: %d", r.from, r.to);
+        std::printf(" [%d", i);
+        std::printf(" %s-", translate2(r.from));
+        std::printf("%s]", translate2(r.to));
+        std::printf("\nzug_nr: %d", p2.halfmove_nr);
+        if (to_log) {
+            std::fprintf(fz1, "\nvon: %d nach: %d", r.from, r.to);
+            std::fprintf(fz1, " [%d", i);
+            std::fprintf(fz1, " %s-", translate2(r.from));
+            std::fprintf(fz1, "%s]", translate2(r.to));
+            std::fprintf(fz1, "\nzug_nr: %d", p2.halfmove_nr);
+        }
+    }
+    if (to_log) std::fflush(fz1);
+}
+
+void cmd_val() {
+    std::printf("\n");
+    for (int k = 1; k <= 13; ++k) {
+        std::printf("\nk: %d", k);
+        for (int rank = 8; rank >= 1; --rank) {
+            std::printf("\n\n%d   ", rank);
+            for (int file = 1; file <= 8; ++file) std::printf("%3d", square_value[k][sq_of(file, rank)]);
+        }
+    }
+    std::printf("\n\n    ");
+    for (int file = 0; file < 8; ++file) std::printf("%2c ", file_coord[file]);
+    std::printf("\n\n    ");
+}
+
+}  // namespace
+
+void uci() {
+    init(&p2);
+    UCI_mode = 1;
+    CONSOLE = 0;
+    UCI_Chess960 = 0;
+    LOG = 1;
+    ponder_mode = 1;
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+    std::printf("\nVORN-Travunel");
+    std::printf("\nby Delvo Skarrit");
+    std::printf("\nhave fun\n");
+    std::printf("id name Vorn 0.0380\n");
+    std::printf("id author Delvo Skarrit\n");
+    std::printf("option name useInternalOpeningBook type check default false\n");
+    std::printf("option name ponder type check default true\n");
+    std::printf("option name Quiescent Search type check default true\n");
+    std::printf("option name Logging type check default true\n");
+    std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
+    std::printf("option name Research Value type spin default 50 min 0 max 150\n");
+    std::printf("option name UCI_Chess960 type check default false\n");
+    fenread(&p2, START_FEN);
+    std::printf("uciok\n");
+
+    uci_reporter out;
+    std::string line;
+    while (io::next_line(&line)) {
+        const std::vector<std::string> words = words_of(line);
+        // an empty line, or one of blanks only, is no command
+        if (words.empty()) continue;
+        if (LOG && fz1 != nullptr) {
+            std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+            std::fflush(fz1);
+        }
+        const std::string& word = words[0];
+        if (word == "quit") return;
+        if (word == "new" || word == "ucinewgame") {
+            set_start_position();
+        } else if (word == "isready") {
+            std::printf("readyok\n");
+        } else if (word == "debug") {
+        } else if (word == "go") {
+            go(&p2, line.c_str(), &out);
+            // a "quit" that arrived during the search ends the program now
+            if (quit_requested) return;
+        } else if (word == "setoption") {
+            cmd_setoption(words);
+        } else if (word == "stack") {
+            cmd_stack();
+        } else if (word == "disp") {
+            std::printf("\n");
+            output_board(&p2);
+            std::printf("\n");
+        } else if (word == "val") {
+            cmd_val();
+        } else if (word == "moves") {
+            cmd_moves();
+        } else if (word == "position") {
+            cmd_position(line);
+        } else if (scan_input(word.c_str(), p2) == -1) {
+            std::printf("\nIllegal move: %s", word.c_str());
+        } else {
+            std::printf("\not yet implemented\n");
+        }
+    }
+}

@@ -1,0 +1,11 @@
+// The engine under a chess GUI: the UCI protocol loop.
+#pragma once
+
+#include "position/data.h"
+
+// The game position of UCI mode.
+extern position p2;
+
+// Announces the engine and its options, then answers the GUI's commands
+// line by line until "quit" or the end of input.
+void uci();

@@ -4,12 +4,24 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev stockfish
+PACKAGES   := cmake g++ make libgtest-dev stockfish python3
 
-.PHONY: run build test test-sanitize deps bench perf-compare clean match match-selftest
+.PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest
 
-run: build
+run: build-deps build
 	./$(BUILD)/vorn
+
+# Installs the compiler and cmake when they are missing, so that a new user's
+# first command works on a bare machine.
+build-deps:
+	@missing=""; \
+	command -v cmake >/dev/null 2>&1 || missing="$$missing cmake"; \
+	command -v g++ >/dev/null 2>&1 || missing="$$missing g++"; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
+	  else echo "run as root, or install:$$missing"; exit 1; fi; \
+	fi
 
 build:
 	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -22,6 +34,7 @@ deps:
 	command -v g++ >/dev/null 2>&1 || missing="$$missing g++"; \
 	test -f /usr/include/gtest/gtest.h || missing="$$missing libgtest-dev"; \
 	test -x /usr/games/stockfish || command -v stockfish >/dev/null 2>&1 || missing="$$missing stockfish"; \
+	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
@@ -42,6 +55,20 @@ test-sanitize: deps
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target vorn_bench
 	./$(BUILD)/bench/vorn_bench
+
+# Search speed beside Debian's toga2 and glaurung, equal time per position;
+# installs the two engines when they are missing.
+PEER_PACKAGES := toga2 glaurung
+bench-peers: build
+	@missing=""; \
+	for p in $(PEER_PACKAGES); do test -x /usr/games/$$p || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
+	  else echo "run as root, or install:$$missing"; exit 1; fi; \
+	fi
+	cmake --build $(BUILD) -j $(JOBS) --target vorn_bench
+	bench/search_compare.sh ./$(BUILD)/bench/vorn_bench
 
 perf-compare: build
 	bench/perft_compare.sh ./$(BUILD)/vorn

@@ -308,6 +308,8 @@ std::vector<transcript> transcripts() {
         // the rest of a line beyond 249 characters is dropped, never run as
         // a command of its own
         {"overlong_line", {{"disp" + std::string(245, ' ') + " quit", START_BOARD}, {"ver", "Version: 0.0380"}}},
+        // a NUL byte ends the command's text, not the line: "ver" still runs
+        {"nul_byte_in_line", {{std::string("disp\0quit", 9), START_BOARD}, {"ver", "Version: 0.0380"}}},
     };
 }
 

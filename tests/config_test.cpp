@@ -105,6 +105,10 @@ std::vector<config_case> config_cases() {
         {"numbers_without_digits_are_zero", "WhitePawn=-50\nWhiteKnight\nWhiteBishop=abc\n",
          with_values({{WP, 0}, {WN, 0}, {WB, 0}}), "Vorn.log"},
         {"windows_line_ends", "WhitePawn=110\r\nLogfile=win.log\r\n", with_values({{WP, 110}}), "win.log"},
+        // a NUL byte ends the text of its line but not the line: the next
+        // line is still a setting of its own
+        {"nul_byte_keeps_next_line", std::string("WhitePawn=110\0WhiteKnight=1\nWhiteBishop=330\n", 44),
+         with_values({{WP, 110}, {WB, 330}}), "Vorn.log"},
         {"nullmove_book_and_hash", "Nullmove=3\nOwnBook=false\nBookDepth=12\nPonder=true\nHash = 128\n",
          nullmove_and_book, "Vorn.log"},
         {"hashsize_matches_hash", "Hashsize=64\n", hash_only, "Vorn.log"},

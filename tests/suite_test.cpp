@@ -127,6 +127,11 @@ std::vector<suite_case> suite_cases() {
          START_FEN_OUT + perft_line(1, "20", "20", true) + perft_line(2, "400", "400", true) + summary_out(1, 2, 0),
          "\n\nfen: " + long_kept + perft_line(1, "20", "20", true) + perft_line(2, "400", "400", true) +
              summary_report(1, 2, 0)},
+        // a NUL byte cuts the text of its line, never the line after it
+        {"nul_byte_keeps_next_line", only_d1.substr(0, only_d1.size() - 1) + std::string(1, '\0') + " ;D2 1\n" + black,
+         START_FEN_OUT + black_out + black_checks + summary_out(2, 3, 0),
+         "\n\nfen: " + only_d1.substr(0, only_d1.size() - 1) + "\n\nfen: " + black + black_checks +
+             summary_report(2, 3, 0)},
         {"empty_file", "", summary_out(0, 0, 0), summary_report(0, 0, 0)},
     };
 }

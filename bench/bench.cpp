@@ -1,13 +1,29 @@
-// Prints leaf nodes per second of perft on fixed positions.
-#include <chrono>
-#include <cstdlib>
-#include <cstdio>
+// Prints speed figures: leaf nodes per second of perft on fixed positions,
+// then nodes per second of the search on the signature positions.
+//
+//   vorn_bench [n]             both sections; n changes every perft depth
+//   vorn_bench --movetime ms   each signature position searched for ms
+//                              milliseconds: one line of nodes and time each
+//   vorn_bench --positions     the signature positions, one per line:
+//                              name, 1 for Chess960 or 0, FEN (tab-separated)
+#include <unistd.h>
 
-#include "board/attack.h"
-#include "board/hash.h"
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "bench/signature.h"
 #include "board/perft.h"
+#include "console/console.h"
 #include "eval/tables.h"
+#include "io/input.h"
 #include "position/fen.h"
+#include "search/driver.h"
+#include "search/state.h"
 
 namespace {
 
@@ -24,13 +40,18 @@ const bench_case cases[] = {
     {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5},
 };
 
-}  // namespace
+using bench_clock = std::chrono::steady_clock;
 
-int main(int argc, char** argv) {
-    init_d_table();
-    init_hash();
-    set_default_values();
-    const int extra = argc > 1 ? std::atoi(argv[1]) : 0;  // optional change of every depth
+double seconds_from(bench_clock::time_point t0) {
+    return std::chrono::duration<double>(bench_clock::now() - t0).count();
+}
+
+// Nodes per second in millions; a run too short for the clock shows 0.
+double mnps(uint64_t nodes, double seconds) {
+    return seconds > 0 ? static_cast<double>(nodes) / seconds / 1e6 : 0.0;
+}
+
+void perft_section(int extra) {
     unsigned long long total_leaves = 0;
     double total_seconds = 0;
     for (const bench_case& c : cases) {
@@ -38,9 +59,9 @@ int main(int argc, char** argv) {
         init(&p);
         fenread(&p, c.fen);
         const int depth = c.depth + extra < 1 ? 1 : c.depth + extra;
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = bench_clock::now();
         const unsigned long long leaves = perft_leaves(&p, depth);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double s = seconds_from(t0);
         total_leaves += leaves;
         total_seconds += s;
         std::printf("%-11s depth %d  %12llu leaves  %7.3f s  %7.1f M leaves/s\n", c.name, depth, leaves, s,
@@ -48,5 +69,107 @@ int main(int argc, char** argv) {
     }
     std::printf("%-11s          %12llu leaves  %7.3f s  %7.1f M leaves/s\n", "total", total_leaves, total_seconds,
                 static_cast<double>(total_leaves) / total_seconds / 1e6);
+}
+
+// The signature searched to its depths, each position timed on its own, the
+// fastest of a few passes: one pass takes about a second, and on a shared
+// machine a single timing of a few milliseconds is mostly noise. The node
+// counts are those the signature test holds against the committed total.
+void search_section() {
+    constexpr int passes = 3;
+    constexpr int count = static_cast<int>(std::size(signature::positions));
+    uint64_t nodes[count] = {};
+    double best[count] = {};
+    bool same_every_pass = true;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            const auto t0 = bench_clock::now();
+            const uint64_t n = signature::nodes_of(signature::positions[i]);
+            const double s = seconds_from(t0);
+            if (pass == 0) {
+                nodes[i] = n;
+                best[i] = s;
+            } else {
+                same_every_pass = same_every_pass && n == nodes[i];
+                if (s < best[i]) best[i] = s;
+            }
+        }
+    }
+    std::printf("\nsearch: signature positions to fixed depths, fastest of %d passes\n", passes);
+    std::printf("(nodes: moves searched, full-width and quiescence)\n");
+    uint64_t total_nodes = 0;
+    double total_seconds = 0;
+    for (int i = 0; i < count; ++i) {
+        const signature::entry& e = signature::positions[i];
+        total_nodes += nodes[i];
+        total_seconds += best[i];
+        std::printf("%-18s depth %2d  %9llu nodes  %7.3f s  %6.2f M nodes/s\n", e.name, e.depth,
+                    static_cast<unsigned long long>(nodes[i]), best[i], mnps(nodes[i], best[i]));
+    }
+    std::printf("%-18s           %9llu nodes  %7.3f s  %6.2f M nodes/s\n", "total",
+                static_cast<unsigned long long>(total_nodes), total_seconds, mnps(total_nodes, total_seconds));
+    std::printf("node total %llu %s the signature's %llu%s\n", static_cast<unsigned long long>(total_nodes),
+                total_nodes == signature::expected_total ? "equals" : "DIFFERS FROM",
+                static_cast<unsigned long long>(signature::expected_total),
+                same_every_pass ? "" : " (and the passes disagree)");
+}
+
+// Each signature position searched for a fixed time, as "go movetime" asks.
+// The time is the whole go call measured here; the nodes include those of
+// the iteration the deadline cut short.
+void movetime_section(int ms) {
+    const std::string line = "go movetime " + std::to_string(ms);
+    for (const signature::entry& e : signature::positions) {
+        static position p;
+        UCI_Chess960 = e.chess960 ? 1 : 0;
+        init(&p);
+        uint64_t nodes = 0;
+        double s = 0;
+        if (fenread(&p, e.fen) == FEN_OK) {
+            signature::silent_reporter quiet;
+            const auto t0 = bench_clock::now();
+            go(&p, line.c_str(), &quiet);
+            s = seconds_from(t0);
+            nodes = inc_totalmoves;
+        }
+        UCI_Chess960 = 0;
+        const double elapsed_ms = s * 1000;
+        std::printf("%s nodes %llu time %.0f nps %.0f\n", e.name, static_cast<unsigned long long>(nodes), elapsed_ms,
+                    s > 0 ? static_cast<double>(nodes) / s : 0.0);
+        std::fflush(stdout);
+    }
+}
+
+void list_positions() {
+    for (const signature::entry& e : signature::positions)
+        std::printf("%s\t%d\t%s\n", e.name, e.chess960 ? 1 : 0, e.fen);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setup_tables();
+    set_default_values();
+    // The search polls its input; an empty pipe that stays open keeps it
+    // searching whatever standard input is (the end of input stops it).
+    int quiet_input[2];
+    if (pipe(quiet_input) == 0) io::use_input(quiet_input[0]);
+
+    if (argc > 1 && std::strcmp(argv[1], "--positions") == 0) {
+        list_positions();
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--movetime") == 0) {
+        const int ms = argc > 2 ? std::atoi(argv[2]) : 0;
+        if (ms <= 0) {
+            std::fprintf(stderr, "usage: vorn_bench --movetime <milliseconds>\n");
+            return 2;
+        }
+        movetime_section(ms);
+        return 0;
+    }
+    const int extra = argc > 1 ? std::atoi(argv[1]) : 0;  // optional change of every perft depth
+    perft_section(extra);
+    search_section();
     return 0;
 }

@@ -135,8 +135,8 @@ void cmd_fen(position* pos, const char*) {
     fenwrite(pos, text);
     const int move_number = pos->color == 1 ? (pos->halfmove_nr + 1) / 2 : pos->halfmove_nr / 2;
     std::printf("\nfen: %s", text);
-    std::printf("%d", pos->fifty);
-    std::printf(" %d\n", move_number);
+    std::printf("%d", fen_number(pos->fifty));
+    std::printf(" %d\n", fen_number(move_number));
 }
 
 const console_command position_commands[] = {
@@ -181,6 +181,8 @@ bool read_int_argument(const char* line, int* out) {
     char* end = nullptr;
     const long v = std::strtol(line, &end, 10);
     if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    // "3abc" is no number: the digits must end the word
+    if (!is_space(*end) && !is_line_end(*end)) return false;
     *out = static_cast<int>(v);
     return true;
 }

@@ -16,7 +16,8 @@ extern const console_command diagnostic_commands[];
 extern const int diagnostic_command_count;
 
 // Reads the number that follows the command word of line. False when there
-// is none (no digits, or a value beyond the range of an int).
+// is none (no digits, trailing text such as "3abc", or a value beyond the
+// range of an int).
 bool read_int_argument(const char* line, int* out);
 
 // Builds the tables every part of the engine reads: the alignment table and

@@ -10,7 +10,7 @@
 namespace {
 
 // Counters read from a FEN saturate here instead of overflowing.
-constexpr int NUMBER_CAP = 99999999;
+constexpr int NUMBER_CAP = FEN_NUMBER_CAP;
 
 // Everything the reader sets, gathered before anything is committed.
 struct fen_work {

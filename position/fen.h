@@ -26,6 +26,12 @@ int fenread(position* pos, const char* text);
 // A one-line explanation of a refusal, for the front ends.
 const char* fen_error_text(int result);
 
+// The halfmove clock and the move number read from a FEN stop at this
+// figure; the writers stop there too, so that a game played on beyond it
+// writes a FEN that reads back the same.
+constexpr int FEN_NUMBER_CAP = 99999999;
+constexpr int fen_number(int v) { return v > FEN_NUMBER_CAP ? FEN_NUMBER_CAP : v; }
+
 // Writes the board, side, castling and en-passant fields and a final blank
 // into out (room for 84 characters).
 void fenwrite(const position* pos, char* out);

@@ -252,6 +252,7 @@ std::vector<transcript> transcripts() {
           {"st -5", ST_OUT},
           {"st", ST_OUT},
           {"st abc", ST_OUT},
+          {"st 5s", ST_OUT},
           {"st 99999999999", ST_OUT},
           {"st 300", "\nset search time per move to 300s\n"},
           {"st 1", "\nset search time per move to 1s\n"}}},
@@ -261,6 +262,7 @@ std::vector<transcript> transcripts() {
           {"sd -3", "\nsd -3" + SD_OUT},
           {"sd", SD_OUT},
           {"sd x", SD_OUT},
+          {"sd 3abc", SD_OUT},
           {"sd 99999999999", SD_OUT},
           {"sd 63", "\nsd 63\nset search depth to 63s\n"},
           {"sd 2", "\nsd 2\nset search depth to 2s\n"}}},
@@ -268,6 +270,8 @@ std::vector<transcript> transcripts() {
          {{"perft 0", "\nwrong input for perft\n"},
           {"perft", "\nwrong input for perft\n"},
           {"perft x", "\nwrong input for perft\n"},
+          {"perft 3abc", "\nwrong input for perft\n"},
+          {"divide 2x", "\nwrong input for divide\n"},
           {"perft2 0", "\nwrong input for perft2\n"},
           {"divide -1", "\nwrong input for divide\n"},
           {"divide2 0", "\n"},
@@ -302,6 +306,23 @@ std::vector<transcript> transcripts() {
                               "....K..."},
                              "move: 1, turn: black", "", "- "))},
           {"fen", "\nfen: 3k4/7R/8/8/8/8/8/4K3 b - - 14 41\n"}}},
+        // counters at the reader's limit stay there when moves are made, so
+        // that the written FEN reads back the same
+        {"fen_counters_at_their_limit",
+         {{"setboard 4k3/8/8/8/8/8/8/4K2R w K - 99999999 99999999", ""},
+          {"sd 2", "\nsd 2\nset search depth to 2s\n"},
+          {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R w K - 99999999 99999999\n"},
+          {"setboard 4k3/8/8/8/8/8/8/4K2R b K - 99999999 99999999", ""},
+          {"e8d8",
+           diagram({"...k....", "........", "........", "........", "........", "........", "........", "....K..R"},
+                   "move: 1, turn: white", "K", "- ") +
+               // every line is a draw by the fifty-move rule, so the first
+               // move rated best is played
+               reply("  1  t.tt    0.00   O-O  \n", "e1g1",
+                     diagram({"...k....", "........", "........", "........", "........", "........", "........",
+                              ".....RK."},
+                             "move: 1, turn: black", "", "- "))},
+          {"fen", "\nfen: 3k4/8/8/8/8/8/8/5RK1 b - - 99999999 99999999\n"}}},
         // blanks in front of the word do not reach the FEN reader
         {"setboard_after_blanks",
          {{"   setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1", ""}, {"fen", "\nfen: 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n"}}},

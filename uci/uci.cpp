@@ -114,9 +114,9 @@ void log_position() {
     char text[96];
     fenwrite(&p2, text);
     std::fprintf(fz1, "\nfen: %s", text);
-    std::fprintf(fz1, "%d", p2.fifty);
+    std::fprintf(fz1, "%d", fen_number(p2.fifty));
     if (p2.halfmove_nr > 0)
-        std::fprintf(fz1, " %d\n", p2.color == WHITE ? (p2.halfmove_nr + 1) / 2 : p2.halfmove_nr / 2);
+        std::fprintf(fz1, " %d\n", fen_number(p2.color == WHITE ? (p2.halfmove_nr + 1) / 2 : p2.halfmove_nr / 2));
     std::fflush(fz1);
 }
 

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -220,12 +221,18 @@ void start_up(position* console_pos) {
     // such switch: it is read from the descriptor through one buffer of our
     // own (io/input), which the search polls too.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // A GUI that dies closes the pipe of our output: writing then fails
+    // instead of killing the program, and the loops end in order, with the
+    // log written out.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 console_end console_loop(position* console_pos) {
     std::string input;
     for (;;) {
         std::printf("\nvorn: ");
+        // nobody reads our output any more
+        if (std::ferror(stdout)) return console_end::quit;
         if (!io::next_line(&input)) return console_end::quit;  // the end of input ends the program as "quit" does
         // the console takes the first LINE_CHARS characters of a line; a NUL
         // byte ends the line's text

@@ -34,7 +34,17 @@ void open_log() {
     std::fprintf(fz1, "\nblack bishop: %d", -value_piece[-3 + 7]);
     std::fprintf(fz1, "\nblack knight: %d", -value_piece[-2 + 7]);
     std::fprintf(fz1, "\nblack pawn: %d", -value_piece[-1 + 7]);
-    std::fflush(fz1);
+    log_flush();
+}
+
+void log_flush() {
+    if (fz1 == nullptr) return;
+    if (std::fflush(fz1) != 0 || std::ferror(fz1)) {
+        // a full disk or a vanished file: the log goes off, play goes on
+        std::fclose(fz1);
+        fz1 = nullptr;
+        LOGGING = 0;
+    }
 }
 
 void log_console_command(const char* word) {

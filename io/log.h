@@ -15,5 +15,8 @@ extern int LOG;
 // Opens log_file for writing when LOGGING is set and writes the start-up
 // header; without a file LOGGING becomes 0 and the engine runs on silently.
 void open_log();
+// Writes out what the log holds. When that fails (a full disk, say) the log
+// is closed and stays off for the rest of the run; play goes on.
+void log_flush();
 // Records one console command word.
 void log_console_command(const char* word);

@@ -103,7 +103,7 @@ void log_iteration(int depth, int score, uint64_t elapsed) {
         std::fputc(' ', fz1);
     }
     std::fprintf(fz1, "\n");
-    std::fflush(fz1);
+    log_flush();
 }
 
 // The log's summary of the search and the move sent.
@@ -123,7 +123,7 @@ void log_summary(int depth_counter, const move_entry* best) {
     if (best != nullptr) log_move(*best);
     else std::fprintf(fz1, "(none)");
     std::fprintf(fz1, "\n");
-    std::fflush(fz1);
+    log_flush();
 }
 
 void clear_move(move_entry& m) { m.from = m.to = 0; }

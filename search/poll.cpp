@@ -20,7 +20,7 @@ int check_input() {
     while (io::poll_line(&line)) {
         if (LOG && fz1 != nullptr) {
             std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-            std::fflush(fz1);
+            log_flush();
         }
         if (line == "stop" || line == "top") {
             if (ponder_mode) PONDER_STOP = 1;
@@ -38,7 +38,7 @@ int check_input() {
             if (fz1 != nullptr) {
                 std::fprintf(fz1, "\nPONDERHIT: search_time: %llu, bkup_time: %llu\n",
                              static_cast<unsigned long long>(search_time), static_cast<unsigned long long>(bkup_time));
-                std::fflush(fz1);
+                log_flush();
             }
             checknodes = 256;
         } else if (line == "isready") {
@@ -49,7 +49,8 @@ int check_input() {
             io::keep_line(line);
         }
     }
-    if (io::input_ended()) {
+    // the GUI is gone: its input ended, or nobody reads our output
+    if (io::input_ended() || std::ferror(stdout)) {
         search_time = 0;
         pondering = 0;
         stop = 1;

@@ -711,8 +711,8 @@ TEST(BoardGenerate, Castling) {
         {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", true, false, {{95, 92, 0, 3}}},
         {"r3k2r/8/8/8/8/8/8/1R2K1R1 w GBha - 0 1", true, false, {{95, 97, 0, 2}, {95, 92, 0, 3}}},
         {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", false, false, {}},
-        // standard letters name no rook in Chess960
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, false, {}},
+        // X-FEN letters name the outermost rooks in Chess960
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", true, false, {{95, 98, 0, 2}, {95, 91, 0, 3}}},
     };
     for (const Case& c : cases) {
         for (const bool black : {false, true}) {

@@ -117,7 +117,7 @@ void log_position() {
     std::fprintf(fz1, "%d", fen_number(p2.fifty));
     if (p2.halfmove_nr > 0)
         std::fprintf(fz1, " %d\n", fen_number(p2.color == WHITE ? (p2.halfmove_nr + 1) / 2 : p2.halfmove_nr / 2));
-    std::fflush(fz1);
+    log_flush();
 }
 
 // Plays the move words of a position line on p2. A game longer than the
@@ -191,7 +191,7 @@ void cmd_stack() {
             std::fprintf(fz1, "\nzug_nr: %d", p2.halfmove_nr);
         }
     }
-    if (to_log) std::fflush(fz1);
+    if (to_log) log_flush();
 }
 
 void cmd_val() {
@@ -236,13 +236,14 @@ void uci() {
 
     uci_reporter out;
     std::string line;
-    while (io::next_line(&line)) {
+    // the loop ends at the end of input, and when nobody reads our output
+    while (!std::ferror(stdout) && io::next_line(&line)) {
         const std::vector<std::string> words = words_of(line);
         // an empty line, or one of blanks only, is no command
         if (words.empty()) continue;
         if (LOG && fz1 != nullptr) {
             std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-            std::fflush(fz1);
+            log_flush();
         }
         const std::string& word = words[0];
         if (word == "quit") return;

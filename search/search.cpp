@@ -1,6 +1,9 @@
 #include "search/search.h"
 
+#include <cassert>
+
 #include "board/attack.h"
+#include "board/bitboard.h"
 #include "board/captures.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -20,6 +23,30 @@ inline void update_pv(int p, const move_entry& m) {
     pv_length[p] = child_end;
 }
 
+// The king of colour Us is attacked: the same answer as the attack tests on
+// the board, read from the square sets kept beside it, which costs a few
+// table look-ups instead of a walk along every ray.
+template <int Us>
+inline bool king_attacked(const position* p) {
+    constexpr int Them = -Us;
+    const int k = bb::index_of(Us == WHITE ? p->w_king : p->b_king);
+    const uint64_t* s = p->bb + 7;
+    if ((bb::knight_attacks[k] & s[KNIGHT * Them]) | (bb::king_attacks[k] & s[KING * Them]) |
+        (bb::pawn_attacks[Us == WHITE ? 1 : 0][k] & s[PAWN * Them]))
+        return true;
+    const uint64_t occ = p->occ[0] | p->occ[1];
+    const uint64_t queens = s[QUEEN * Them];
+    return (bb::rook_attacks(k, occ) & (s[ROOK * Them] | queens)) != 0 ||
+           (bb::bishop_attacks(k, occ) & (s[BISHOP * Them] | queens)) != 0;
+}
+
+// 1 when the side to move is in check.
+inline int side_in_check(const position* p) {
+    const bool r = p->color == WHITE ? king_attacked<WHITE>(p) : king_attacked<BLACK>(p);
+    assert(r == (imschach(p) != 0));
+    return r ? 1 : 0;
+}
+
 // True when the move just made by the side not to move left its own king
 // attacked. Only a piece on a line through its king, or an en-passant capture
 // (which also lifts the captured pawn), can do that when the mover was not in
@@ -27,10 +54,10 @@ inline void update_pv(int p, const move_entry& m) {
 inline bool exposes_own_king(const position* pos, const move_entry& m) {
     if (pos->color == BLACK) {
         const int k = pos->w_king;
-        return (m.type == MV_EP || direction[m.from][k] != 0) && attack_w(pos, k);
+        return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<WHITE>(pos);
     }
     const int k = pos->b_king;
-    return (m.type == MV_EP || direction[m.from][k] != 0) && attack_b(pos, k);
+    return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
 }  // namespace
@@ -53,9 +80,9 @@ int qsearch(position* pos, int alpha, int beta, int depth, int pv_flag) {
     sel_depth = p + search_depth;
 
     const int stand = evalnega(pos);
-    const int in_check = imschach(pos);
     // hopeless even with a gain of 700, in check or not
     if (alpha > stand + 700) return stand;
+    const int in_check = side_in_check(pos);
     if (!in_check && stand >= beta) return stand;
     if (depth <= 0 || p >= MAX_PLY) return stand;
 
@@ -139,7 +166,7 @@ int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
 
     move_entry* list = list_test[p];
     const int n = makemovelist(pos, list);
-    if (n == 0) return imschach(pos) ? p - MATE : 0;
+    if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     if (n > 1) {
         rate_moves(pos, list, n, depth);
         shellsort(list, n);
@@ -148,7 +175,7 @@ int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
         const move_entry m = list[i];
         bool quiet = m.type == MV_NORMAL && m.captured == 0;
         domove(m, pos);
-        const int gives_check = imschach(pos);
+        const int gives_check = side_in_check(pos);
         if (gives_check) quiet = false;
         ++inc_totalmoves;
         const int v = -alphabeta2(pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
@@ -186,7 +213,7 @@ int root(position* pos, int alpha, int beta, int depth) {
 
     move_entry list[MAX_MOVES];
     const int n = makemovelist(pos, list);
-    if (n == 0) return imschach(pos) ? p - MATE : 0;
+    if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     if (n > 1) {
         rate_moves(pos, list, n, depth);
         shellsort(list, n);
@@ -200,7 +227,7 @@ int root(position* pos, int alpha, int beta, int depth) {
         currmove_number = number;
         legal_moves = n;
         domove(m, pos);
-        if (imschach(pos)) null_flag = 0;
+        if (side_in_check(pos)) null_flag = 0;
         ++inc_totalmoves;
         const int v = -alphabeta2(pos, -beta, -alpha, depth - 1, null_flag);
         undomove(pos);

@@ -1,5 +1,8 @@
 #include "search/sort.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 #include "eval/tables.h"
@@ -17,7 +20,15 @@ const int value_index[21] = {
 
 namespace {
 
-inline bool same_move(const move_entry& a, const move_entry& b) { return a.from == b.from && a.to == b.to; }
+// From and to of a move as one number, for the killer tests.
+inline uint32_t squares_of(const move_entry& m) {
+    uint32_t v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+static_assert(offsetof(move_entry, from) == 0 && offsetof(move_entry, to) == 2);
+
+inline bool same_move(const move_entry& a, const move_entry& b) { return squares_of(a) == squares_of(b); }
 
 inline int base_rating(const position* pos, const move_entry& m) {
     const int p = pos->board[m.from];

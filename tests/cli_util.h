@@ -134,12 +134,22 @@ inline std::string first_word(const std::string& line) {
     return line.substr(b, line.find_first_of(" \t", b) - b);
 }
 
+// One line a person types, and when. With an empty cue the line is typed
+// once the program has answered the line before with its prompt; otherwise
+// as soon as the output since the line before contains the cue, so that the
+// line reaches a running search (the way "stop" ends an analysis).
+struct typed {
+    std::string line;
+    std::string cue;
+};
+
 // Runs VORN_BINARY in a fresh directory holding files and types the lines
-// one at a time, as a person does: each line is sent only once the program
-// has answered the previous one with its prompt, so that no line reaches a
-// running search. After the last line the input is closed (the end of input
-// ends the program) unless the last line was "quit".
-inline result converse(const std::vector<std::string>& lines, const std::vector<file>& files = {}) {
+// one at a time, each when its cue has appeared. A line that waits for a
+// cue gives up (and with it the rest of the dialogue) when the program
+// stands at its prompt without having shown the cue. After the last line
+// the program's answer is awaited and the input is closed (the end of input
+// ends the program), unless the last line was a "quit" typed at the prompt.
+inline result converse_cued(const std::vector<typed>& lines, const std::vector<file>& files = {}) {
     result r;
     if (!make_run_dir(files, &r)) return r;
     int in[2], out[2];
@@ -161,15 +171,18 @@ inline result converse(const std::vector<std::string>& lines, const std::vector<
     close(in[0]);
     close(out[1]);
     signal(SIGPIPE, SIG_IGN);
-    // reads until new output ends with the prompt, or the program ends
-    auto read_to_prompt = [&](bool until_end) {
-        const std::string prompt = "\nvorn: ";
-        const size_t before = r.out.size();
+    const std::string prompt = "\nvorn: ";
+    // reads until the output after position from holds the cue or, for an
+    // empty cue, ends with the prompt; with until_end, until the program ends
+    auto wait_for = [&](size_t from, const std::string& cue, bool until_end) {
         char buf[4096];
         for (;;) {
-            if (!until_end && r.out.size() > before && r.out.size() >= prompt.size() &&
-                r.out.compare(r.out.size() - prompt.size(), prompt.size(), prompt) == 0)
-                return true;
+            if (!until_end) {
+                const bool at_prompt = r.out.size() > from && r.out.size() >= prompt.size() &&
+                                       r.out.compare(r.out.size() - prompt.size(), prompt.size(), prompt) == 0;
+                if (cue.empty() ? at_prompt : r.out.find(cue, from) != std::string::npos) return true;
+                if (at_prompt) return false;
+            }
             pollfd p{out[0], POLLIN, 0};
             if (::poll(&p, 1, 300000) <= 0) return false;
             const ssize_t n = read(out[0], buf, sizeof buf);
@@ -177,21 +190,47 @@ inline result converse(const std::vector<std::string>& lines, const std::vector<
             r.out.append(buf, static_cast<size_t>(n));
         }
     };
-    read_to_prompt(false);
-    for (const std::string& l : lines) {
-        const std::string text = l + "\n";
-        if (write(in[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) break;
-        if (first_word(l) == "quit") break;
-        if (!read_to_prompt(false)) break;
+    size_t typed_at = 0;
+    bool ended = !wait_for(0, "", false);
+    for (const typed& t : lines) {
+        if (ended || !wait_for(typed_at, t.cue, false)) {
+            ended = true;
+            break;
+        }
+        const std::string text = t.line + "\n";
+        typed_at = r.out.size();
+        if (write(in[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ended = true;
+        if (t.cue.empty() && first_word(t.line) == "quit") ended = true;
+        if (ended) break;
     }
+    if (!ended && !lines.empty()) wait_for(typed_at, "", false);
     close(in[1]);
-    read_to_prompt(true);
+    wait_for(0, "", true);
     close(out[0]);
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0) {
     }
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     return r;
+}
+
+// Runs VORN_BINARY in a fresh directory holding files and types the lines
+// one at a time, as a person does: each line is sent only once the program
+// has answered the previous one with its prompt, so that no line reaches a
+// running search. After the last line the input is closed (the end of input
+// ends the program) unless the last line was "quit".
+inline result converse(const std::vector<std::string>& lines, const std::vector<file>& files = {}) {
+    std::vector<typed> at_prompt;
+    for (const std::string& l : lines) at_prompt.push_back({l, ""});
+    return converse_cued(at_prompt, files);
+}
+
+// The screen without the status lines a longer search writes while it
+// thinks: each begins with '>' and ends with a carriage return, and sits
+// between the report lines.
+inline std::string drop_progress(const std::string& screen) {
+    static const std::regex status_line(">[^\r\n]*\r");
+    return std::regex_replace(screen, status_line, "");
 }
 
 // The screen with the time column of the search reports blanked out, since
@@ -229,6 +268,35 @@ inline std::string screen_of(const std::vector<step>& steps, const std::string& 
     for (const step& s : steps) out += PROMPT + s.reply;
     if (steps.empty() || first_word(steps.back().line) != "quit") out += PROMPT;
     return out;
+}
+
+// The lines a person types, from the steps of a dialogue.
+inline std::vector<std::string> typed_lines(const std::vector<step>& steps) {
+    std::vector<std::string> lines;
+    for (const step& s : steps) lines.push_back(s.line);
+    return lines;
+}
+
+// The board display: the eight ranks as piece characters, rank 8 first,
+// then the move line, the castling letters and the en-passant text ("- "
+// when there is no square).
+inline std::string diagram(const std::vector<std::string>& ranks, const std::string& move_line,
+                           const std::string& castling, const std::string& ep) {
+    std::string s;
+    for (int i = 0; i < 8; ++i) {
+        s += "\n " + std::to_string(8 - i) + "  ";
+        for (char c : ranks[i]) s += std::string(" ") + c + " ";
+    }
+    s += "\n\n     A  B  C  D  E  F  G  H\n";
+    s += "\n" + move_line + "\n";
+    s += "castling: " + castling + ", ep-file: " + ep + "\n";
+    return s;
+}
+
+// The engine's answer to a typed move: the report header, the report lines
+// (their time column masked), the move and the board after it.
+inline std::string reply(const std::string& report, const std::string& move, const std::string& board) {
+    return "\n D.   Time    Score  Best line\n" + report + "\nVorn moves: " + move + "\n" + board;
 }
 
 }  // namespace cli

@@ -4,6 +4,8 @@
 // instead of stalling it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -67,6 +69,8 @@ public:
     process& operator=(const process&) = delete;
 
     bool started() const { return started_; }
+    // Started and not yet seen to end.
+    bool running() const { return pid_ > 0; }
     const std::string& dir() const { return run_.dir; }
     // The temporary directory around the run directory, removed with it.
     const std::string& root() const { return run_.root->path; }
@@ -273,6 +277,19 @@ struct engine : process {
         if (started() && send("uci")) text = reply_to("uciok");
         if (startup != nullptr) *startup = text;
     }
+
+    // A dialogue that is over closes the input, and the end of input ends
+    // the program normally: a crash, a hang or a sanitizer report shows in
+    // the exit status.
+    ~engine() {
+        if (!running()) return;
+        close_input();
+        const int status = wait_exit(REPLY_MS);
+        if (status != 0) ADD_FAILURE() << "vorn ended with exit status " << status;
+    }
+
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
 };
 
 // The search lines with the figures that vary from run to run masked: the

@@ -133,31 +133,32 @@ void clear_move(move_entry& m) { m.from = m.to = 0; }
 go_limits read_go_line(const char* line, int color) {
     go_limits g;
     const std::vector<std::string> words = words_of(line);
-    const std::string first = words.size() > 1 ? words[1] : "";
-    const std::string second = words.size() > 2 ? words[2] : "";
-    if (first == "infinite") {
-        g.calctime = LONG_TIME;
-        g.analysis = true;
-        g.infinite = true;
-    } else if (first == "movetime") {
-        const int64_t v = limit_number(second);
-        if (v > 0) g.calctime = v;
-    } else if (first == "depth") {
-        const int64_t v = limit_number(second);
-        if (v > 0) {
+    // The limit words may stand anywhere after "go", each with its number
+    // behind it: GUIs and adapters put them after the clock fields
+    // ("go wtime 300000 btime 300000 depth 3"). A movetime given beside a
+    // depth or mate limit still bounds the time.
+    int64_t movetime = 0;
+    for (size_t k = 1; k < words.size(); ++k) {
+        const std::string& w = words[k];
+        const int64_t v = k + 1 < words.size() ? limit_number(words[k + 1]) : 0;
+        if (w == "infinite") {
+            g.calctime = LONG_TIME;
+            g.analysis = true;
+            g.infinite = true;
+        } else if (w == "movetime" && v > 0) {
+            movetime = v;
+        } else if (w == "depth" && v > 0) {
             // the per-ply tables end at 64
             g.s_depth = v > 64 ? 64 : static_cast<int>(v);
             g.calctime = LONG_TIME;
-        }
-    } else if (first == "mate") {
-        const int64_t v = limit_number(second);
-        if (v > 0) {
+        } else if (w == "mate" && v > 0) {
             // a mate further away than the last depth runs no iteration
             g.m_depth = v > 33 ? 65 : static_cast<int>(2 * v - 1);
             g.calctime = LONG_TIME;
             g.analysis = true;
         }
     }
+    if (movetime > 0) g.calctime = movetime;
     for (const std::string& w : words)
         if (w == "ponder") g.ponder = true;
 
@@ -222,7 +223,8 @@ void go(position* pos, const char* line, go_reporter* out) {
             if (exit_search == 0) {
                 const uint64_t elapsed = now_ms() - start_search;
                 out->iteration(depth, score, elapsed);
-                if (LOGGING && fz1 != nullptr) log_iteration(depth, score, elapsed);
+                // "Logging" switched off in UCI mode silences these too
+                if (LOGGING && LOG && fz1 != nullptr) log_iteration(depth, score, elapsed);
             }
         }
     }

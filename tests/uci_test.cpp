@@ -194,7 +194,7 @@ TEST(UciStartup, SecondUciIsNoCommand) {
 // answer, or a position with a bad move, and then "isready" waits for a line
 // "readyok". Kept disabled while the "Illegal move" message leaves its line
 // open: today the GUI reads "Illegal move: stopreadyok".
-TEST(UciStartup, DISABLED_ReplyAfterAnIllegalMoveMessageIsALineOfItsOwn) {
+TEST(UciStartup, ReplyAfterAnIllegalMoveMessageIsALineOfItsOwn) {
     for (const char* line : {"stop", "ponderhit", "position startpos moves e2e5"}) {
         engine e;
         e.send(line);
@@ -679,7 +679,7 @@ TEST(UciGo, EndOfInputDuringASearchAnswersAndEnds) {
 // 3", as polyglot does for xboard's sd); the limit must hold wherever it
 // stands. Kept disabled while only the first word after go is read as a
 // limit: today this searches on the clock, 10 s here.
-TEST(UciGo, DISABLED_DepthLimitAfterTheClockFields) {
+TEST(UciGo, DepthLimitAfterTheClockFields) {
     engine e;
     e.send("go wtime 300000 btime 300000 depth 2");
     const std::string reply = e.answer();
@@ -789,7 +789,7 @@ TEST(UciLog, LoggingOptionSwitchesTheDialogueEntries) {
 // "Logging value false" stops the log: nothing more is written to it.
 // Kept disabled while the iteration entries still follow the start-up
 // switch only: today every completed depth is still logged.
-TEST(UciLog, DISABLED_LoggingOffWritesNothingMore) {
+TEST(UciLog, LoggingOffWritesNothingMore) {
     engine e;
     e.send("setoption name Logging value false");
     e.sync();

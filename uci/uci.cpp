@@ -133,7 +133,7 @@ void play_moves(const std::string& text) {
         }
         const int i = scan_input(m.c_str(), p2);
         if (i < 0) {
-            std::printf("\nIllegal move: %s", m.c_str());
+            std::printf("\nIllegal move: %s\n", m.c_str());
             continue;
         }
         domove(list2[i], &p2);
@@ -191,6 +191,8 @@ void cmd_stack() {
             std::fprintf(fz1, "\nzug_nr: %d", p2.halfmove_nr);
         }
     }
+    // the listing ends its last line, so that the next answer is a line of its own
+    std::printf("\n");
     if (to_log) log_flush();
 }
 
@@ -205,7 +207,7 @@ void cmd_val() {
     }
     std::printf("\n\n    ");
     for (int file = 0; file < 8; ++file) std::printf("%2c ", file_coord[file]);
-    std::printf("\n\n    ");
+    std::printf("\n\n    \n");
 }
 
 }  // namespace
@@ -271,7 +273,9 @@ void uci() {
         } else if (word == "position") {
             cmd_position(line);
         } else if (scan_input(word.c_str(), p2) == -1) {
-            std::printf("\nIllegal move: %s", word.c_str());
+            // every answer ends its line: a GUI reads lines, and a reply glued
+            // to the next one ("...readyok") would never be seen
+            std::printf("\nIllegal move: %s\n", word.c_str());
         } else {
             std::printf("\not yet implemented\n");
         }

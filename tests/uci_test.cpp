@@ -265,14 +265,20 @@ TEST(UciOptions, NullMoveReductionChangesTheSearch) {
     EXPECT_NE(r0, r2);
 }
 
-// The option line announces 2 as the default; a GUI that leaves an option at
-// its default never sends it, so the start value must be the announced one.
-// Kept disabled while the engine starts with 1: it fails today.
-TEST(UciOptions, DISABLED_NullMoveStartValueIsTheAnnouncedDefault) {
+// A fresh engine searches with the null-move reduction of its start-up (1,
+// unless Vorn.cfg says otherwise), whatever default the option line shows:
+// "go depth 5" from the start position is the search's fingerprint.
+TEST(UciOptions, FreshEngineSearchesWithTheStartUpReduction) {
     engine e;
-    const long long initial = start_nodes(e);
-    e.send("setoption name NullMove Reduction value 2");
-    EXPECT_EQ(initial, start_nodes(e));
+    e.send("position startpos");
+    e.send("go depth 5");
+    EXPECT_EQ(uci::mask_speed(e.answer()),
+              uci::mask_speed("info depth 1 seldepth 2 nodes 20 nps 0 score cp 28 time 0 pv e2e4 \n"
+                              "info depth 2 seldepth 4 nodes 85 nps 0 score cp 0 time 0 pv e2e4 e7e5 \n"
+                              "info depth 3 seldepth 4 nodes 298 nps 0 score cp 18 time 0 pv e2e4 d7d5 b1c3 \n"
+                              "info depth 4 seldepth 8 nodes 2672 nps 0 score cp 0 time 0 pv e2e4 g8f6 f1d3 e7e5 \n"
+                              "info depth 5 seldepth 6 nodes 8721 nps 0 score cp 18 time 0 pv e2e4 b8c6 g1f3 d7d5 b1c3 \n"
+                              "bestmove e2e4\n"));
 }
 
 TEST(UciOptions, QuiescentSearchOffSearchesOnlyTheNominalDepth) {

@@ -152,6 +152,14 @@ public:
         to_ = -1;
     }
 
+    // Stops reading the program's output, as a GUI that crashed does: its
+    // next write finds the pipe closed.
+    void close_output() {
+        if (from_ >= 0) close(from_);
+        from_ = -1;
+        eof_ = true;
+    }
+
     // Waits up to timeout_ms for the program to end and returns its exit
     // status (128 plus the signal number when a signal ended it), or -1 when
     // it was still running; it is killed then. What it printed up to its end

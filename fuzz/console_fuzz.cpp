@@ -1,0 +1,113 @@
+// Console sessions: the input is the typed text, lines of commands, FENs and
+// moves, run through the console loop in this process until it returns (at
+// the end of the input, at "quit" or at "uci"). Every input is one run of the
+// program: it starts as the program does, and the console position must be a
+// sound record at the end.
+//
+// Searches stay short by themselves: the whole input is in the pipe before
+// the loop starts, so the first poll of any search (engine replies,
+// "analyze") sees the input end and stops. Counting commands have no poll;
+// they keep their depth up to 3 and a larger depth is typed as 3 (so
+// "perft 9" runs as "perft 3"), which still takes every path of the commands,
+// the split ones included. Numbers the console refuses, such as "perft 99" or
+// "perft 3x", are left as they are. "testmovegen" runs the small suite file
+// written at start-up.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/validate.h"
+#include "console/console.h"
+#include "fuzz/fuzz_support.h"
+#include "io/input.h"
+#include "io/log.h"
+
+namespace {
+
+// The console keeps this many characters of a line.
+constexpr size_t LINE_CHARS = 249;
+// The deepest count a counting command may run.
+constexpr int MAX_COUNT_DEPTH = 3;
+
+const char SMALL_SUITE[] =
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 ;D1 20 ;D2 400 ;D3 8902\n"
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 ;D1 48 ;D2 2039\n"
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1 ;D1 14 ;D2 191 ;D3 2812\n"
+    "4k3/8/8/8/8/8/8/4K3 w - - 0 1 ;D1 5 ;D2 25\n";
+
+bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+
+// The command word of a line, found as the console finds it.
+std::string command_word(const std::string& line) {
+    size_t i = 0;
+    while (i < line.size() && is_space(line[i])) ++i;
+    size_t n = 0;
+    while (i + n < line.size() && !is_space(line[i + n]) && !is_line_end(line[i + n])) ++n;
+    return line.substr(i, n);
+}
+
+bool is_counting_command(const std::string& w) {
+    return w == "perft" || w == "perft2" || w == "divide" || w == "divide2";
+}
+
+// The input with the depth of every counting command held at
+// MAX_COUNT_DEPTH; the console's own number reader decides what a depth is.
+std::string with_small_counts(const std::string& input) {
+    std::string out;
+    size_t at = 0;
+    while (at <= input.size()) {
+        size_t end = input.find('\n', at);
+        const bool last = end == std::string::npos;
+        if (last) end = input.size();
+        const std::string line = input.substr(at, end - at);
+        // what the console sees of the line: its first characters, up to a NUL
+        std::string seen = line.substr(0, LINE_CHARS);
+        seen = seen.substr(0, std::strlen(seen.c_str()));
+        const std::string word = command_word(seen);
+        int depth = 0;
+        if (is_counting_command(word) && read_int_argument(seen.c_str(), &depth) && depth > MAX_COUNT_DEPTH)
+            out += word + " " + std::to_string(MAX_COUNT_DEPTH);
+        else
+            out += line;
+        if (last) break;
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::enter_scratch_dir(argc, argv);
+    fuzz::write_file("perftsuite.epd", reinterpret_cast<const uint8_t*>(SMALL_SUITE), sizeof SMALL_SUITE - 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input = with_small_counts(std::string(reinterpret_cast<const char*>(data), size));
+    const int fd = fuzz::pipe_with(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    if (fd < 0) return 0;
+
+    static position console_pos;
+    {
+        fuzz::quiet_stdout quiet;
+        // a fresh program: the log of the last run closed, the same keys
+        // drawn, the settings, values and the start position set up again
+        if (fz1 != nullptr) std::fclose(fz1);
+        fz1 = nullptr;
+        std::srand(1);
+        start_up(&console_pos);
+        io::use_input(fd);
+        console_loop(&console_pos);
+    }
+    close(fd);
+
+    const char* problem = record_problem(&console_pos);
+    fuzz::check(problem == nullptr, "console position broken", problem != nullptr ? problem : "");
+    return 0;
+}

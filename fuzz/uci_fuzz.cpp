@@ -1,0 +1,49 @@
+// GUI sessions: the input is what a GUI sends, run through the UCI loop in
+// this process until it returns (at "quit" or the end of the input). Every
+// input is one run of the program as a GUI starts it: the start-up, then the
+// loop. The game position must be a sound record at the end.
+//
+// No command needs capping. The whole input is in the pipe before the loop
+// starts, so every search stops at its first poll, and a search that waits
+// for "stop" or "ponderhit" ("go infinite", "go ponder") sees the input end
+// and answers.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "board/validate.h"
+#include "console/console.h"
+#include "fuzz/fuzz_support.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "uci/uci.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzz::enter_scratch_dir(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const int fd = fuzz::pipe_with(data, size);
+    if (fd < 0) return 0;
+
+    static position console_pos;
+    {
+        fuzz::quiet_stdout quiet;
+        // a fresh program: the log of the last run closed, the same keys
+        // drawn, the settings and values set up again
+        if (fz1 != nullptr) std::fclose(fz1);
+        fz1 = nullptr;
+        std::srand(1);
+        start_up(&console_pos);
+        io::use_input(fd);
+        uci();
+    }
+    close(fd);
+
+    const char* problem = record_problem(&p2);
+    fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");
+    return 0;
+}

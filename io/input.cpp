@@ -87,9 +87,18 @@ bool next_line(std::string* line) {
 }
 
 bool poll_line(std::string* line) {
-    if (take_line(line)) return true;
-    fill(false);
-    return take_line(line);
+    // Reads on while bytes are waiting and no line is complete yet, so that
+    // a long line, or a last line cut by the end of input, acts at this poll;
+    // a bounded number of reads keeps a flood of input from holding the
+    // search here.
+    for (int reads = 0;; ++reads) {
+        if (take_line(line)) return true;
+        if (reads == 64) return false;
+        const size_t before = pending.size();
+        const bool was_ended = ended;
+        fill(false);
+        if (pending.size() == before && ended == was_ended) return false;
+    }
 }
 
 void wait_for_input() {

@@ -12,6 +12,7 @@
 #include "io/clock.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "io/words.h"
 #include "search/progress.h"
 #include "search/search.h"
 #include "search/sort.h"
@@ -24,33 +25,8 @@ constexpr int64_t LONG_TIME = 99999999;
 // Clock fields saturate here; no real clock comes near it.
 constexpr int64_t CLOCK_CAP = 1000000000000000;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// The words of a line, each whole.
-std::vector<std::string> words_of(const char* line) {
-    std::vector<std::string> words;
-    const char* s = line;
-    for (;;) {
-        while (*s != '\0' && is_blank(*s)) ++s;
-        if (*s == '\0') break;
-        const char* b = s;
-        while (*s != '\0' && !is_blank(*s)) ++s;
-        words.emplace_back(b, s);
-    }
-    return words;
-}
-
-// A decimal integer as the limits take it: leading blanks and a sign, then
-// digits up to the first other character; no digits give 0. Saturates.
-int64_t limit_number(const std::string& w) {
-    size_t i = 0;
-    while (i < w.size() && is_blank(w[i])) ++i;
-    bool negative = false;
-    if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
-    int64_t v = 0;
-    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= CLOCK_CAP / 10 ? CLOCK_CAP : v * 10 + (w[i] - '0');
-    return negative ? -v : v;
-}
+// A decimal number behind a limit word.
+int64_t limit_number(const std::string& w) { return io::leading_number(w, CLOCK_CAP); }
 
 // A clock field from index i of the line: a minus sign, then digits up to the
 // first other character. Nothing there reads as 0.
@@ -132,7 +108,7 @@ void clear_move(move_entry& m) { m.from = m.to = 0; }
 
 go_limits read_go_line(const char* line, int color) {
     go_limits g;
-    const std::vector<std::string> words = words_of(line);
+    const std::vector<std::string> words = io::words_of(line);
     // The limit words may stand anywhere after "go", each with its number
     // behind it: GUIs and adapters put them after the clock fields
     // ("go wtime 300000 btime 300000 depth 3"). A movetime given beside a

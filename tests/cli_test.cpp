@@ -20,33 +20,8 @@ using cli::step;
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-// The board display: the eight ranks as piece characters, rank 8 first,
-// then the move line, the castling letters and the en-passant text.
-std::string diagram(const std::vector<std::string>& ranks, const std::string& move_line, const std::string& castling,
-                    const std::string& ep) {
-    std::string s;
-    for (int i = 0; i < 8; ++i) {
-        s += "\n " + std::to_string(8 - i) + "  ";
-        for (char c : ranks[i]) s += std::string(" ") + c + " ";
-    }
-    s += "\n\n     A  B  C  D  E  F  G  H\n";
-    s += "\n" + move_line + "\n";
-    s += "castling: " + castling + ", ep-file: " + ep + "\n";
-    return s;
-}
-
-// The engine's answer to a typed move: the report header, the report lines
-// (their time column masked), the move and the board after it.
-std::string reply(const std::string& report, const std::string& move, const std::string& board) {
-    return "\n D.   Time    Score  Best line\n" + report + "\nVorn moves: " + move + "\n" + board;
-}
-
-// The lines a person types, from the steps of a dialogue.
-std::vector<std::string> lines_of(const std::vector<step>& steps) {
-    std::vector<std::string> lines;
-    for (const step& s : steps) lines.push_back(s.line);
-    return lines;
-}
+using cli::diagram;
+using cli::reply;
 
 const std::vector<std::string> START_RANKS = {"rnbqkbnr", "pppppppp", "........", "........",
                                               "........", "........", "PPPPPPPP", "RNBQKBNR"};
@@ -337,7 +312,7 @@ std::vector<transcript> transcripts() {
 TEST(CliTranscript, ScreensMatch) {
     for (const transcript& t : transcripts()) {
         SCOPED_TRACE(t.name);
-        const cli::result r = cli::converse(lines_of(t.steps));
+        const cli::result r = cli::converse(cli::typed_lines(t.steps));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(t.steps));
     }
@@ -374,7 +349,7 @@ TEST(CliMoves, UndoTakesBackOneHalfMove) {
         {"undo", START_BOARD},
         {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
     };
-    const cli::result r = cli::converse(lines_of(steps));
+    const cli::result r = cli::converse(cli::typed_lines(steps));
     EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 
@@ -403,7 +378,7 @@ TEST(CliMoves, UndoRestoresCastlingRights) {
         {"undo", rook_a8},
         {"undo", diagram(before, "move: 1, turn: white", "KQ", "- ")},
     };
-    const cli::result r = cli::converse(lines_of(steps));
+    const cli::result r = cli::converse(cli::typed_lines(steps));
     EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 
@@ -423,7 +398,7 @@ TEST(CliMoves, StackListsMovesWithTheirKeys) {
         {"stack", after},
         {"quit", ""},
     };
-    const cli::result r = cli::converse(lines_of(steps));
+    const cli::result r = cli::converse(cli::typed_lines(steps));
     EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));
 }
 

@@ -11,6 +11,7 @@
 #include "eval/tables.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "io/words.h"
 #include "position/fen.h"
 #include "search/driver.h"
 #include "search/search.h"
@@ -26,20 +27,7 @@ constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/R
 // Characters of a fen text that the reader is given.
 constexpr size_t FEN_CHARS = 187;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The words of a line, each whole, whatever its length.
-std::vector<std::string> words_of(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        const size_t b = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
-        if (i > b) words.emplace_back(line, b, i - b);
-    }
-    return words;
-}
+using io::words_of;
 
 // Option names and values are compared without regard to case.
 bool same_text(const std::string& a, const char* b) {
@@ -51,17 +39,8 @@ bool same_text(const std::string& a, const char* b) {
     return true;
 }
 
-// A decimal integer: leading blanks and a sign, then digits; no digits give
-// 0. Saturates far beyond any option's range.
-int option_number(const std::string& w) {
-    size_t i = 0;
-    while (i < w.size() && is_blank(w[i])) ++i;
-    bool negative = false;
-    if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
-    int v = 0;
-    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= 100000000 ? 100000000 : v * 10 + (w[i] - '0');
-    return negative ? -v : v;
-}
+// A decimal option value; saturates far beyond any option's range.
+int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
 
 void set_start_position() {
     init(&p2);

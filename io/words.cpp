@@ -1,0 +1,33 @@
+#include "io/words.h"
+
+namespace io {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+}  // namespace
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        const size_t b = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (i > b) words.emplace_back(line, b, i - b);
+    }
+    return words;
+}
+
+int64_t leading_number(const std::string& w, int64_t cap) {
+    size_t i = 0;
+    while (i < w.size() && is_blank(w[i])) ++i;
+    bool negative = false;
+    if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
+    int64_t v = 0;
+    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= cap / 10 ? cap : v * 10 + (w[i] - '0');
+    return negative ? -v : v;
+}
+
+}  // namespace io

@@ -1,0 +1,19 @@
+// Splitting a command line into words and reading decimal numbers, for the
+// UCI loop and the go driver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace io {
+
+// The words of a line (separated by blanks, tabs, carriage returns and line
+// ends), each whole, whatever its length.
+std::vector<std::string> words_of(const std::string& line);
+
+// A decimal integer: leading blanks and a sign, then digits up to the first
+// other character; no digits give 0. The value saturates at +-cap.
+int64_t leading_number(const std::string& word, int64_t cap);
+
+}  // namespace io

@@ -139,9 +139,11 @@ MATCH_GAMES       ?= 100
 MATCH_TC          ?= 2+0.02
 MATCH_CONCURRENCY ?= 1
 MATCH_PGN         ?= match.pgn
+# four random opening plies, so that the games differ
+MATCH_OPTIONS     ?= --random-plies 4
 match: build
 	python3 tests/match/match.py --engine ./$(BUILD)/vorn --games $(MATCH_GAMES) --tc $(MATCH_TC) \
-	  --concurrency $(MATCH_CONCURRENCY) --pgn $(MATCH_PGN)
+	  --concurrency $(MATCH_CONCURRENCY) --pgn $(MATCH_PGN) $(MATCH_OPTIONS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps

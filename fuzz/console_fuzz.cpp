@@ -90,22 +90,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = with_small_counts(std::string(reinterpret_cast<const char*>(data), size));
-    const int fd = fuzz::pipe_with(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    if (fd < 0) return 0;
-
     static position console_pos;
-    {
-        fuzz::quiet_stdout quiet;
-        // a fresh program: the log of the last run closed, the same keys
-        // drawn, the settings, values and the start position set up again
-        if (fz1 != nullptr) std::fclose(fz1);
-        fz1 = nullptr;
-        std::srand(1);
-        start_up(&console_pos);
-        io::use_input(fd);
-        console_loop(&console_pos);
-    }
-    close(fd);
+    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
+                      [] { console_loop(&console_pos); });
 
     const char* problem = record_problem(&console_pos);
     fuzz::check(problem == nullptr, "console position broken", problem != nullptr ? problem : "");

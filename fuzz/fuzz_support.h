@@ -16,6 +16,10 @@
 #include <system_error>
 #include <vector>
 
+#include "console/console.h"
+#include "io/input.h"
+#include "io/log.h"
+
 // The two entry points libFuzzer calls; each harness defines both.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -145,6 +149,26 @@ inline int pipe_with(const uint8_t* data, size_t size) {
     }
     close(fds[1]);
     return fds[0];
+}
+
+// Runs one program session on input, as the engine runs from start-up: the
+// log of the last run closed, the same keys drawn, the settings, values and
+// the console position set up again; then loop (the console or the UCI
+// loop) reads the input from a pipe with standard output silenced.
+template <class Loop>
+inline void run_session(const uint8_t* data, size_t size, position* console_pos, Loop loop) {
+    const int fd = pipe_with(data, size);
+    if (fd < 0) return;
+    {
+        quiet_stdout quiet;
+        if (fz1 != nullptr) std::fclose(fz1);
+        fz1 = nullptr;
+        std::srand(1);
+        start_up(console_pos);
+        io::use_input(fd);
+        loop();
+    }
+    close(fd);
 }
 
 }  // namespace fuzz

@@ -26,22 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = fuzz::pipe_with(data, size);
-    if (fd < 0) return 0;
-
     static position console_pos;
-    {
-        fuzz::quiet_stdout quiet;
-        // a fresh program: the log of the last run closed, the same keys
-        // drawn, the settings and values set up again
-        if (fz1 != nullptr) std::fclose(fz1);
-        fz1 = nullptr;
-        std::srand(1);
-        start_up(&console_pos);
-        io::use_input(fd);
-        uci();
-    }
-    close(fd);
+    fuzz::run_session(data, size, &console_pos, [] { uci(); });
 
     const char* problem = record_problem(&p2);
     fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");

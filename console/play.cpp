@@ -34,14 +34,6 @@ void print_header() {
     std::printf("Best line\n");
 }
 
-// Letter of a moving piece in the report line; none for a pawn.
-char piece_letter(int code) {
-    static const char letters[] = " PNBRQK";
-    const int kind = code > 0 ? code : -code;
-    if (kind < 2 || kind > 6) return 0;
-    return code > 0 ? letters[kind] : static_cast<char>(letters[kind] - 'A' + 'a');
-}
-
 // One report line of a completed depth: depth, time, score and the line in
 // piece notation. The analysis form writes a mate as M0n below 30 plies and
 // the from-square of a pawn's en-passant capture or promotion too.
@@ -76,7 +68,7 @@ void report_line(const position* pos, int depth, uint64_t start, int v, bool ana
             default: {
                 const int piece = scratch.board[m.from];
                 const bool pawn = piece == PAWN || piece == -PAWN;
-                if (const char c = piece_letter(piece)) std::putchar(c);
+                if (!pawn) figur3(piece);
                 if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) translate3(m.from);
                 std::putchar(scratch.board[m.to] != 0 ? 'x' : '-');
                 translate3(m.to);
@@ -165,7 +157,6 @@ void engine_reply(position* pos) {
     inc_totalmoves = 0;
 
     const int n = makemovelist(pos, list22);
-    const move_entry first = n > 0 ? list22[0] : move_entry{};
     print_header();
     const uint64_t start = now_ms();
 
@@ -197,11 +188,7 @@ void engine_reply(position* pos) {
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
     // in for it.
-    int chosen = -1;
-    for (int i = 0; i < n && chosen < 0; ++i)
-        if (list22[i].from == pv[0][0].from && list22[i].to == pv[0][0].to && list22[i].type == pv[0][0].type)
-            chosen = i;
-    pv[0][0] = chosen >= 0 ? list22[chosen] : first;
+    pv[0][0] = *answer_from(list22, n);
 
     domove(pv[0][0], pos);
     std::printf("\nVorn moves: ");

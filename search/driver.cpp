@@ -216,11 +216,7 @@ void go(position* pos, const char* line, go_reporter* out) {
     if (exit_search) pv[0][0] = bkup;
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.
-    const move_entry* best = nullptr;
-    for (int i = 0; i < n && best == nullptr; ++i)
-        if (moves[i].from == pv[0][0].from && moves[i].to == pv[0][0].to && moves[i].type == pv[0][0].type)
-            best = &moves[i];
-    if (best == nullptr && n > 0) best = &moves[0];
+    const move_entry* best = answer_from(moves, n);
     if (best != nullptr) pv[0][0] = *best;
 
     if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);

@@ -4,25 +4,6 @@
 #include "search/state.h"
 #include "text/output.h"
 
-namespace {
-
-// Console promotion letter: White's upper case, Black's lower case.
-char console_promotion_letter(int type) {
-    switch (type) {
-        case 7: return 'Q';
-        case 17: return 'q';
-        case 8: return 'R';
-        case 18: return 'r';
-        case 9: return 'B';
-        case 19: return 'b';
-        case 10: return 'N';
-        case 20: return 'n';
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 double search_nps(unsigned long long nodes, unsigned long long elapsed_ms) {
     // no time measured yet: count it as one millisecond
     return static_cast<double>(nodes) * 1000.0 / static_cast<double>(elapsed_ms > 0 ? elapsed_ms : 1);

@@ -52,3 +52,10 @@ int mate_moves(int score) {
     const int plies = MATE - (score < 0 ? -score : score);
     return score > 0 ? plies / 2 + 1 : plies / 2;
 }
+
+const move_entry* answer_from(const move_entry* legal, int n) {
+    const move_entry& best = pv[0][0];
+    for (int i = 0; i < n; ++i)
+        if (legal[i].from == best.from && legal[i].to == best.to && legal[i].type == best.type) return &legal[i];
+    return n > 0 ? &legal[0] : nullptr;
+}

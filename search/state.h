@@ -67,6 +67,12 @@ extern search_reporter* reporter;
 // position in the undo stack (one earlier occurrence is enough).
 int check_draw(const position* pos);
 
+// The move a search answers with: the entry of the position's legal list that
+// is the best move pv[0][0], or the first legal move when pv[0][0] is none of
+// them (no depth completed, or a move left from an earlier search); null when
+// the list is empty.
+const move_entry* answer_from(const move_entry* legal, int n);
+
 // The number of moves to a mate score: positive scores count the moves to
 // give mate, negative ones the moves until the side is mated.
 int mate_moves(int score);

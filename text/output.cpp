@@ -10,7 +10,8 @@ bool on_board_file(int sq) { return sq % 10 >= 1 && sq % 10 <= 8; }
 char file_char(int sq) { return static_cast<char>('a' + sq % 10 - 1); }
 char rank_char(int sq) { return static_cast<char>('0' + 10 - sq / 10); }
 
-// Promotion letter of a kind: 0 for kinds that are no promotion.
+}  // namespace
+
 char promotion_letter(int type) {
     switch (type) {
         case 7: case 17: return 'q';
@@ -20,8 +21,6 @@ char promotion_letter(int type) {
         default: return 0;
     }
 }
-
-}  // namespace
 
 void translate(int sq) { std::printf("%c%c", file_char(sq), rank_char(sq)); }
 
@@ -45,9 +44,14 @@ void translate_file(int sq, FILE* out) {
 
 void nr_to_square(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
 
+char console_promotion_letter(int type) {
+    const char c = promotion_letter(type);
+    return c != 0 && type < 17 ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 void promotion(int type) {
     const char c = promotion_letter(type);
-    if (c != 0) std::printf("=%c", type < 17 ? static_cast<char>(c - 'a' + 'A') : c);
+    if (c != 0) std::printf("=%c", console_promotion_letter(type));
     std::fflush(stdout);
 }
 

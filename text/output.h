@@ -18,6 +18,11 @@ void translate3(int sq);
 void translate_file(int sq, FILE* out);
 // File letter and rank number on standard output ("d6").
 void nr_to_square(int sq);
+// 'q', 'r', 'b', 'n' for a promotion kind, 0 for any other kind.
+char promotion_letter(int type);
+// The same letter with White's promotions in upper case: 'Q' for type 7, 'q'
+// for type 17.
+char console_promotion_letter(int type);
 // "=Q" ... "=n" for a promotion kind, nothing otherwise; then flushes.
 void promotion(int type);
 // 'q', 'r', 'b', 'n' for a promotion kind, nothing otherwise; then flushes.

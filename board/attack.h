@@ -56,11 +56,11 @@ inline bool attacked_by(const int* b, int sq) {
 }
 
 // 1 when some Black piece attacks sq (used for the White king's square).
-inline int attack_w(const position* pos, int sq) { return attacked_by<BLACK>(pos->board, sq); }
+inline int attacked_by_black(const position* pos, int sq) { return attacked_by<BLACK>(pos->board, sq); }
 // 1 when some White piece attacks sq (used for the Black king's square).
-inline int attack_b(const position* pos, int sq) { return attacked_by<WHITE>(pos->board, sq); }
+inline int attacked_by_white(const position* pos, int sq) { return attacked_by<WHITE>(pos->board, sq); }
 
 // 1 when the side to move is in check.
 inline int imschach(const position* pos) {
-    return pos->color == 1 ? attack_w(pos, pos->w_king) : attack_b(pos, pos->b_king);
+    return pos->color == 1 ? attacked_by_black(pos, pos->w_king) : attacked_by_white(pos, pos->b_king);
 }

@@ -12,8 +12,8 @@ int UCI_Chess960 = 0;
 
 move_entry list_test[64][MAX_MOVES];
 move_entry list_qs[64][MAX_MOVES];
-move_entry list2[MAX_MOVES];
-move_entry list22[MAX_MOVES];
+move_entry scan_list[MAX_MOVES];
+move_entry console_list[MAX_MOVES];
 
 int makemovelist(position* pos, move_entry* list) {
     gen::list_sink out{list};

@@ -41,8 +41,8 @@ extern int UCI_Chess960;
 // the list for parsing typed and UCI moves, and a list of the console.
 extern move_entry list_test[64][MAX_MOVES];
 extern move_entry list_qs[64][MAX_MOVES];
-extern move_entry list2[MAX_MOVES];
-extern move_entry list22[MAX_MOVES];
+extern move_entry scan_list[MAX_MOVES];
+extern move_entry console_list[MAX_MOVES];
 
 // Writes every legal move of the side to move into list (room for 256) and
 // returns their number. The position is changed only temporarily.

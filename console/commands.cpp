@@ -64,16 +64,16 @@ void cmd_disp(position* pos, const char*) { output_board(pos); }
 
 // Lists the legal moves in short piece-letter notation.
 void cmd_show(position* pos, const char*) {
-    const int n = makemovelist(pos, list22);
+    const int n = makemovelist(pos, console_list);
     std::printf("\n%d legal moves: ", n);
-    zugausgabe(*pos, list22, n);
+    zugausgabe(*pos, console_list, n);
 }
 
 // Lists the capture list of the quiescence search.
 void cmd_cap(position* pos, const char*) {
-    const int n = makepseudocaptures(pos, list22);
+    const int n = makepseudocaptures(pos, console_list);
     std::printf("\n%d pseudo legal moves: ", n);
-    zugausgabe(*pos, list22, n);
+    zugausgabe(*pos, console_list, n);
 }
 
 // Prints the static evaluation; the running balance is taken as it stands.

@@ -81,7 +81,7 @@ int config() {
         if (starts_with(line, "BlackRook")) value_piece[-4 + 7] = -piece_value(line);
         if (starts_with(line, "BlackKnight")) value_piece[-2 + 7] = -piece_value(line);
         if (starts_with(line, "BlackPawn")) value_piece[-1 + 7] = -piece_value(line);
-        if (starts_with(line, "Logging")) LOGGING = flag_value(line);
+        if (starts_with(line, "Logging")) log_wanted = flag_value(line);
         if (starts_with(line, "Logfile")) {
             // the name ends at the first blank or line end; a line without "="
             // keeps the name it had

@@ -46,10 +46,10 @@ int perft_depth(const char* line) {
 // of one ply.
 int list_one_ply(position* pos) {
     std::printf("\n");
-    const int n = makemovelist(pos, list22);
+    const int n = makemovelist(pos, console_list);
     for (int i = 0; i < n; ++i) {
-        translate(list22[i].from);
-        translate(list22[i].to);
+        translate(console_list[i].from);
+        translate(console_list[i].to);
         std::printf(" %d\n", 1);
     }
     return n;
@@ -210,7 +210,7 @@ void start_up(position* console_pos) {
     std::printf("Vorn version: %s - Travunel\n", VERSION);
     std::printf("a chess engine for the console and UCI; type help for the commands\n");
 
-    LOGGING = 1;
+    log_wanted = 1;
     std::strcpy(log_file, "Vorn.log");
     set_default_values();
     config();

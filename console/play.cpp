@@ -99,17 +99,17 @@ void cmd_analyze(position* pos, const char*) { analyze(pos); }
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, const char*) {
-    const int n = makemovelist(pos, list22);
-    rate_moves(pos, list22, n, ply);
-    shellsort(list22, n);
+    const int n = makemovelist(pos, console_list);
+    rate_moves(pos, console_list, n, ply);
+    shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
     for (int i = n - 1; i >= 0; --i) {
         std::printf("\n");
-        translate(list22[i].from);
-        translate(list22[i].to);
-        if (list22[i].type > 6) promotion(list22[i].type);
-        std::printf(" value: %3d", list22[i].score);
+        translate(console_list[i].from);
+        translate(console_list[i].to);
+        if (console_list[i].type > 6) promotion(console_list[i].type);
+        std::printf(" value: %3d", console_list[i].score);
     }
 }
 
@@ -137,8 +137,8 @@ void typed_move(position* pos, const char* word) {
         refuse_move(pos);
         return;
     }
-    makemovelist(pos, list22);
-    domove(list22[i], pos);
+    makemovelist(pos, console_list);
+    domove(console_list[i], pos);
     output_board(pos);
     engine_reply(pos);
 }
@@ -156,14 +156,14 @@ void engine_reply(position* pos) {
     state(pos);
     inc_totalmoves = 0;
 
-    const int n = makemovelist(pos, list22);
+    const int n = makemovelist(pos, console_list);
     print_header();
     const uint64_t start = now_ms();
 
     if (n == 0) {
         if (imschach(pos)) {
-            if (attack_b(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
-            if (attack_w(pos, pos->w_king)) std::printf("\n0-1 {Black mates}\n");
+            if (attacked_by_white(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
+            if (attacked_by_black(pos, pos->w_king)) std::printf("\n0-1 {Black mates}\n");
         } else {
             std::printf("\n1/2-1/2 {Stalemate}\n");
         }
@@ -188,7 +188,7 @@ void engine_reply(position* pos) {
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
     // in for it.
-    pv[0][0] = *answer_from(list22, n);
+    pv[0][0] = *answer_from(console_list, n);
 
     domove(pv[0][0], pos);
     std::printf("\nVorn moves: ");
@@ -211,7 +211,7 @@ void analyze(position* pos) {
     inc_totalmoves = 0;
     pondering = 0;
 
-    const int n = makemovelist(pos, list22);
+    const int n = makemovelist(pos, console_list);
     print_header();
     const uint64_t start = now_ms();
     start_search = start;

@@ -161,8 +161,8 @@ inline void run_session(const uint8_t* data, size_t size, position* console_pos,
     if (fd < 0) return;
     {
         quiet_stdout quiet;
-        if (fz1 != nullptr) std::fclose(fz1);
-        fz1 = nullptr;
+        if (log_stream != nullptr) std::fclose(log_stream);
+        log_stream = nullptr;
         std::srand(1);
         start_up(console_pos);
         io::use_input(fd);

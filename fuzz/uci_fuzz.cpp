@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static position console_pos;
     fuzz::run_session(data, size, &console_pos, [] { uci(); });
 
-    const char* problem = record_problem(&p2);
+    const char* problem = record_problem(&uci_game);
     fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");
     return 0;
 }

@@ -6,14 +6,14 @@
 // Name of the log file.
 extern char log_file[250];
 // Start-up switch: a log is wanted; cleared when the file cannot be opened.
-extern int LOGGING;
+extern int log_wanted;
 // The open log, or null.
-extern FILE* fz1;
+extern FILE* log_stream;
 // Dialogue switch of UCI mode.
-extern int LOG;
+extern int log_dialogue;
 
-// Opens log_file for writing when LOGGING is set and writes the start-up
-// header; without a file LOGGING becomes 0 and the engine runs on silently.
+// Opens log_file for writing when log_wanted is set and writes the start-up
+// header; without a file log_wanted becomes 0 and the engine runs on silently.
 void open_log();
 // Writes out what the log holds. When that fails (a full disk, say) the log
 // is closed and stays off for the rest of the run; play goes on.

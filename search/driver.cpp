@@ -53,52 +53,52 @@ int64_t allot(int64_t clock, int64_t inc) {
 }
 
 void log_move(const move_entry& m) {
-    translate_file(m.from, fz1);
-    translate_file(m.to, fz1);
-    if (m.type > 6) promotion_file(m.type, fz1);
+    translate_file(m.from, log_stream);
+    translate_file(m.to, log_stream);
+    if (m.type > 6) promotion_file(m.type, log_stream);
 }
 
 // The log's report of a completed iteration.
 void log_iteration(int depth, int score, uint64_t elapsed) {
-    std::fprintf(fz1, "<<< SENT TO GUI <<< ");
-    std::fprintf(fz1, "depth %d ", depth);
-    std::fprintf(fz1, " hash-hits %d ", hash_hit);
-    std::fprintf(fz1, "nps %.0f ", search_nps(inc_totalmoves, elapsed));
-    std::fprintf(fz1, "\ninfos");
-    std::fprintf(fz1, "\nalpha: %d", alpha_value);
-    std::fprintf(fz1, "\nnull-move-calls: %lld", static_cast<long long>(null_move_calls));
-    std::fprintf(fz1, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(null_move_cutoffs));
+    std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
+    std::fprintf(log_stream, "depth %d ", depth);
+    std::fprintf(log_stream, " hash-hits %d ", hash_hit);
+    std::fprintf(log_stream, "nps %.0f ", search_nps(inc_totalmoves, elapsed));
+    std::fprintf(log_stream, "\ninfos");
+    std::fprintf(log_stream, "\nalpha: %d", alpha_value);
+    std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(null_move_calls));
+    std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(null_move_cutoffs));
     if (score > MATE_BOUND || score < -MATE_BOUND)
-        std::fprintf(fz1, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
+        std::fprintf(log_stream, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
     else
-        std::fprintf(fz1, "score cp %d", score);
-    std::fprintf(fz1, " time %0.f", static_cast<double>(elapsed));
-    std::fprintf(fz1, " pv ");
+        std::fprintf(log_stream, "score cp %d", score);
+    std::fprintf(log_stream, " time %0.f", static_cast<double>(elapsed));
+    std::fprintf(log_stream, " pv ");
     for (int i = 0; i < pv_length[0]; ++i) {
         log_move(pv[0][i]);
-        std::fputc(' ', fz1);
+        std::fputc(' ', log_stream);
     }
-    std::fprintf(fz1, "\n");
+    std::fprintf(log_stream, "\n");
     log_flush();
 }
 
 // The log's summary of the search and the move sent.
 void log_summary(int depth_counter, const move_entry* best) {
-    std::fprintf(fz1, "\n{additional infos} ");
-    std::fprintf(fz1, "search nodes %llu\n", static_cast<unsigned long long>(inc_totalmoves));
-    std::fprintf(fz1, "QS-nodes: %llu\n", static_cast<unsigned long long>(inc_qnodes));
-    std::fprintf(fz1, "null move calls: %lld\n", static_cast<long long>(null_move_calls));
-    std::fprintf(fz1, "null move cut-off: %lld\n", static_cast<long long>(null_move_cutoffs));
-    std::fprintf(fz1, "first moves beta nodes: %lld\n", static_cast<long long>(beta_one));
-    std::fprintf(fz1, "other beta-cutoffs: %lld\n", static_cast<long long>(beta_not_one));
+    std::fprintf(log_stream, "\n{additional infos} ");
+    std::fprintf(log_stream, "search nodes %llu\n", static_cast<unsigned long long>(inc_totalmoves));
+    std::fprintf(log_stream, "QS-nodes: %llu\n", static_cast<unsigned long long>(inc_qnodes));
+    std::fprintf(log_stream, "null move calls: %lld\n", static_cast<long long>(null_move_calls));
+    std::fprintf(log_stream, "null move cut-off: %lld\n", static_cast<long long>(null_move_cutoffs));
+    std::fprintf(log_stream, "first moves beta nodes: %lld\n", static_cast<long long>(beta_one));
+    std::fprintf(log_stream, "other beta-cutoffs: %lld\n", static_cast<long long>(beta_not_one));
     if (depth_counter > 1 && beta_one + beta_not_one > 0)
-        std::fprintf(fz1, "cut-off ratio %f\n",
+        std::fprintf(log_stream, "cut-off ratio %f\n",
                      static_cast<double>(beta_one) / static_cast<double>(beta_one + beta_not_one));
-    std::fprintf(fz1, "<<< SENT TO GUI <<< ");
-    std::fprintf(fz1, "bestmove ");
+    std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
+    std::fprintf(log_stream, "bestmove ");
     if (best != nullptr) log_move(*best);
-    else std::fprintf(fz1, "(none)");
-    std::fprintf(fz1, "\n");
+    else std::fprintf(log_stream, "(none)");
+    std::fprintf(log_stream, "\n");
     log_flush();
 }
 
@@ -200,7 +200,7 @@ void go(position* pos, const char* line, go_reporter* out) {
                 const uint64_t elapsed = now_ms() - start_search;
                 out->iteration(depth, score, elapsed);
                 // "Logging" switched off in UCI mode silences these too
-                if (LOGGING && LOG && fz1 != nullptr) log_iteration(depth, score, elapsed);
+                if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(depth, score, elapsed);
             }
         }
     }
@@ -221,5 +221,5 @@ void go(position* pos, const char* line, go_reporter* out) {
 
     if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
     out->answer(best);
-    if (PONDER_STOP == 0 && LOG && fz1 != nullptr) log_summary(depth, best);
+    if (PONDER_STOP == 0 && log_dialogue && log_stream != nullptr) log_summary(depth, best);
 }

@@ -18,8 +18,8 @@ int check_input() {
     int stop = 0;
     std::string line;
     while (io::poll_line(&line)) {
-        if (LOG && fz1 != nullptr) {
-            std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+        if (log_dialogue && log_stream != nullptr) {
+            std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
             log_flush();
         }
         if (line == "stop" || line == "top") {
@@ -35,8 +35,8 @@ int check_input() {
         } else if (line == "ponderhit") {
             pondering = 0;
             search_time = now_ms() + bkup_time;
-            if (fz1 != nullptr) {
-                std::fprintf(fz1, "\nPONDERHIT: search_time: %llu, bkup_time: %llu\n",
+            if (log_stream != nullptr) {
+                std::fprintf(log_stream, "\nPONDERHIT: search_time: %llu, bkup_time: %llu\n",
                              static_cast<unsigned long long>(search_time), static_cast<unsigned long long>(bkup_time));
                 log_flush();
             }

@@ -143,7 +143,7 @@ void check_every_move(position* p, const walk_ctx& ctx) {
         const int mover = p->color;
         domove(m, p);
         ASSERT_EQ(position_problems(p, ctx), "");
-        ASSERT_EQ(mover == WHITE ? attack_w(p, p->w_king) : attack_b(p, p->b_king), 0) << "king left in check";
+        ASSERT_EQ(mover == WHITE ? attacked_by_black(p, p->w_king) : attacked_by_white(p, p->b_king), 0) << "king left in check";
         undomove(p);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "do/undo changed the record";
         ASSERT_EQ(ply, ply_before);
@@ -348,8 +348,8 @@ TEST(BoardAttack, Cases) {
     struct Case {
         const char* fen;
         int square;
-        int by_black;  // attack_w
-        int by_white;  // attack_b
+        int by_black;  // attacked_by_black
+        int by_white;  // attacked_by_white
     };
     const Case cases[] = {
         // a rook does not attack through a piece
@@ -382,20 +382,20 @@ TEST(BoardAttack, Cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " square " + std::to_string(c.square));
         const position p = setup(c.fen);
-        EXPECT_EQ(attack_w(&p, c.square), c.by_black);
-        EXPECT_EQ(attack_b(&p, c.square), c.by_white);
+        EXPECT_EQ(attacked_by_black(&p, c.square), c.by_black);
+        EXPECT_EQ(attacked_by_white(&p, c.square), c.by_white);
     }
 }
 
-// attack_w, attack_b and imschach agree with a plain attack test on every
+// attacked_by_black, attacked_by_white and imschach agree with a plain attack test on every
 // square of positions from random games.
 TEST(BoardAttack, MatchesPlainAttackTest) {
     int squares = 0;
     random_games(all_starts(), 100, 11, 80, [&](position* p, const walk_ctx&) {
         for (int sq = 21; sq <= 98; ++sq) {
             if (!playing(sq)) continue;
-            ASSERT_EQ(attack_w(p, sq) != 0, naive_attacked(p, sq, BLACK)) << "square " << sq;
-            ASSERT_EQ(attack_b(p, sq) != 0, naive_attacked(p, sq, WHITE)) << "square " << sq;
+            ASSERT_EQ(attacked_by_black(p, sq) != 0, naive_attacked(p, sq, BLACK)) << "square " << sq;
+            ASSERT_EQ(attacked_by_white(p, sq) != 0, naive_attacked(p, sq, WHITE)) << "square " << sq;
             ++squares;
         }
         const int king = p->color == 1 ? p->w_king : p->b_king;

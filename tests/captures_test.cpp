@@ -60,7 +60,7 @@ std::vector<move4> legal_captures(position* p) {
     for (int i = 0; i < n; ++i) {
         const int mover = p->color;
         domove(list[i], p);
-        const bool exposed = mover == WHITE ? attack_w(p, p->w_king) : attack_b(p, p->b_king);
+        const bool exposed = mover == WHITE ? attacked_by_black(p, p->w_king) : attacked_by_white(p, p->b_king);
         undomove(p);
         if (!exposed) out.push_back(fields_of(list[i]));
     }

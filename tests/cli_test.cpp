@@ -98,8 +98,8 @@ std::vector<unsigned long long> keys_after(const char* fen, const std::vector<st
         const int i = scan_input(m.c_str(), p);
         EXPECT_GE(i, 0) << m;
         if (i < 0) break;
-        makemovelist(&p, list22);
-        domove(list22[i], &p);
+        makemovelist(&p, console_list);
+        domove(console_list[i], &p);
         keys.push_back(p.hash_key);
     }
     return keys;

@@ -181,11 +181,11 @@ TEST(NotationScanInput, Cases) {
         }
         ASSERT_GE(i, 0);
         ASSERT_LT(i, n);
-        // list2 holds the position's whole list, in the generator's order
-        EXPECT_EQ(std::memcmp(list2, list, sizeof(move_entry) * static_cast<size_t>(n)), 0);
-        EXPECT_EQ(list2[i].from, c.from);
-        EXPECT_EQ(list2[i].to, c.to);
-        EXPECT_EQ(list2[i].type, c.type);
+        // scan_list holds the position's whole list, in the generator's order
+        EXPECT_EQ(std::memcmp(scan_list, list, sizeof(move_entry) * static_cast<size_t>(n)), 0);
+        EXPECT_EQ(scan_list[i].from, c.from);
+        EXPECT_EQ(scan_list[i].to, c.to);
+        EXPECT_EQ(scan_list[i].type, c.type);
     }
 }
 

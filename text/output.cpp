@@ -70,7 +70,7 @@ void promotion_file(int type, FILE* out) {
 void figur3(int code) { std::printf("%s", wert_figur2[figur_index(code)]); }
 
 int scan_input(const char* text, position pos) {
-    const int n = makemovelist(&pos, list2);
+    const int n = makemovelist(&pos, scan_list);
     if (n == 0) return -1;
     if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
         text[2] > 'h' || text[3] < '1' || text[3] > '8')
@@ -85,11 +85,11 @@ int scan_input(const char* text, position pos) {
         default: k = 0; break;
     }
     for (int i = 0; i < n; ++i) {
-        if (list2[i].from != from || list2[i].to != to) continue;
+        if (scan_list[i].from != from || scan_list[i].to != to) continue;
         // The four promotions of a pawn move stand together (queen, rook,
         // bishop, knight), so the letter picks one of them. Behind any other
         // move a letter is ignored: it must never select a different move.
-        if (list2[i].type <= MV_EP) return i;
+        if (scan_list[i].type <= MV_EP) return i;
         return i + k < n ? i + k : -1;
     }
     return -1;

@@ -33,7 +33,7 @@ void promotion_file(int type, FILE* out);
 void figur3(int code);
 
 // Finds typed move text among the legal moves of the position, which are
-// written into list2. Returns the index into list2, or -1.
+// written into scan_list. Returns the index into scan_list, or -1.
 int scan_input(const char* text, position pos);
 
 // Prints the position as a diagram with side to move, move number, castling

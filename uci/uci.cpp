@@ -19,7 +19,7 @@
 #include "text/output.h"
 #include "uci/report.h"
 
-position p2;
+position uci_game;
 
 namespace {
 
@@ -43,8 +43,8 @@ bool same_text(const std::string& a, const char* b) {
 int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
 
 void set_start_position() {
-    init(&p2);
-    fenread(&p2, START_FEN);
+    init(&uci_game);
+    fenread(&uci_game, START_FEN);
 }
 
 void cmd_setoption(const std::vector<std::string>& words) {
@@ -67,9 +67,9 @@ void cmd_setoption(const std::vector<std::string>& words) {
         }
     } else if (same_text(name, "Logging")) {
         if (same_text(w[2], "false")) {
-            LOG = 0;
+            log_dialogue = 0;
         } else {
-            LOG = 1;
+            log_dialogue = 1;
             std::printf("ok logging\n");
         }
     } else if (same_text(name, "Research")) {
@@ -89,33 +89,33 @@ void cmd_setoption(const std::vector<std::string>& words) {
 
 // The log's record of a position set up with moves.
 void log_position() {
-    ausgabe_file(p2, fz1);
+    ausgabe_file(uci_game, log_stream);
     char text[96];
-    fenwrite(&p2, text);
-    std::fprintf(fz1, "\nfen: %s", text);
-    std::fprintf(fz1, "%d", fen_number(p2.fifty));
-    if (p2.halfmove_nr > 0)
-        std::fprintf(fz1, " %d\n", fen_number(p2.color == WHITE ? (p2.halfmove_nr + 1) / 2 : p2.halfmove_nr / 2));
+    fenwrite(&uci_game, text);
+    std::fprintf(log_stream, "\nfen: %s", text);
+    std::fprintf(log_stream, "%d", fen_number(uci_game.fifty));
+    if (uci_game.halfmove_nr > 0)
+        std::fprintf(log_stream, " %d\n", fen_number(uci_game.color == WHITE ? (uci_game.halfmove_nr + 1) / 2 : uci_game.halfmove_nr / 2));
     log_flush();
 }
 
-// Plays the move words of a position line on p2. A game longer than the
+// Plays the move words of a position line on uci_game. A game longer than the
 // record holds (with room kept for the search) plays the moves that fit and
 // says how many it left out.
 void play_moves(const std::string& text) {
     const std::vector<std::string> moves = words_of(text);
     size_t left_out = 0;
     for (const std::string& m : moves) {
-        if (p2.stack_ply >= MAX_GAME_PLY) {
+        if (uci_game.stack_ply >= MAX_GAME_PLY) {
             ++left_out;
             continue;
         }
-        const int i = scan_input(m.c_str(), p2);
+        const int i = scan_input(m.c_str(), uci_game);
         if (i < 0) {
             std::printf("\nIllegal move: %s\n", m.c_str());
             continue;
         }
-        domove(list2[i], &p2);
+        domove(scan_list[i], &uci_game);
     }
     if (left_out > 0)
         std::printf("info string game too long: the last %zu moves were not played\n", left_out);
@@ -126,7 +126,7 @@ void cmd_position(const std::string& line) {
     const char at18 = line.size() > 18 ? line[18] : '\0';
     if (at9 == 'f') {
         const std::string fen = line.size() > 13 ? line.substr(13, FEN_CHARS) : "";
-        const int r = fenread(&p2, fen.c_str());
+        const int r = fenread(&uci_game, fen.c_str());
         if (r != FEN_OK) std::printf("info string FEN refused (%s), position unchanged\n", fen_error_text(r));
         const size_t m = line.find('m');
         if (m != std::string::npos && m + 6 <= line.size()) play_moves(line.substr(m + 6));
@@ -136,16 +136,16 @@ void cmd_position(const std::string& line) {
     if (at18 == 'm') {
         set_start_position();
         if (line.size() > 24) play_moves(line.substr(24));
-        if (LOG && fz1 != nullptr) log_position();
+        if (log_dialogue && log_stream != nullptr) log_position();
     }
 }
 
 void cmd_moves() {
-    const int n = makemovelist(&p2, list2);
+    const int n = makemovelist(&uci_game, scan_list);
     std::printf("\n%d legal moves:\n", n);
     for (int i = 0; i < n; ++i) {
-        translate(list2[i].from);
-        translate(list2[i].to);
+        translate(scan_list[i].from);
+        translate(scan_list[i].to);
         std::printf("\n");
     }
 }
@@ -153,21 +153,21 @@ void cmd_moves() {
 // Lists the moves of the undo stack, numbered from 1.
 void cmd_stack() {
     std::printf("fuer Debug-Zwecke\n");
-    const bool to_log = LOG && fz1 != nullptr;
-    if (to_log) std::fprintf(fz1, "stack");
-    for (int i = 1; i <= p2.stack_ply; ++i) {
+    const bool to_log = log_dialogue && log_stream != nullptr;
+    if (to_log) std::fprintf(log_stream, "stack");
+    for (int i = 1; i <= uci_game.stack_ply; ++i) {
         const undo_record& r = movestack[i];
         std::printf("\nvon: %d nach: %d", r.from, r.to);
         std::printf(" [%d", i);
         std::printf(" %s-", translate2(r.from));
         std::printf("%s]", translate2(r.to));
-        std::printf("\nzug_nr: %d", p2.halfmove_nr);
+        std::printf("\nzug_nr: %d", uci_game.halfmove_nr);
         if (to_log) {
-            std::fprintf(fz1, "\nvon: %d nach: %d", r.from, r.to);
-            std::fprintf(fz1, " [%d", i);
-            std::fprintf(fz1, " %s-", translate2(r.from));
-            std::fprintf(fz1, "%s]", translate2(r.to));
-            std::fprintf(fz1, "\nzug_nr: %d", p2.halfmove_nr);
+            std::fprintf(log_stream, "\nvon: %d nach: %d", r.from, r.to);
+            std::fprintf(log_stream, " [%d", i);
+            std::fprintf(log_stream, " %s-", translate2(r.from));
+            std::fprintf(log_stream, "%s]", translate2(r.to));
+            std::fprintf(log_stream, "\nzug_nr: %d", uci_game.halfmove_nr);
         }
     }
     // the listing ends its last line, so that the next answer is a line of its own
@@ -192,11 +192,11 @@ void cmd_val() {
 }  // namespace
 
 void uci() {
-    init(&p2);
+    init(&uci_game);
     UCI_mode = 1;
     CONSOLE = 0;
     UCI_Chess960 = 0;
-    LOG = 1;
+    log_dialogue = 1;
     ponder_mode = 1;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
 
@@ -212,7 +212,7 @@ void uci() {
     std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
     std::printf("option name Research Value type spin default 50 min 0 max 150\n");
     std::printf("option name UCI_Chess960 type check default false\n");
-    fenread(&p2, START_FEN);
+    fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
     uci_reporter out;
@@ -222,8 +222,8 @@ void uci() {
         const std::vector<std::string> words = words_of(line);
         // an empty line, or one of blanks only, is no command
         if (words.empty()) continue;
-        if (LOG && fz1 != nullptr) {
-            std::fprintf(fz1, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+        if (log_dialogue && log_stream != nullptr) {
+            std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
             log_flush();
         }
         const std::string& word = words[0];
@@ -234,7 +234,7 @@ void uci() {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go") {
-            go(&p2, line.c_str(), &out);
+            go(&uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (quit_requested) return;
         } else if (word == "setoption") {
@@ -243,7 +243,7 @@ void uci() {
             cmd_stack();
         } else if (word == "disp") {
             std::printf("\n");
-            output_board(&p2);
+            output_board(&uci_game);
             std::printf("\n");
         } else if (word == "val") {
             cmd_val();
@@ -251,7 +251,7 @@ void uci() {
             cmd_moves();
         } else if (word == "position") {
             cmd_position(line);
-        } else if (scan_input(word.c_str(), p2) == -1) {
+        } else if (scan_input(word.c_str(), uci_game) == -1) {
             // every answer ends its line: a GUI reads lines, and a reply glued
             // to the next one ("...readyok") would never be seen
             std::printf("\nIllegal move: %s\n", word.c_str());

@@ -4,7 +4,7 @@
 #include "position/data.h"
 
 // The game position of UCI mode.
-extern position p2;
+extern position uci_game;
 
 // Announces the engine and its options, then answers the GUI's commands
 // line by line until "quit" or the end of input.

@@ -128,9 +128,9 @@ void movetime_section(int ms) {
         if (fenread(&p, e.fen) == FEN_OK) {
             signature::silent_reporter quiet;
             const auto t0 = bench_clock::now();
-            go(&p, line.c_str(), &quiet);
+            go(signature::context(), &p, line.c_str(), &quiet);
             s = seconds_from(t0);
-            nodes = inc_totalmoves;
+            nodes = signature::context()->nodes;
         }
         UCI_Chess960 = 0;
         const double elapsed_ms = s * 1000;

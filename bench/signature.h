@@ -66,10 +66,17 @@ inline constexpr uint64_t expected_total = 3966340;
 
 // A front end that prints nothing.
 struct silent_reporter : go_reporter {
-    void progress() override {}
-    void iteration(int, int, uint64_t) override {}
+    void progress(const search_context&) override {}
+    void iteration(const search_context&, int, int, uint64_t) override {}
     void answer(const move_entry*) override {}
 };
+
+// The one search context of the signature runs, kept from run to run as the
+// engine keeps its own, so that state a search fails to reset shows.
+inline search_context* context() {
+    static search_context s;
+    return &s;
+}
 
 // The node count of one entry: a go search to its depth on a fresh record.
 inline uint64_t nodes_of(const entry& e) {
@@ -81,8 +88,8 @@ inline uint64_t nodes_of(const entry& e) {
     uint64_t nodes = 0;
     if (r == FEN_OK) {
         const std::string line = "go depth " + std::to_string(e.depth);
-        go(&p, line.c_str(), &quiet);
-        nodes = inc_totalmoves;
+        go(context(), &p, line.c_str(), &quiet);
+        nodes = context()->nodes;
     }
     UCI_Chess960 = 0;
     return nodes;

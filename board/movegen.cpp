@@ -10,8 +10,6 @@ const int mv_q[8] = {1, -1, 9, 10, 11, -9, -10, -11};
 
 int UCI_Chess960 = 0;
 
-move_entry list_test[64][MAX_MOVES];
-move_entry list_qs[64][MAX_MOVES];
 move_entry scan_list[MAX_MOVES];
 move_entry console_list[MAX_MOVES];
 

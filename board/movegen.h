@@ -37,10 +37,8 @@ extern const int mv_q[8];
 // Chess960 castling rules on (1) or off (0).
 extern int UCI_Chess960;
 
-// Global move lists: one per ply of the search and of the quiescence search,
-// the list for parsing typed and UCI moves, and a list of the console.
-extern move_entry list_test[64][MAX_MOVES];
-extern move_entry list_qs[64][MAX_MOVES];
+// Global move lists: the list for parsing typed and UCI moves, and a list of
+// the console.
 extern move_entry scan_list[MAX_MOVES];
 extern move_entry console_list[MAX_MOVES];
 

@@ -7,6 +7,7 @@
 #include "board/movegen.h"
 #include "console/console.h"
 #include "console/help.h"
+#include "console/play.h"
 #include "console/suite.h"
 #include "eval/eval.h"
 #include "eval/see.h"
@@ -42,8 +43,9 @@ void cmd_st(position*, const char* line) {
     std::printf("\nsearch time out of bounds, valid values: 1-300s\n");
 }
 
-// Limits the engine reply by depth. The accepted depths are 2 to 63; the
-// message names the range the help text gives.
+// Limits the engine reply by depth: "sd N" for N from 2 to 63, after which
+// the reply searches depths 1 to N - 1. The refusal names the range the help
+// text gives.
 void cmd_sd(position*, const char* line) {
     int n = 0;
     // without a number there is nothing to echo

@@ -150,7 +150,7 @@ const console_command position_commands[] = {
 };
 
 // Runs the command for word, or returns false when word is no command.
-bool run_command(position* pos, const char* word, const char* line) {
+bool run_command(position* pos, search_context* search, const char* word, const char* line) {
     for (const console_command& c : position_commands)
         if (std::strcmp(word, c.word) == 0) {
             c.run(pos, line);
@@ -163,7 +163,7 @@ bool run_command(position* pos, const char* word, const char* line) {
         }
     for (int i = 0; i < play_command_count; ++i)
         if (std::strcmp(word, play_commands[i].word) == 0) {
-            play_commands[i].run(pos, line);
+            play_commands[i].run(pos, search, line);
             return true;
         }
     return false;
@@ -193,19 +193,37 @@ void setup_tables() {
     init_hash();
 }
 
+// The log's header records the settings as they stand after Vorn.cfg.
+static log_header header_of_settings() {
+    log_header h{};
+    h.null_move = Null_move;
+    h.hash_size = hash_size;
+    h.own_book = own_book;
+    h.book_depth = book_depth;
+    for (int k = 0; k < 5; ++k) {
+        h.white_values[k] = value_piece[PAWN + k + 7];
+        h.black_values[k] = -value_piece[-(PAWN + k) + 7];
+    }
+    return h;
+}
+
 void start_up(position* console_pos) {
+    // Every character reaches the screen or the GUI at once. The mode is set
+    // before anything is written, as the stream requires. Input needs no
+    // such switch: it is read from the descriptor through one buffer of our
+    // own (io/input), which the search polls too.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     UCI_Chess960 = 0;
-    CONSOLE = 1;
     zug_nr = 1;
     Null_move = 1;
     QS_SEARCH = 1;
     calctime = 15000;
     a_depth = 64;
 
+    // the keys exist before the first position is read and hashed
+    setup_tables();
     init(console_pos);
     fenread(console_pos, START_FEN);
-    setup_tables();
-    sethash(console_pos);
 
     std::printf("Vorn version: %s - Travunel\n", VERSION);
     std::printf("a chess engine for the console and UCI; type help for the commands\n");
@@ -215,19 +233,15 @@ void start_up(position* console_pos) {
     set_default_values();
     config();
     std::printf("\n");
-    open_log();
+    open_log(header_of_settings());
 
-    // Every character reaches the screen or the GUI at once. Input needs no
-    // such switch: it is read from the descriptor through one buffer of our
-    // own (io/input), which the search polls too.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
     // A GUI that dies closes the pipe of our output: writing then fails
     // instead of killing the program, and the loops end in order, with the
     // log written out.
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-console_end console_loop(position* console_pos) {
+console_end console_loop(position* console_pos, search_context* search) {
     std::string input;
     for (;;) {
         std::printf("\nvorn: ");
@@ -262,7 +276,7 @@ console_end console_loop(position* console_pos) {
             set_up(console_pos, start);
             continue;
         }
-        if (run_command(console_pos, word, line)) continue;
-        typed_move(console_pos, word);
+        if (run_command(console_pos, search, word, line)) continue;
+        typed_move(console_pos, search, word);
     }
 }

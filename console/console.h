@@ -2,6 +2,7 @@
 #pragma once
 
 #include "position/data.h"
+#include "search/context.h"
 
 // A console command: its word and its handler, which gets the console
 // position and the whole input line.
@@ -31,5 +32,5 @@ void start_up(position* console_pos);
 // How the console loop ended.
 enum class console_end { quit, uci };
 // The console loop: prompt, line, command, until "quit", the end of input
-// or "uci".
-console_end console_loop(position* console_pos);
+// or "uci". Its searches run on `search`.
+console_end console_loop(position* console_pos, search_context* search);

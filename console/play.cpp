@@ -7,7 +7,6 @@
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "io/clock.h"
-#include "search/progress.h"
 #include "search/search.h"
 #include "search/sort.h"
 #include "search/state.h"
@@ -15,14 +14,44 @@
 
 namespace {
 
-// The console's search front end: the status line while it thinks.
-struct console_reporter : search_reporter {
-    void progress() override { console_output(); }
-};
-console_reporter console_out;
-
 // Milliseconds that stand for no limit in an analysis.
 constexpr int64_t ANALYSIS_TIME = 99999999;
+
+// Prints seconds as "%7.2f" below 59 s, else as minutes:seconds.
+void showtime(double x) {
+    if (x < 59.0) {
+        std::printf("%7.2f", x);
+        return;
+    }
+    const int sec = static_cast<int>(x);
+    if (sec % 60 > 9)
+        std::printf("%4d:%2d", sec / 60, sec % 60);
+    else
+        std::printf("%4d:0%1d", sec / 60, sec % 60);
+}
+
+// The console's search front end: a self-overwriting status line while it
+// thinks, with depth, time, value, best move and the root move's number.
+struct console_reporter : search_reporter {
+    void progress(const search_context& s) override {
+        std::printf(">%2d", s.depth);
+        showtime(static_cast<double>(now_ms() - s.start_time) / 1000.0);
+        std::printf("%8.2f", s.last_alpha / 100.0);
+        std::printf("   ");
+        translate3(s.pv[0][0].from);
+        translate3(s.pv[0][0].to);
+        if (const char c = console_promotion_letter(s.pv[0][0].type)) std::putchar(c);
+        if (s.depth > 3) {
+            // blanks then backspaces wipe what a longer earlier line left
+            std::printf("          ");
+            std::printf("\b\b\b\b\b\b\b\b\b\b");
+            std::printf(" [%d/%d]", s.current_move_number, s.root_moves);
+        }
+        std::printf("\r");
+        std::fflush(stdout);
+    }
+};
+console_reporter console_out;
 
 void print_header() {
     std::printf("\n D.");
@@ -37,7 +66,7 @@ void print_header() {
 // One report line of a completed depth: depth, time, score and the line in
 // piece notation. The analysis form writes a mate as M0n below 30 plies and
 // the from-square of a pawn's en-passant capture or promotion too.
-void report_line(const position* pos, int depth, uint64_t start, int v, bool analysis) {
+void report_line(const search_context* s, const position* pos, int depth, uint64_t start, int v, bool analysis) {
     std::printf("%3d", depth);
     showtime(static_cast<double>(now_ms() - start) / 1000.0);
     if (v <= MATE_BOUND && v >= -MATE_BOUND) {
@@ -53,8 +82,8 @@ void report_line(const position* pos, int depth, uint64_t start, int v, bool ana
     position scratch = *pos;
     if (scratch.color == BLACK) std::printf("...  ");
     int on_line = 0;
-    for (int i = 0; i < pv_length[0]; ++i) {
-        const move_entry m = pv[0][i];
+    for (int i = 0; i < s->pv_length[0]; ++i) {
+        const move_entry m = s->pv[0][i];
         if (on_line == 7) {
             std::printf("\n                     ");
             on_line = 0;
@@ -91,16 +120,13 @@ void refuse_move(const position* pos) {
                 pos->stack_ply);
 }
 
-// The console searches end only the search on "quit".
-void end_console_search() { quit_requested = 0; }
-
-void cmd_analyze(position* pos, const char*) { analyze(pos); }
+void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s); }
 
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
-void cmd_sort(position* pos, const char*) {
+void cmd_sort(position* pos, search_context* s, const char*) {
     const int n = makemovelist(pos, console_list);
-    rate_moves(pos, console_list, n, ply);
+    rate_moves(s, pos, console_list, n, ply);
     shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
@@ -114,20 +140,20 @@ void cmd_sort(position* pos, const char*) {
 }
 
 // Prints the squares of the first nine moves of the principal variation.
-void cmd_pv(position*, const char*) {
-    for (int i = 0; i <= 8; ++i) std::printf("\n%d-%d", pv[0][i].from, pv[0][i].to);
+void cmd_pv(position*, search_context* s, const char*) {
+    for (int i = 0; i <= 8; ++i) std::printf("\n%d-%d", s->pv[0][i].from, s->pv[0][i].to);
 }
 
 }  // namespace
 
-const console_command play_commands[] = {
+const play_command play_commands[] = {
     {"analyze", cmd_analyze},
     {"sort", cmd_sort},
     {"pv", cmd_pv},
 };
 const int play_command_count = sizeof play_commands / sizeof play_commands[0];
 
-void typed_move(position* pos, const char* word) {
+void typed_move(position* pos, search_context* s, const char* word) {
     const int i = scan_input(word, *pos);
     if (i < 0) {
         std::printf("\ninput correct ?: %s", word);
@@ -140,21 +166,25 @@ void typed_move(position* pos, const char* word) {
     makemovelist(pos, console_list);
     domove(console_list[i], pos);
     output_board(pos);
-    engine_reply(pos);
+    engine_reply(pos, s);
 }
 
-void engine_reply(position* pos) {
+int64_t calctime = 15000;
+int a_depth = 64;
+
+void engine_reply(position* pos, search_context* s) {
     if (pos->stack_ply >= MAX_GAME_PLY) {
         refuse_move(pos);
         return;
     }
-    exit_search = 0;
-    start_search = now_ms();
-    checknodes = 16384;
-    search_time = start_search + static_cast<uint64_t>(calctime);
-    pondering = 0;
-    state(pos);
-    inc_totalmoves = 0;
+    // the reply keeps its killers, null-move flags, progress counter and
+    // quiescence count from the reply before
+    search_setup setup;
+    setup.clear_killers = false;
+    setup.fresh_counters = false;
+    setup.first_poll = 16384;
+    setup.allotment = calctime;
+    begin_search(s, pos, setup, nullptr);
 
     const int n = makemovelist(pos, console_list);
     print_header();
@@ -170,66 +200,55 @@ void engine_reply(position* pos) {
         return;
     }
 
-    reporter = &console_out;
+    s->reporter = &console_out;
     if (a_depth > 1) {
+        // the last depth searched is a_depth - 1
         for (int d = 1;; ++d) {
-            bkup = pv[0][0];
-            search_depth = d;
-            ply = 0;
-            const int v = root(pos, -MATE, MATE, d);
-            if (exit_search == 0) report_line(pos, d, start, v, false);
-            if (d + 1 >= a_depth || exit_search != 0) break;
+            const int v = search_iteration(s, pos, d);
+            if (s->exit_search == 0) report_line(s, pos, d, start, v, false);
+            if (d + 1 >= a_depth || s->exit_search != 0) break;
         }
     }
-    reporter = nullptr;
-    end_console_search();
+    s->reporter = nullptr;
+    // "quit" ends only the search at the console
+    s->quit_requested = 0;
 
-    if (exit_search == 1) pv[0][0] = bkup;
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
     // in for it.
-    pv[0][0] = *answer_from(console_list, n);
-
-    domove(pv[0][0], pos);
+    const move_entry best = *finish_search(s, console_list, n);
+    domove(best, pos);
     std::printf("\nVorn moves: ");
-    translate3(pv[0][0].from);
-    translate3(pv[0][0].to);
-    promotion(pv[0][0].type);
+    translate3(best.from);
+    translate3(best.to);
+    promotion(best.type);
     std::printf("\n");
     output_board(pos);
 }
 
-void analyze(position* pos) {
-    state(pos);
-    const int64_t saved_calctime = calctime;
+void analyze(position* pos, search_context* s) {
     const int saved_halfmove_nr = pos->halfmove_nr;
-    for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
-    clear_killers();
-    checknodes = 4096;
-    exit_search = 0;
-    calctime = ANALYSIS_TIME;
-    inc_totalmoves = 0;
-    pondering = 0;
+    // the analysis starts with clear killers but keeps the progress counter
+    // and the quiescence count of the searches before
+    search_setup setup;
+    setup.clear_killers = true;
+    setup.fresh_counters = false;
+    setup.first_poll = 4096;
+    setup.allotment = ANALYSIS_TIME;
+    begin_search(s, pos, setup, nullptr);
 
     const int n = makemovelist(pos, console_list);
     print_header();
     const uint64_t start = now_ms();
-    start_search = start;
-    search_time = start + static_cast<uint64_t>(calctime);
 
-    reporter = &console_out;
+    s->reporter = &console_out;
     if (n > 0) {
-        for (int d = 1; d <= MAX_PLY - 1 && exit_search == 0; ++d) {
-            bkup = pv[0][0];
-            ply = 0;
-            search_depth = d;
-            const int v = root(pos, -MATE, MATE, d);
-            if (exit_search == 0) report_line(pos, d, start, v, true);
+        for (int d = 1; d <= MAX_PLY - 1 && s->exit_search == 0; ++d) {
+            const int v = search_iteration(s, pos, d);
+            if (s->exit_search == 0) report_line(s, pos, d, start, v, true);
         }
     }
-    reporter = nullptr;
-    end_console_search();
-
+    s->reporter = nullptr;
+    s->quit_requested = 0;
     pos->halfmove_nr = saved_halfmove_nr;
-    calctime = saved_calctime;
 }

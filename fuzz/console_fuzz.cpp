@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = with_small_counts(std::string(reinterpret_cast<const char*>(data), size));
     static position console_pos;
+    static search_context search;
     fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
-                      [] { console_loop(&console_pos); });
+                      [] { console_loop(&console_pos, &search); });
 
     const char* problem = record_problem(&console_pos);
     fuzz::check(problem == nullptr, "console position broken", problem != nullptr ? problem : "");

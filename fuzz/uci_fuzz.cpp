@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static position console_pos;
-    fuzz::run_session(data, size, &console_pos, [] { uci(); });
+    static search_context search;
+    fuzz::run_session(data, size, &console_pos, [] { uci(&search); });
 
     const char* problem = record_problem(&uci_game);
     fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");

@@ -1,15 +1,11 @@
 #include "io/log.h"
 
-#include "console/config.h"
-#include "eval/tables.h"
-#include "search/state.h"
-
 char log_file[250] = "Vorn.log";
 int log_wanted = 1;
 FILE* log_stream = nullptr;
 int log_dialogue = 0;
 
-void open_log() {
+void open_log(const log_header& h) {
     if (!log_wanted) return;
     log_stream = log_file[0] != '\0' ? std::fopen(log_file, "w") : nullptr;
     if (log_stream == nullptr) {
@@ -19,21 +15,14 @@ void open_log() {
     std::fprintf(log_stream, "vorn-travunel\n");
     std::fprintf(log_stream, "version: 0.0370");
     std::fprintf(log_stream, "\nvalues read from file: Vorn.cfg");
-    std::fprintf(log_stream, "\nnullmove set to depth: %d", Null_move);
-    std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", hash_size);
-    std::fprintf(log_stream, "\nown book: %d [not yet implemented]", own_book);
-    std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", book_depth);
+    std::fprintf(log_stream, "\nnullmove set to depth: %d", h.null_move);
+    std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", h.hash_size);
+    std::fprintf(log_stream, "\nown book: %d [not yet implemented]", h.own_book);
+    std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", h.book_depth);
     std::fprintf(log_stream, "\npiece values: ");
-    std::fprintf(log_stream, "\nwhite pawn: %d", value_piece[1 + 7]);
-    std::fprintf(log_stream, "\nwhite knight: %d", value_piece[2 + 7]);
-    std::fprintf(log_stream, "\nwhite bishop: %d", value_piece[3 + 7]);
-    std::fprintf(log_stream, "\nwhite rook: %d", value_piece[4 + 7]);
-    std::fprintf(log_stream, "\nwhite queen: %d", value_piece[5 + 7]);
-    std::fprintf(log_stream, "\nblack queen: %d", -value_piece[-5 + 7]);
-    std::fprintf(log_stream, "\nblack rook: %d", -value_piece[-4 + 7]);
-    std::fprintf(log_stream, "\nblack bishop: %d", -value_piece[-3 + 7]);
-    std::fprintf(log_stream, "\nblack knight: %d", -value_piece[-2 + 7]);
-    std::fprintf(log_stream, "\nblack pawn: %d", -value_piece[-1 + 7]);
+    static const char* const names[5] = {"pawn", "knight", "bishop", "rook", "queen"};
+    for (int k = 0; k < 5; ++k) std::fprintf(log_stream, "\nwhite %s: %d", names[k], h.white_values[k]);
+    for (int k = 4; k >= 0; --k) std::fprintf(log_stream, "\nblack %s: %d", names[k], h.black_values[k]);
     log_flush();
 }
 

@@ -12,9 +12,19 @@ extern FILE* log_stream;
 // Dialogue switch of UCI mode.
 extern int log_dialogue;
 
+// The settings the log's header records, handed over by the start-up.
+struct log_header {
+    int null_move;        // null-move depth reduction
+    int hash_size;        // the hash and book keys of Vorn.cfg, as read
+    int own_book;
+    int book_depth;
+    int white_values[5];  // piece values, pawn to queen
+    int black_values[5];  // the same for Black, as positive numbers
+};
+
 // Opens log_file for writing when log_wanted is set and writes the start-up
 // header; without a file log_wanted becomes 0 and the engine runs on silently.
-void open_log();
+void open_log(const log_header& h);
 // Writes out what the log holds. When that fails (a full disk, say) the log
 // is closed and stays off for the rest of the run; play goes on.
 void log_flush();

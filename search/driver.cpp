@@ -13,9 +13,8 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
-#include "search/progress.h"
+#include "search/poll.h"
 #include "search/search.h"
-#include "search/sort.h"
 #include "text/output.h"
 
 namespace {
@@ -59,23 +58,23 @@ void log_move(const move_entry& m) {
 }
 
 // The log's report of a completed iteration.
-void log_iteration(int depth, int score, uint64_t elapsed) {
+void log_iteration(const search_context* s, int depth, int score, uint64_t elapsed) {
     std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
     std::fprintf(log_stream, "depth %d ", depth);
     std::fprintf(log_stream, " hash-hits %d ", hash_hit);
-    std::fprintf(log_stream, "nps %.0f ", search_nps(inc_totalmoves, elapsed));
+    std::fprintf(log_stream, "nps %.0f ", search_nps(s->nodes, elapsed));
     std::fprintf(log_stream, "\ninfos");
-    std::fprintf(log_stream, "\nalpha: %d", alpha_value);
-    std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(null_move_calls));
-    std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(null_move_cutoffs));
+    std::fprintf(log_stream, "\nalpha: %d", s->root_score);
+    std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(s->stats.null_move_calls));
+    std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(s->stats.null_move_cutoffs));
     if (score > MATE_BOUND || score < -MATE_BOUND)
         std::fprintf(log_stream, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
     else
         std::fprintf(log_stream, "score cp %d", score);
     std::fprintf(log_stream, " time %0.f", static_cast<double>(elapsed));
     std::fprintf(log_stream, " pv ");
-    for (int i = 0; i < pv_length[0]; ++i) {
-        log_move(pv[0][i]);
+    for (int i = 0; i < s->pv_length[0]; ++i) {
+        log_move(s->pv[0][i]);
         std::fputc(' ', log_stream);
     }
     std::fprintf(log_stream, "\n");
@@ -83,17 +82,18 @@ void log_iteration(int depth, int score, uint64_t elapsed) {
 }
 
 // The log's summary of the search and the move sent.
-void log_summary(int depth_counter, const move_entry* best) {
+void log_summary(const search_context* s, int depth_counter, const move_entry* best) {
     std::fprintf(log_stream, "\n{additional infos} ");
-    std::fprintf(log_stream, "search nodes %llu\n", static_cast<unsigned long long>(inc_totalmoves));
-    std::fprintf(log_stream, "QS-nodes: %llu\n", static_cast<unsigned long long>(inc_qnodes));
-    std::fprintf(log_stream, "null move calls: %lld\n", static_cast<long long>(null_move_calls));
-    std::fprintf(log_stream, "null move cut-off: %lld\n", static_cast<long long>(null_move_cutoffs));
-    std::fprintf(log_stream, "first moves beta nodes: %lld\n", static_cast<long long>(beta_one));
-    std::fprintf(log_stream, "other beta-cutoffs: %lld\n", static_cast<long long>(beta_not_one));
-    if (depth_counter > 1 && beta_one + beta_not_one > 0)
+    std::fprintf(log_stream, "search nodes %llu\n", static_cast<unsigned long long>(s->nodes));
+    std::fprintf(log_stream, "QS-nodes: %llu\n", static_cast<unsigned long long>(s->qnodes));
+    std::fprintf(log_stream, "null move calls: %lld\n", static_cast<long long>(s->stats.null_move_calls));
+    std::fprintf(log_stream, "null move cut-off: %lld\n", static_cast<long long>(s->stats.null_move_cutoffs));
+    std::fprintf(log_stream, "first moves beta nodes: %lld\n", static_cast<long long>(s->stats.first_move_cutoffs));
+    std::fprintf(log_stream, "other beta-cutoffs: %lld\n", static_cast<long long>(s->stats.later_cutoffs));
+    if (depth_counter > 1 && s->stats.first_move_cutoffs + s->stats.later_cutoffs > 0)
         std::fprintf(log_stream, "cut-off ratio %f\n",
-                     static_cast<double>(beta_one) / static_cast<double>(beta_one + beta_not_one));
+                     static_cast<double>(s->stats.first_move_cutoffs) /
+                         static_cast<double>(s->stats.first_move_cutoffs + s->stats.later_cutoffs));
     std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
     std::fprintf(log_stream, "bestmove ");
     if (best != nullptr) log_move(*best);
@@ -101,8 +101,6 @@ void log_summary(int depth_counter, const move_entry* best) {
     std::fprintf(log_stream, "\n");
     log_flush();
 }
-
-void clear_move(move_entry& m) { m.from = m.to = 0; }
 
 }  // namespace
 
@@ -159,67 +157,57 @@ go_limits read_go_line(const char* line, int color) {
     return g;
 }
 
-void go(position* pos, const char* line, go_reporter* out) {
-    PONDER_STOP = 0;
-    exit_search = 0;
-    quit_requested = 0;
-    checknodes = 256;
-    update_output = 16384;
-    state(pos);
-    inc_totalmoves = 0;
-    inc_qnodes = 0;
+double search_nps(unsigned long long nodes, unsigned long long elapsed_ms) {
+    // no time measured yet: count it as one millisecond
+    return static_cast<double>(nodes) * 1000.0 / static_cast<double>(elapsed_ms > 0 ? elapsed_ms : 1);
+}
+
+void print_uci_score(FILE* out, int score) {
+    if (score > MATE_BOUND || score < -MATE_BOUND)
+        std::fprintf(out, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
+    else
+        std::fprintf(out, "score cp %d ", score);
+}
+
+void go(search_context* s, position* pos, const char* line, go_reporter* out) {
+    const go_limits lim = read_go_line(line, pos->color);
+    search_setup setup;
+    setup.first_poll = 256;
+    setup.first_progress = 16384;
+    setup.allotment = lim.calctime;
+    setup.ponder = lim.ponder;
+    begin_search(s, pos, setup, out);
     move_entry moves[MAX_MOVES];
     const int n = makemovelist(pos, moves);
-    beta_one = beta_not_one = null_move_calls = null_move_cutoffs = 0;
-    clear_move(pv[0][0]);
-    for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
-    clear_killers();
-    clear_move(bkup);
     sethash(pos);
     hash_hit = 0;
 
-    const go_limits lim = read_go_line(line, pos->color);
-    calctime = lim.calctime;
-    bkup_time = static_cast<uint64_t>(calctime) * 7 / 10;
-    pondering = lim.ponder ? 1 : 0;
-    start_search = now_ms();
-    search_time = start_search + static_cast<uint64_t>(calctime);
-
-    search_reporter* const saved_reporter = reporter;
-    reporter = out;
     int depth = lim.m_depth;
     if (n > 0) {
-        for (; depth <= lim.s_depth && exit_search == 0; ++depth) {
-            bkup = pv[0][0];
-            ply = 0;
-            search_depth = depth;
+        for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
-            const int score = root(pos, -MATE, MATE, depth);
-            alpha_value = score;
-            if (exit_search == 0) {
-                const uint64_t elapsed = now_ms() - start_search;
-                out->iteration(depth, score, elapsed);
+            const int score = search_iteration(s, pos, depth);
+            if (s->exit_search == 0) {
+                const uint64_t elapsed = now_ms() - s->start_time;
+                out->iteration(*s, depth, score, elapsed);
                 // "Logging" switched off in UCI mode silences these too
-                if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(depth, score, elapsed);
+                if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
             }
         }
     }
     // A search that ran out of depths while pondering, or under "infinite",
     // may not answer before the GUI says so.
-    while (exit_search == 0 && (pondering || lim.infinite)) {
-        if (check_input()) break;
-        if (!pondering && !lim.infinite) break;
+    while (s->exit_search == 0 && (s->pondering || lim.infinite)) {
+        if (check_input(s)) break;
+        if (!s->pondering && !lim.infinite) break;
         io::wait_for_input();
     }
-    reporter = saved_reporter;
+    s->reporter = nullptr;
 
-    if (exit_search) pv[0][0] = bkup;
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.
-    const move_entry* best = answer_from(moves, n);
-    if (best != nullptr) pv[0][0] = *best;
-
+    const move_entry* best = finish_search(s, moves, n);
     if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
     out->answer(best);
-    if (PONDER_STOP == 0 && log_dialogue && log_stream != nullptr) log_summary(depth, best);
+    if (s->ponder_stop == 0 && log_dialogue && log_stream != nullptr) log_summary(s, depth, best);
 }

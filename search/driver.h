@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/context.h"
 #include "search/state.h"
 
 // What a go line asks for.
@@ -26,11 +28,16 @@ go_limits read_go_line(const char* line, int color);
 // The front end's side of a go search.
 struct go_reporter : search_reporter {
     // A depth completed with its score, after elapsed milliseconds.
-    virtual void iteration(int depth, int score, uint64_t elapsed_ms) = 0;
+    virtual void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) = 0;
     // The answer; null when the position has no legal move.
     virtual void answer(const move_entry* best) = 0;
 };
 
-// Searches pos as the go line asks and answers through out. Unless the search
-// is an analysis, the chosen move is then played on pos.
-void go(position* pos, const char* line, go_reporter* out);
+// Searches pos with s as the go line asks and answers through out. Unless
+// the search is an analysis, the chosen move is then played on pos.
+void go(search_context* s, position* pos, const char* line, go_reporter* out);
+
+// Nodes per second of a search, over at least one millisecond.
+double search_nps(unsigned long long nodes, unsigned long long elapsed_ms);
+// The score part of a UCI info line: "score cp N " or "score mate N ".
+void print_uci_score(FILE* out, int score);

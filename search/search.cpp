@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/poll.h"
 #include "search/sort.h"
 #include "search/state.h"
 
@@ -16,11 +17,11 @@ namespace {
 // Makes move m the head of the line at ply p, followed by the child's line.
 // The child at ply MAX_PLY (a quiescence node that only returned its static
 // value) keeps no line of its own.
-inline void update_pv(int p, const move_entry& m) {
-    const int child_end = p + 1 < MAX_PLY ? pv_length[p + 1] : p + 1;
-    pv[p][p] = m;
-    for (int j = p + 1; j < child_end; ++j) pv[p][j] = pv[p + 1][j];
-    pv_length[p] = child_end;
+inline void update_pv(search_context* s, int p, const move_entry& m) {
+    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
+    s->pv[p][p] = m;
+    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
+    s->pv_length[p] = child_end;
 }
 
 // The king of colour Us is attacked: the same answer as the attack tests on
@@ -62,22 +63,22 @@ inline bool exposes_own_king(const position* pos, const move_entry& m) {
 
 }  // namespace
 
-int qsearch(position* pos, int alpha, int beta, int depth, int pv_flag) {
+int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
     const int p = ply;
-    --checknodes_qs;
-    ++inc_qnodes;
-    if (p < MAX_PLY) pv_length[p] = p;
+    --s->qs_poll_countdown;
+    ++s->qnodes;
+    if (p < MAX_PLY) s->pv_length[p] = p;
     // no line from here can do better than alpha
     if (alpha > MATE - 1 - p) return alpha;
     if (check_draw(pos)) return 0;
-    if (checknodes_qs < 0) {
-        if (poll_says_stop(10)) {
-            exit_search = 1;
+    if (s->qs_poll_countdown < 0) {
+        if (poll_says_stop(s, 10)) {
+            s->exit_search = 1;
             return alpha;
         }
-        checknodes_qs = 1024;
+        s->qs_poll_countdown = 1024;
     }
-    sel_depth = p + search_depth;
+    s->sel_depth = p + s->depth;
 
     const int stand = evalnega(pos);
     // hopeless even with a gain of 700, in check or not
@@ -86,12 +87,12 @@ int qsearch(position* pos, int alpha, int beta, int depth, int pv_flag) {
     if (!in_check && stand >= beta) return stand;
     if (depth <= 0 || p >= MAX_PLY) return stand;
 
-    move_entry* list = list_qs[p];
+    move_entry* list = s->captures[p];
     const int n = in_check ? makemovelist(pos, list) : makepseudocaptures(pos, list);
     if (stand > alpha) alpha = stand;
     if (n == 0) return in_check ? p - MATE : alpha;
     if (n > 3) {
-        rate_moves_qs(pos, list, n, p);
+        rate_moves_qs(pos, list, n);
         shellsort(list, n);
     }
     for (int i = n - 1; i >= 0; --i) {
@@ -102,45 +103,45 @@ int qsearch(position* pos, int alpha, int beta, int depth, int pv_flag) {
             undomove(pos);
             continue;
         }
-        ++inc_totalmoves;
-        const int v = -qsearch(pos, -beta, -alpha, depth - 1, 1);
+        ++s->nodes;
+        const int v = -qsearch(s, pos, -beta, -alpha, depth - 1, 1);
         undomove(pos);
         if (v >= beta) {
-            store_killers_qs(m, p, v);
+            store_killers_qs(s, m, p, v);
             return beta + 1;
         }
         if (v > alpha) {
             alpha = v;
-            ALPHA_VAL = v;
-            if (pv_flag) update_pv(p, m);
+            s->last_alpha = v;
+            if (pv_flag) update_pv(s, p, m);
         }
     }
     return alpha;
 }
 
-int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
+int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
     const int p = ply;
-    --update_output;
-    --checknodes;
-    pv_length[p] = p;
+    --s->progress_countdown;
+    --s->poll_countdown;
+    s->pv_length[p] = p;
     if (alpha > MATE - 1 - p) return alpha;
-    if (checknodes < 0) {
-        if (poll_says_stop(20)) {
-            exit_search = 1;
+    if (s->poll_countdown < 0) {
+        if (poll_says_stop(s, 20)) {
+            s->exit_search = 1;
             return alpha;
         }
-        checknodes = 1024;
+        s->poll_countdown = 1024;
     }
     if (p != 0 && check_draw(pos)) return 0;
-    sel_depth = search_depth;
+    s->sel_depth = s->depth;
 
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
-    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? qsearch(pos, alpha, beta, 64, 1) : evalnega(pos);
+    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? qsearch(s, pos, alpha, beta, 64, 1) : evalnega(pos);
 
-    if (update_output < 0 && exit_search == 0) {
-        if (reporter != nullptr) reporter->progress();
-        update_output = 262144;
+    if (s->progress_countdown < 0 && s->exit_search == 0) {
+        if (s->reporter != nullptr) s->reporter->progress(*s);
+        s->progress_countdown = 262144;
     }
 
     // null move: let the opponent move twice; if even that fails to reach
@@ -148,14 +149,14 @@ int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
     if (p > 1 && pos->null_cut[p - 2]) {
         pos->null_cut[p - 2] = 0;
     } else if (depth > 1 && null_ok == 1 && beta < pos->color * pos->material) {
-        ++null_move_calls;
+        ++s->stats.null_move_calls;
         pos->color = -pos->color;
-        const int v = -alphabeta2(pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
+        const int v = -alphabeta2(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
         pos->color = -pos->color;
         if (v >= beta) {
-            const int w = alphabeta2(pos, alpha, beta, depth - 5, 0);
+            const int w = alphabeta2(s, pos, alpha, beta, depth - 5, 0);
             if (w >= beta) {
-                ++null_move_cutoffs;
+                ++s->stats.null_move_cutoffs;
                 pos->null_cut[p] = 1;
                 return beta;
             }
@@ -164,11 +165,11 @@ int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
         if (v < -MATE_BOUND) depth += 1;
     }
 
-    move_entry* list = list_test[p];
+    move_entry* list = s->moves[p];
     const int n = makemovelist(pos, list);
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     if (n > 1) {
-        rate_moves(pos, list, n, depth);
+        rate_moves(s, pos, list, n, depth);
         shellsort(list, n);
     }
     for (int i = n - 1; i >= 0; --i) {
@@ -177,45 +178,45 @@ int alphabeta2(position* pos, int alpha, int beta, int depth, int null_ok) {
         domove(m, pos);
         const int gives_check = side_in_check(pos);
         if (gives_check) quiet = false;
-        ++inc_totalmoves;
-        const int v = -alphabeta2(pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
+        ++s->nodes;
+        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
         undomove(pos);
         if (v >= beta) {
-            store_killers(m, depth, v);
-            if (i == n - 1) ++beta_one;
-            else ++beta_not_one;
+            store_killers(s, m, depth, v);
+            if (i == n - 1) ++s->stats.first_move_cutoffs;
+            else ++s->stats.later_cutoffs;
             return beta;
         }
         if (v > alpha) {
             alpha = v;
-            ALPHA_VAL = v;
-            update_pv(p, m);
+            s->last_alpha = v;
+            update_pv(s, p, m);
         }
     }
     return alpha;
 }
 
-int root(position* pos, int alpha, int beta, int depth) {
+int root(search_context* s, position* pos, int alpha, int beta, int depth) {
     const int p = ply;
-    pv_length[p] = p;
-    if (checknodes < 0) {
-        if (poll_says_stop(20)) {
-            exit_search = 1;
+    s->pv_length[p] = p;
+    if (s->poll_countdown < 0) {
+        if (poll_says_stop(s, 20)) {
+            s->exit_search = 1;
             return alpha;
         }
-        checknodes = 1024;
+        s->poll_countdown = 1024;
     }
-    sel_depth = search_depth;
-    if (update_output < 0 && exit_search == 0) {
-        if (reporter != nullptr) reporter->progress();
-        update_output = 262144;
+    s->sel_depth = s->depth;
+    if (s->progress_countdown < 0 && s->exit_search == 0) {
+        if (s->reporter != nullptr) s->reporter->progress(*s);
+        s->progress_countdown = 262144;
     }
 
     move_entry list[MAX_MOVES];
     const int n = makemovelist(pos, list);
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     if (n > 1) {
-        rate_moves(pos, list, n, depth);
+        rate_moves(s, pos, list, n, depth);
         shellsort(list, n);
     }
     // after the first checking root move no subtree may start with a null move
@@ -223,25 +224,40 @@ int root(position* pos, int alpha, int beta, int depth) {
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {
         const move_entry m = list[i];
-        current_move_show = m;
-        currmove_number = number;
-        legal_moves = n;
+        s->current_move = m;
+        s->current_move_number = number;
+        s->root_moves = n;
         domove(m, pos);
         if (side_in_check(pos)) null_flag = 0;
-        ++inc_totalmoves;
-        const int v = -alphabeta2(pos, -beta, -alpha, depth - 1, null_flag);
+        ++s->nodes;
+        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, null_flag);
         undomove(pos);
         if (v >= beta) {
-            store_killers(m, depth, v);
-            if (i == n - 1) ++beta_one;
-            else ++beta_not_one;
+            store_killers(s, m, depth, v);
+            if (i == n - 1) ++s->stats.first_move_cutoffs;
+            else ++s->stats.later_cutoffs;
         }
         if (v > alpha) {
-            ALPHA_VAL = v;
-            update_pv(p, m);
+            s->last_alpha = v;
+            update_pv(s, p, m);
             alpha = v;
         }
         ++number;
     }
     return alpha;
+}
+
+int search_iteration(search_context* s, position* pos, int depth) {
+    s->last_best = s->pv[0][0];
+    ply = 0;
+    s->depth = depth;
+    s->root_score = root(s, pos, -MATE, MATE, depth);
+    return s->root_score;
+}
+
+const move_entry* finish_search(search_context* s, const move_entry* legal, int n) {
+    if (s->exit_search) s->pv[0][0] = s->last_best;
+    const move_entry* best = answer_from(s, legal, n);
+    if (best != nullptr) s->pv[0][0] = *best;
+    return best;
 }

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "eval/tables.h"
 
@@ -58,37 +57,31 @@ const int qm_rate[13][13] = {
 };
 // clang-format on
 
-move_entry killer[MAX_PLY];
-move_entry killer2[MAX_PLY];
-move_entry mate_killer1[MAX_PLY];
-move_entry mate_killer2[MAX_PLY];
-move_entry mate_killer1_qs[MAX_PLY];
-
-void rate_moves(const position* pos, move_entry* list, int count, int k) {
+void rate_moves(const search_context* s, const position* pos, move_entry* list, int count, int k) {
     const bool use_killers = k >= 0 && k < MAX_PLY;
     const bool use_older = use_killers && k >= 3;
     for (int i = 0; i < count; ++i) {
         move_entry& m = list[i];
         int16_t r = static_cast<int16_t>(base_rating(pos, m));
         if (use_killers) {
-            if (same_move(m, killer[k])) r = static_cast<int16_t>(r + 90);
-            else if (same_move(m, killer2[k])) r = static_cast<int16_t>(r + 80);
-            if (same_move(m, mate_killer1[k])) r = static_cast<int16_t>(r + 670);
-            if (same_move(m, mate_killer2[k])) r = static_cast<int16_t>(r + 570);
+            if (same_move(m, s->killer[k])) r = static_cast<int16_t>(r + 90);
+            else if (same_move(m, s->killer2[k])) r = static_cast<int16_t>(r + 80);
+            if (same_move(m, s->mate_killer1[k])) r = static_cast<int16_t>(r + 670);
+            if (same_move(m, s->mate_killer2[k])) r = static_cast<int16_t>(r + 570);
             // the killers of two plies less deep, for moves not yet rated high
             if (use_older && r <= 359) {
                 const int j = k - 2;
-                if (same_move(m, killer[j])) r = static_cast<int16_t>(r + 340);
-                else if (same_move(m, killer2[j])) r = static_cast<int16_t>(r + 345);
-                else if (same_move(m, mate_killer1[j])) r = static_cast<int16_t>(r + 650);
-                else if (same_move(m, mate_killer2[j])) r = static_cast<int16_t>(r + 550);
+                if (same_move(m, s->killer[j])) r = static_cast<int16_t>(r + 340);
+                else if (same_move(m, s->killer2[j])) r = static_cast<int16_t>(r + 345);
+                else if (same_move(m, s->mate_killer1[j])) r = static_cast<int16_t>(r + 650);
+                else if (same_move(m, s->mate_killer2[j])) r = static_cast<int16_t>(r + 550);
             }
         }
         m.score = r;
     }
 }
 
-void rate_moves_qs(const position* pos, move_entry* list, int count, int) {
+void rate_moves_qs(const position* pos, move_entry* list, int count) {
     for (int i = 0; i < count; ++i) list[i].score = static_cast<int16_t>(base_rating(pos, list[i]));
 }
 
@@ -102,28 +95,23 @@ void shellsort(move_entry* list, int count) {
             }
 }
 
-void store_killers(const move_entry& m, int k, int v) {
+void store_killers(search_context* s, const move_entry& m, int k, int v) {
     if (k < 0 || k >= MAX_PLY) return;
     if (m.captured == 0) {
-        killer2[k] = killer[k];
-        killer[k] = m;
+        s->killer2[k] = s->killer[k];
+        s->killer[k] = m;
     }
     if (v > MATE_BOUND) {
-        mate_killer2[k] = mate_killer1[k];
-        mate_killer1[k] = m;
+        s->mate_killer2[k] = s->mate_killer1[k];
+        s->mate_killer1[k] = m;
     }
 }
 
-void store_killers_qs(const move_entry& m, int p, int v) {
+void store_killers_qs(search_context* s, const move_entry& m, int p, int v) {
     if (p < 0 || p >= MAX_PLY) return;
     if (m.captured == 0) {
-        killer2[p] = killer[p];
-        killer[p] = m;
+        s->killer2[p] = s->killer[p];
+        s->killer[p] = m;
     }
-    if (v > MATE_BOUND) mate_killer1[p] = m;
-}
-
-void clear_killers() {
-    for (move_entry* table : {killer, killer2, mate_killer1, mate_killer2, mate_killer1_qs})
-        for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
+    if (v > MATE_BOUND) s->mate_killer1[p] = m;
 }

@@ -4,6 +4,7 @@
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/context.h"
 #include "search/state.h"
 
 // Bonus of a move kind (castling, en passant, promotions), indexed by type.
@@ -12,28 +13,17 @@ extern const int value_index[21];
 // first, then least valuable attacker.
 extern const int qm_rate[13][13];
 
-// Quiet moves that caused a cutoff, and moves that cut off with a mate score,
-// by remaining depth (the quiescence search: by ply).
-extern move_entry killer[MAX_PLY];
-extern move_entry killer2[MAX_PLY];
-extern move_entry mate_killer1[MAX_PLY];
-extern move_entry mate_killer2[MAX_PLY];
-// Cleared with the others; nothing stores into it and it gives no bonus.
-extern move_entry mate_killer1_qs[MAX_PLY];
-
 // Rates the moves of pos for the full-width search and the root; k is the
 // remaining depth of the node. At k of MAX_PLY or more the killers are not
 // consulted.
-void rate_moves(const position* pos, move_entry* list, int count, int k);
+void rate_moves(const search_context* s, const position* pos, move_entry* list, int count, int k);
 // Rates the moves for the quiescence search: the base rating only.
-void rate_moves_qs(const position* pos, move_entry* list, int count, int p);
+void rate_moves_qs(const position* pos, move_entry* list, int count);
 // Sorts by score, ascending, with a fixed gap sequence: equal scores end in
 // the order this exact sequence of swaps leaves.
 void shellsort(move_entry* list, int count);
 
 // Records a cutoff of move m at remaining depth k with value v.
-void store_killers(const move_entry& m, int k, int v);
+void store_killers(search_context* s, const move_entry& m, int k, int v);
 // Records a quiescence cutoff of move m at ply p with value v.
-void store_killers_qs(const move_entry& m, int p, int v);
-// Clears from and to of every entry of the five tables.
-void clear_killers();
+void store_killers_qs(search_context* s, const move_entry& m, int p, int v);

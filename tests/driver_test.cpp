@@ -14,11 +14,13 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "search/progress.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search_util.h"
 #include "test_util.h"
+
+using searchutil::ctx;
 
 namespace {
 
@@ -176,8 +178,8 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
         // no legal move: the driver answers at once
         position p = setup("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
         const go_output out = run_go(&p, c.line);
-        EXPECT_EQ(calctime, c.calctime) << c.line;
-        EXPECT_EQ(bkup_time, c.bkup) << c.line;
+        EXPECT_EQ(ctx->allotment, c.calctime) << c.line;
+        EXPECT_EQ(ctx->ponderhit_allotment, c.bkup) << c.line;
         EXPECT_EQ(out.bestmove, "(none)") << c.line;
     }
 }
@@ -372,7 +374,7 @@ TEST(GoDriver, FirstDepthCutShortAnswersTheFirstLegalMove) {
         if (c.input_ends) in.close_write();
         position p = setup(KIWIPETE);
         // the very first quiescence node polls
-        checknodes_qs = 0;
+        ctx->qs_poll_countdown = 0;
         const go_output out = run_go(&p, c.line);
         EXPECT_TRUE(out.info.empty());
         EXPECT_EQ(out.bestmove, first_move(KIWIPETE));
@@ -407,7 +409,7 @@ TEST(GoDriver, AnalysisLeavesThePositionAlone) {
         const std::string before = testutil::fen_of(&p);
         const uint64_t key = p.hash_key;
         const std::vector<std::string> legal = legal_texts(&p);
-        checknodes_qs = 1024;
+        ctx->qs_poll_countdown = 1024;
         const go_output out = run_go(&p, c.line);
         EXPECT_NE(std::find(legal.begin(), legal.end(), out.bestmove), legal.end()) << out.bestmove;
         for (const std::string& l : out.info)

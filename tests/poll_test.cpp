@@ -12,10 +12,13 @@
 #include "io/clock.h"
 #include "io/input.h"
 #include "search/driver.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "search_util.h"
 #include "test_util.h"
+
+using searchutil::ctx;
 
 namespace {
 
@@ -33,12 +36,12 @@ constexpr uint64_t BKUP_MS = 70;
 constexpr int COUNTDOWN = 5000;
 
 void search_running() {
-    search_time = now_ms() + 3600000;
-    bkup_time = BKUP_MS;
-    pondering = 1;
-    checknodes = COUNTDOWN;
-    PONDER_STOP = 0;
-    quit_requested = 0;
+    ctx->deadline = now_ms() + 3600000;
+    ctx->ponderhit_allotment = BKUP_MS;
+    ctx->pondering = 1;
+    ctx->poll_countdown = COUNTDOWN;
+    ctx->ponder_stop = 0;
+    ctx->quit_requested = 0;
 }
 
 // Every line the command loop gets after the poll; ends the input first so
@@ -68,7 +71,7 @@ struct poll_case {
 // clang-format off
 const std::vector<poll_case>& poll_cases() {
     static const std::vector<poll_case> cases = {
-        // name, input, ponder mode, input closed, result, deadline 0, PONDER_STOP, quit, ponderhit, printed, kept
+        // name, input, ponder mode, input closed, result, deadline 0, ponder_stop, quit, ponderhit, printed, kept
         {"nothing_waiting", "", false, false, 0, false, false, false, false, "", {}},
         {"stop", "stop\n", false, false, 1, true, false, false, false, "", {}},
         {"stop_in_ponder_mode", "stop\n", true, false, 1, true, true, false, false, "", {}},
@@ -107,7 +110,7 @@ TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     search_running();
     const uint64_t before = now_ms();
     testing::internal::CaptureStdout();
-    const int r = check_input();
+    const int r = check_input(ctx);
     std::fflush(stdout);
     const std::string printed = testing::internal::GetCapturedStdout();
     const uint64_t after = now_ms();
@@ -115,23 +118,23 @@ TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(printed, c.printed);
     if (c.deadline_zero) {
-        EXPECT_EQ(search_time, 0u);
+        EXPECT_EQ(ctx->deadline, 0u);
     } else if (c.ponderhit) {
-        EXPECT_GE(search_time, before + BKUP_MS);
-        EXPECT_LE(search_time, after + BKUP_MS);
+        EXPECT_GE(ctx->deadline, before + BKUP_MS);
+        EXPECT_LE(ctx->deadline, after + BKUP_MS);
     } else {
-        EXPECT_GT(search_time, after + 3000000);
+        EXPECT_GT(ctx->deadline, after + 3000000);
     }
-    EXPECT_EQ(PONDER_STOP, c.ponder_stop ? 1 : 0);
-    EXPECT_EQ(quit_requested, c.quit ? 1 : 0);
+    EXPECT_EQ(ctx->ponder_stop, c.ponder_stop ? 1 : 0);
+    EXPECT_EQ(ctx->quit_requested, c.quit ? 1 : 0);
     if (c.ponderhit) {
-        EXPECT_EQ(pondering, 0);
-        EXPECT_EQ(checknodes, 256);
+        EXPECT_EQ(ctx->pondering, 0);
+        EXPECT_EQ(ctx->poll_countdown, 256);
     } else {
-        EXPECT_EQ(checknodes, COUNTDOWN);
+        EXPECT_EQ(ctx->poll_countdown, COUNTDOWN);
     }
     if (r == 0 && !c.ponderhit) {
-        EXPECT_EQ(pondering, 1);
+        EXPECT_EQ(ctx->pondering, 1);
     }
     EXPECT_EQ(lines_left(in), c.kept);
 }
@@ -143,11 +146,11 @@ TEST(CheckInput, APartLineWaitsForItsEnd) {
     input_pipe in;
     search_running();
     in.send("sto");
-    EXPECT_EQ(check_input(), 0);
-    EXPECT_NE(search_time, 0u);
+    EXPECT_EQ(check_input(ctx), 0);
+    EXPECT_NE(ctx->deadline, 0u);
     in.send("p\n");
-    EXPECT_EQ(check_input(), 1);
-    EXPECT_EQ(search_time, 0u);
+    EXPECT_EQ(check_input(ctx), 1);
+    EXPECT_EQ(ctx->deadline, 0u);
     EXPECT_TRUE(lines_left(in).empty());
 }
 
@@ -173,7 +176,7 @@ const std::vector<complete_input_case>& complete_input_cases() {
 // Polls until one says stop; the number of polls, 0 for none within max.
 int polls_until_stop(int max) {
     for (int n = 1; n <= max; ++n)
-        if (check_input() == 1) return n;
+        if (check_input(ctx) == 1) return n;
     return 0;
 }
 
@@ -185,7 +188,7 @@ TEST(CheckInput, LinesAreActedOnWholeOnceTheyAreComplete) {
         in.send(c.text);
         if (c.close_input) in.close_write();
         EXPECT_NE(polls_until_stop(10), 0);
-        EXPECT_EQ(search_time, 0u);
+        EXPECT_EQ(ctx->deadline, 0u);
         const std::vector<std::string> kept = lines_left(in);
         ASSERT_EQ(kept.size(), c.kept.size());
         for (size_t i = 0; i < kept.size(); ++i) {
@@ -212,17 +215,17 @@ TEST(CheckInput, EverythingWaitingActsAtTheFirstPoll) {
 TEST(CheckInput, PollStopsOnceTheDeadlineLessTheMarginHasPassed) {
     input_pipe in;
     search_running();
-    exit_search = 0;
-    pondering = 0;
-    search_time = now_ms() + 3600000;
-    EXPECT_FALSE(poll_says_stop(20));
-    search_time = now_ms() + 5;
-    EXPECT_TRUE(poll_says_stop(20));
+    ctx->exit_search = 0;
+    ctx->pondering = 0;
+    ctx->deadline = now_ms() + 3600000;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->deadline = now_ms() + 5;
+    EXPECT_TRUE(poll_says_stop(ctx, 20));
     // while pondering the deadline does not count
-    pondering = 1;
-    EXPECT_FALSE(poll_says_stop(20));
+    ctx->pondering = 1;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
     in.send("stop\n");
-    EXPECT_TRUE(poll_says_stop(20));
+    EXPECT_TRUE(poll_says_stop(ctx, 20));
 }
 
 // ---------------------------------------------------- go under the poll
@@ -267,7 +270,7 @@ TEST(GoUnderPoll, QuitEndsTheSearchWithAnAnswer) {
     const go_output out = run_go(&p, "go depth 6");
     EXPECT_LT(out.info.size(), 6u);
     EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
-    EXPECT_EQ(quit_requested, 1);
+    EXPECT_EQ(ctx->quit_requested, 1);
     EXPECT_TRUE(lines_left(in).empty());
 }
 
@@ -278,7 +281,7 @@ TEST(GoUnderPoll, PonderSearchAtItsDepthAnswersAfterAPonderhitAlreadyWaiting) {
     const go_output out = run_go(&p, "go depth 2 ponder");
     EXPECT_EQ(out.info.size(), 2u);
     EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
-    EXPECT_EQ(pondering, 0);
+    EXPECT_EQ(ctx->pondering, 0);
 }
 
 // The single-threaded engine waiting for a line that a child process writes
@@ -338,7 +341,7 @@ TEST_P(GoWaits, UntilTheGuiSaysSo) {
     EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(p.stack_ply, c.moved ? 1 : 0);
-    EXPECT_EQ(pondering, 0);
+    EXPECT_EQ(ctx->pondering, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GoWaits, testing::ValuesIn(waiting_cases()),

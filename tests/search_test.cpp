@@ -19,6 +19,8 @@
 #include "search_util.h"
 #include "test_util.h"
 
+using searchutil::ctx;
+
 namespace {
 
 using searchutil::ready_to_search;
@@ -88,10 +90,10 @@ constexpr const char* BACK_RANK_MATE_IN_1 = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0
 constexpr const char* LADDER_MATE_IN_2 = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";
 
 int root_of(position* p, int depth) {
-    clear_killers();
+    clear_killers(ctx);
     ready_to_search(depth);
-    inc_totalmoves = 0;
-    return root(p, -MATE, MATE, depth);
+    ctx->nodes = 0;
+    return root(ctx, p, -MATE, MATE, depth);
 }
 
 TEST(Root, MatedAndStalematedPositionsScoreAtOnceWithoutALine) {
@@ -103,10 +105,10 @@ TEST(Root, MatedAndStalematedPositionsScoreAtOnceWithoutALine) {
         for (int depth : {1, 3}) {
             SCOPED_TRACE(std::string(c.fen) + " depth " + std::to_string(depth));
             position p = setup(c.fen);
-            pv_length[0] = 7;
+            ctx->pv_length[0] = 7;
             EXPECT_EQ(root_of(&p, depth), c.score);
-            EXPECT_EQ(pv_length[0], 0);
-            EXPECT_EQ(inc_totalmoves, 0u);
+            EXPECT_EQ(ctx->pv_length[0], 0);
+            EXPECT_EQ(ctx->nodes, 0u);
         }
     }
 }
@@ -127,12 +129,12 @@ TEST(Root, MateDeliveredInTheTreeScoresByItsDistance) {
         position p = setup(c.fen);
         const std::string before = testutil::fen_of(&p);
         EXPECT_EQ(root_of(&p, c.depth), c.score);
-        ASSERT_GE(pv_length[0], 1);
+        ASSERT_GE(ctx->pv_length[0], 1);
         if (*c.first != '\0') {
-            EXPECT_EQ(move_text(pv[0][0].from, pv[0][0].to, pv[0][0].type), c.first);
+            EXPECT_EQ(move_text(ctx->pv[0][0].from, ctx->pv[0][0].to, ctx->pv[0][0].type), c.first);
         }
         // a mate in n moves is a line of 2n - 1 plies
-        EXPECT_EQ(pv_length[0], MATE - c.score);
+        EXPECT_EQ(ctx->pv_length[0], MATE - c.score);
         EXPECT_EQ(testutil::fen_of(&p), before);
     }
     // too shallow to see the mate in two
@@ -164,7 +166,7 @@ constexpr const char* CAPTURES = "6k1/1p6/8/3q4/4P3/1Q6/8/6K1 w - - 0 1";
 int rating(position* p, const std::string& text, int k) {
     move_entry list[MAX_MOVES];
     const int n = makemovelist(p, list);
-    rate_moves(p, list, n, k);
+    rate_moves(ctx, p, list, n, k);
     for (int i = 0; i < n; ++i)
         if (move_text(list[i].from, list[i].to, list[i].type) == text) return list[i].score;
     ADD_FAILURE() << "no move " << text;
@@ -173,16 +175,16 @@ int rating(position* p, const std::string& text, int k) {
 
 // The rating with every killer table empty.
 int base_rating(position* p, const std::string& text) {
-    clear_killers();
+    clear_killers(ctx);
     return rating(p, text, 10);
 }
 
 TEST(MoveOrdering, PawnTakesQueenComesFirstAndBeforeQueenTakesPawn) {
     position p = setup(CAPTURES);
-    clear_killers();
+    clear_killers(ctx);
     move_entry list[MAX_MOVES];
     const int n = makemovelist(&p, list);
-    rate_moves(&p, list, n, 5);
+    rate_moves(ctx, &p, list, n, 5);
     shellsort(list, n);
     // the search takes the list from its end
     EXPECT_EQ(move_text(list[n - 1].from, list[n - 1].to, list[n - 1].type), "e4d5");
@@ -212,30 +214,30 @@ struct killer_case {
 
 const std::vector<killer_case>& killer_cases() {
     static const std::vector<killer_case> cases = {
-        {"killer", "g1h1", 5, {{killer, 5}}, 90},
-        {"killer2", "g1h1", 5, {{killer2, 5}}, 80},
-        {"killer_before_killer2", "g1h1", 5, {{killer, 5}, {killer2, 5}}, 90},
-        {"killer_and_mate_killer1", "g1h1", 5, {{killer, 5}, {mate_killer1, 5}}, 90 + 670},
+        {"killer", "g1h1", 5, {{ctx->killer, 5}}, 90},
+        {"killer2", "g1h1", 5, {{ctx->killer2, 5}}, 80},
+        {"killer_before_killer2", "g1h1", 5, {{ctx->killer, 5}, {ctx->killer2, 5}}, 90},
+        {"killer_and_mate_killer1", "g1h1", 5, {{ctx->killer, 5}, {ctx->mate_killer1, 5}}, 90 + 670},
         {"killer2_and_both_mate_killers",
          "g1h1",
          5,
-         {{killer2, 5}, {mate_killer1, 5}, {mate_killer2, 5}},
+         {{ctx->killer2, 5}, {ctx->mate_killer1, 5}, {ctx->mate_killer2, 5}},
          80 + 670 + 570},
-        {"other_depth_is_no_killer", "g1h1", 5, {{killer, 4}, {killer2, 6}, {mate_killer1, 9}}, 0},
-        {"depth_2_ignores_depth_0", "g1h1", 2, {{killer, 0}, {killer2, 0}, {mate_killer1, 0}, {mate_killer2, 0}}, 0},
-        {"depth_3_older_killer", "g1h1", 3, {{killer, 1}}, 340},
-        {"depth_3_older_killer2", "g1h1", 3, {{killer2, 1}}, 345},
-        {"depth_3_older_mate_killer1", "g1h1", 3, {{mate_killer1, 1}}, 650},
-        {"depth_3_older_mate_killer2", "g1h1", 3, {{mate_killer2, 1}}, 550},
-        {"depth_3_older_first_match_only", "g1h1", 3, {{killer, 1}, {mate_killer1, 1}, {mate_killer2, 1}}, 340},
-        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{killer2, 1}, {mate_killer2, 1}}, 345},
-        {"depth_3_own_killer_then_older", "g1h1", 3, {{killer, 3}, {killer, 1}}, 90 + 340},
-        {"depth_3_rated_high_skips_older", "g1h1", 3, {{mate_killer1, 3}, {killer, 1}}, 670},
-        {"capture_rated_high_skips_older", "e4d5", 3, {{mate_killer2, 1}}, 0},
+        {"other_depth_is_no_killer", "g1h1", 5, {{ctx->killer, 4}, {ctx->killer2, 6}, {ctx->mate_killer1, 9}}, 0},
+        {"depth_2_ignores_depth_0", "g1h1", 2, {{ctx->killer, 0}, {ctx->killer2, 0}, {ctx->mate_killer1, 0}, {ctx->mate_killer2, 0}}, 0},
+        {"depth_3_older_killer", "g1h1", 3, {{ctx->killer, 1}}, 340},
+        {"depth_3_older_killer2", "g1h1", 3, {{ctx->killer2, 1}}, 345},
+        {"depth_3_older_mate_killer1", "g1h1", 3, {{ctx->mate_killer1, 1}}, 650},
+        {"depth_3_older_mate_killer2", "g1h1", 3, {{ctx->mate_killer2, 1}}, 550},
+        {"depth_3_older_first_match_only", "g1h1", 3, {{ctx->killer, 1}, {ctx->mate_killer1, 1}, {ctx->mate_killer2, 1}}, 340},
+        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{ctx->killer2, 1}, {ctx->mate_killer2, 1}}, 345},
+        {"depth_3_own_killer_then_older", "g1h1", 3, {{ctx->killer, 3}, {ctx->killer, 1}}, 90 + 340},
+        {"depth_3_rated_high_skips_older", "g1h1", 3, {{ctx->mate_killer1, 3}, {ctx->killer, 1}}, 670},
+        {"capture_rated_high_skips_older", "e4d5", 3, {{ctx->mate_killer2, 1}}, 0},
         {"depth_64_reads_no_killers",
          "g1h1",
          64,
-         {{killer, 62}, {killer2, 62}, {mate_killer1, 62}, {mate_killer2, 62}, {killer, 63}, {mate_killer1, 63}},
+         {{ctx->killer, 62}, {ctx->killer2, 62}, {ctx->mate_killer1, 62}, {ctx->mate_killer2, 62}, {ctx->killer, 63}, {ctx->mate_killer1, 63}},
          0},
     };
     return cases;
@@ -252,7 +254,7 @@ TEST_P(KillerBonus, AddsToTheBaseRating) {
     const move_entry m = move_of(&p, c.move);
     for (const killer_entry& e : c.entries) e.table[e.index] = m;
     EXPECT_EQ(rating(&p, c.move, c.k), base + c.bonus);
-    clear_killers();
+    clear_killers(ctx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KillerBonus, testing::ValuesIn(killer_cases()),
@@ -265,25 +267,25 @@ TEST(MoveOrdering, KillersMatchOnFromAndToOnly) {
     k.captured = -5;
     k.type = MV_PROMO_WQ;
     k.score = 1234;
-    killer[5] = k;
+    ctx->killer[5] = k;
     EXPECT_EQ(rating(&p, "g1h1", 5), base + 90);
-    clear_killers();
+    clear_killers(ctx);
 }
 
 TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
     position p = setup(CAPTURES);
     const move_entry m = move_of(&p, "g1h1");
     const int base = base_rating(&p, "g1h1");
-    for (move_entry* t : {killer, killer2, mate_killer1, mate_killer2, mate_killer1_qs})
+    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
         for (int i = 0; i < MAX_PLY; ++i) t[i] = m;
     for (int k : {64, 65, 70, 200}) EXPECT_EQ(rating(&p, "g1h1", k), base) << "k = " << k;
-    clear_killers();
+    clear_killers(ctx);
 }
 
 // The from and to of every entry of the five tables.
 std::vector<int> killer_snapshot() {
     std::vector<int> out;
-    for (const move_entry* t : {killer, killer2, mate_killer1, mate_killer2, mate_killer1_qs})
+    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
         for (int i = 0; i < MAX_PLY; ++i) {
             out.push_back(t[i].from);
             out.push_back(t[i].to);
@@ -293,48 +295,48 @@ std::vector<int> killer_snapshot() {
 
 TEST(MoveOrdering, CutoffsAreStoredByDepthAndNotBeyondTheTables) {
     position p = setup(CAPTURES);
-    clear_killers();
+    clear_killers(ctx);
     const move_entry quiet = move_of(&p, "g1h1"), other = move_of(&p, "b3a4"), capture = move_of(&p, "e4d5");
     const auto same = [](const move_entry& a, const move_entry& b) { return a.from == b.from && a.to == b.to; };
 
-    store_killers(quiet, 4, 50);
-    store_killers(other, 4, 50);
-    EXPECT_TRUE(same(killer[4], other));
-    EXPECT_TRUE(same(killer2[4], quiet));
+    store_killers(ctx, quiet, 4, 50);
+    store_killers(ctx, other, 4, 50);
+    EXPECT_TRUE(same(ctx->killer[4], other));
+    EXPECT_TRUE(same(ctx->killer2[4], quiet));
     // a capture is no killer, but a mate found by one is a mate killer
-    store_killers(capture, 4, MATE - 3);
-    EXPECT_TRUE(same(killer[4], other));
-    EXPECT_TRUE(same(mate_killer1[4], capture));
-    store_killers(quiet, 4, MATE - 5);
-    EXPECT_TRUE(same(mate_killer1[4], quiet));
-    EXPECT_TRUE(same(mate_killer2[4], capture));
+    store_killers(ctx, capture, 4, MATE - 3);
+    EXPECT_TRUE(same(ctx->killer[4], other));
+    EXPECT_TRUE(same(ctx->mate_killer1[4], capture));
+    store_killers(ctx, quiet, 4, MATE - 5);
+    EXPECT_TRUE(same(ctx->mate_killer1[4], quiet));
+    EXPECT_TRUE(same(ctx->mate_killer2[4], capture));
     // 9999935 is no mate score
-    store_killers(other, 4, MATE_BOUND);
-    EXPECT_TRUE(same(mate_killer1[4], quiet));
+    store_killers(ctx, other, 4, MATE_BOUND);
+    EXPECT_TRUE(same(ctx->mate_killer1[4], quiet));
 
     const std::vector<int> before = killer_snapshot();
     for (int k : {64, 65, 100}) {
-        store_killers(quiet, k, MATE - 1);
-        store_killers(capture, k, 10);
+        store_killers(ctx, quiet, k, MATE - 1);
+        store_killers(ctx, capture, k, 10);
     }
     EXPECT_EQ(killer_snapshot(), before);
-    clear_killers();
+    clear_killers(ctx);
 }
 
 TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     position p = setup(CAPTURES);
-    clear_killers();
+    clear_killers(ctx);
     move_entry base[MAX_MOVES], qs[MAX_MOVES];
     const int n = makemovelist(&p, base);
-    rate_moves(&p, base, n, 10);
+    rate_moves(ctx, &p, base, n, 10);
     std::copy(base, base + n, qs);
     for (int i = 0; i < n; ++i) {
         // every move a killer of every kind at the ply of the node
-        killer[2] = killer2[2] = mate_killer1[2] = mate_killer2[2] = mate_killer1_qs[2] = base[i];
-        rate_moves_qs(&p, qs + i, 1, 2);
+        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = ctx->mate_killer1_qs[2] = base[i];
+        rate_moves_qs(&p, qs + i, 1);
         EXPECT_EQ(qs[i].score, base[i].score) << move_text(base[i].from, base[i].to, base[i].type);
     }
-    clear_killers();
+    clear_killers(ctx);
 }
 
 TEST(MoveOrdering, ShellsortAscendsInItsOwnOrderOfEqualScores) {
@@ -369,8 +371,8 @@ TEST(MoveOrdering, ShellsortAscendsInItsOwnOrderOfEqualScores) {
 // qsearch at the root's ply of pos with a fresh node count.
 int quiesce(position* p, int alpha, int beta) {
     ready_to_search(1);
-    inc_totalmoves = 0;
-    return qsearch(p, alpha, beta, 64, 1);
+    ctx->nodes = 0;
+    return qsearch(ctx, p, alpha, beta, 64, 1);
 }
 
 TEST(Quiescence, QuietPositionStandsPatOrKeepsAlpha) {
@@ -390,7 +392,7 @@ TEST(Quiescence, QuietPositionStandsPatOrKeepsAlpha) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(quiesce(&p, c.alpha, c.beta), c.value) << "alpha " << c.alpha << " beta " << c.beta;
-        EXPECT_EQ(inc_totalmoves, 0u);
+        EXPECT_EQ(ctx->nodes, 0u);
     }
 }
 
@@ -401,10 +403,10 @@ TEST(Quiescence, MoreThan700BelowAlphaReturnsStandWithoutSearching) {
     position p = setup(ROOK_TAKES_QUEEN);
     const int stand = evalnega(&p);
     EXPECT_EQ(quiesce(&p, stand + 701, MATE), stand);
-    EXPECT_EQ(inc_totalmoves, 0u);
+    EXPECT_EQ(ctx->nodes, 0u);
     // 700 below is still searched, and the capture of the queen is found
     const int v = quiesce(&p, stand + 700, MATE);
-    EXPECT_GT(inc_totalmoves, 0u);
+    EXPECT_GT(ctx->nodes, 0u);
     EXPECT_GT(v, stand + 700);
 }
 
@@ -413,8 +415,8 @@ TEST(Quiescence, CutoffReturnsBetaPlusOne) {
     const int stand = evalnega(&p);
     const int full = quiesce(&p, -MATE, MATE);
     ASSERT_GT(full, stand + 200) << "winning the queen is worth more than 200";
-    EXPECT_EQ(move_text(pv[0][0].from, pv[0][0].to, pv[0][0].type), "d1d5");
-    EXPECT_EQ(pv_length[0], 1);
+    EXPECT_EQ(move_text(ctx->pv[0][0].from, ctx->pv[0][0].to, ctx->pv[0][0].type), "d1d5");
+    EXPECT_EQ(ctx->pv_length[0], 1);
     for (int beta : {stand + 1, stand + 100, full}) EXPECT_EQ(quiesce(&p, stand, beta), beta + 1) << "beta " << beta;
     EXPECT_EQ(quiesce(&p, stand, full + 1), full);
 }
@@ -446,7 +448,7 @@ TEST(Quiescence, CapturesThatExposeTheOwnKingAreRejectedUncounted) {
         const std::string before = testutil::fen_of(&p);
         const int stand = evalnega(&p);
         EXPECT_EQ(quiesce(&p, stand - 100, MATE), stand);
-        EXPECT_EQ(inc_totalmoves, 0u);
+        EXPECT_EQ(ctx->nodes, 0u);
         EXPECT_EQ(quiesce(&p, stand + 100, MATE), stand + 100);
         EXPECT_EQ(testutil::fen_of(&p), before);
     }
@@ -457,8 +459,8 @@ TEST(Quiescence, InCheckWithoutMovesIsMatedAtItsPly) {
     for (int at : {0, 1, 7, 40}) {
         ready_to_search(1);
         ply = at;
-        inc_totalmoves = 0;
-        EXPECT_EQ(qsearch(&p, -MATE, MATE, 64, 1), at - MATE) << "ply " << at;
+        ctx->nodes = 0;
+        EXPECT_EQ(qsearch(ctx, &p, -MATE, MATE, 64, 1), at - MATE) << "ply " << at;
         ply = 0;
     }
 }

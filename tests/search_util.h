@@ -22,12 +22,18 @@
 #include "io/clock.h"
 #include "io/input.h"
 #include "search/driver.h"
+#include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
 #include "test_util.h"
 #include "uci/report.h"
 
 namespace searchutil {
+
+// The search context of the tests, one for the test program as the engine
+// has one for its run.
+inline search_context shared_search;
+inline search_context* const ctx = &shared_search;
 
 // Writes all of text to fd.
 inline void write_all(int fd, const std::string& text) {
@@ -64,9 +70,9 @@ class input_pipe {
         close_write();
         if (read_end_ >= 0) close(read_end_);
         ponder_mode = 0;
-        PONDER_STOP = 0;
-        quit_requested = 0;
-        pondering = 0;
+        ctx->ponder_stop = 0;
+        ctx->quit_requested = 0;
+        ctx->pondering = 0;
     }
     input_pipe(const input_pipe&) = delete;
     input_pipe& operator=(const input_pipe&) = delete;
@@ -149,7 +155,7 @@ struct go_output {
 inline go_output run_go(position* pos, const std::string& line) {
     uci_reporter uci;
     testing::internal::CaptureStdout();
-    go(pos, line.c_str(), &uci);
+    go(ctx, pos, line.c_str(), &uci);
     std::fflush(stdout);
     go_output out;
     out.lines = lines_of(testing::internal::GetCapturedStdout());
@@ -210,11 +216,11 @@ inline move_entry move_by_text(position* pos, const std::string& text) {
 // root's ply, a running search with a deadline far away, no pondering.
 inline void ready_to_search(int depth) {
     ply = 0;
-    search_depth = depth;
-    exit_search = 0;
-    pondering = 0;
-    checknodes = 1024;
-    search_time = now_ms() + 3600000;
+    ctx->depth = depth;
+    ctx->exit_search = 0;
+    ctx->pondering = 0;
+    ctx->poll_countdown = 1024;
+    ctx->deadline = now_ms() + 3600000;
 }
 
 }  // namespace searchutil

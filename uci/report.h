@@ -5,7 +5,9 @@
 #include "search/driver.h"
 
 struct uci_reporter : go_reporter {
-    void progress() override;
-    void iteration(int depth, int score, uint64_t elapsed_ms) override;
+    // The progress line: depth, nodes, the score of the last completed
+    // iteration, speed and the root move being searched.
+    void progress(const search_context& s) override;
+    void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) override;
     void answer(const move_entry* best) override;
 };

@@ -14,7 +14,7 @@
 #include "io/words.h"
 #include "position/fen.h"
 #include "search/driver.h"
-#include "search/search.h"
+#include "search/poll.h"
 #include "search/state.h"
 #include "text/output.h"
 #include "uci/report.h"
@@ -191,14 +191,11 @@ void cmd_val() {
 
 }  // namespace
 
-void uci() {
+void uci(search_context* search) {
     init(&uci_game);
-    UCI_mode = 1;
-    CONSOLE = 0;
     UCI_Chess960 = 0;
     log_dialogue = 1;
     ponder_mode = 1;
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
 
     std::printf("\nVORN-Travunel");
     std::printf("\nby Delvo Skarrit");
@@ -234,9 +231,9 @@ void uci() {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go") {
-            go(&uci_game, line.c_str(), &out);
+            go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
-            if (quit_requested) return;
+            if (search->quit_requested) return;
         } else if (word == "setoption") {
             cmd_setoption(words);
         } else if (word == "stack") {

@@ -1,0 +1,37 @@
+#include "search/context.h"
+
+#include <initializer_list>
+
+#include "eval/tables.h"
+#include "io/clock.h"
+
+void clear_killers(search_context* s) {
+    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2, s->mate_killer1_qs})
+        for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
+}
+
+void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {
+    state(pos);
+    s->exit_search = 0;
+    s->ponder_stop = 0;
+    s->quit_requested = 0;
+    s->nodes = 0;
+    s->poll_countdown = setup.first_poll;
+    if (setup.fresh_counters) {
+        s->progress_countdown = setup.first_progress;
+        s->qnodes = 0;
+        s->stats = search_statistics{};
+        s->pv[0][0].from = s->pv[0][0].to = 0;
+        s->last_best.from = s->last_best.to = 0;
+    }
+    if (setup.clear_killers) {
+        for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+        clear_killers(s);
+    }
+    s->allotment = setup.allotment;
+    s->ponderhit_allotment = static_cast<uint64_t>(setup.allotment) * 7 / 10;
+    s->pondering = setup.ponder ? 1 : 0;
+    s->start_time = now_ms();
+    s->deadline = s->start_time + static_cast<uint64_t>(setup.allotment);
+    s->reporter = out;
+}

@@ -1,0 +1,106 @@
+// Everything one search works with: its tables, its counters, its clock and
+// the front end it reports to. The searches, the ordering, the poll and the
+// drivers all receive it by pointer; nothing of a search lives elsewhere
+// except the ply counter and the undo stack, which make and unmake keep.
+#pragma once
+
+#include <cstdint>
+
+#include "board/movegen.h"
+#include "position/data.h"
+
+// Rows of every per-ply table: move lists, the principal variation, the
+// killers and the null-move flags of the position record. A full-width node
+// at ply MAX_PLY - 1 or deeper is a leaf, and the quiescence search generates
+// no moves past that ply, so no search ever indexes a row beyond the end.
+constexpr int MAX_PLY = 64;
+static_assert(sizeof(position::null_cut) / sizeof(int) == MAX_PLY);
+
+// What a search reports to the front end that runs it while it runs.
+struct search_context;
+struct search_reporter {
+    virtual ~search_reporter() = default;
+    // The periodic line that shows the search is alive.
+    virtual void progress(const search_context& s) = 0;
+};
+
+// Counts for the log's summary of a search.
+struct search_statistics {
+    int64_t null_move_calls = 0;
+    int64_t null_move_cutoffs = 0;
+    int64_t first_move_cutoffs = 0;  // cutoffs by the first move searched
+    int64_t later_cutoffs = 0;       // cutoffs by any later move
+};
+
+struct search_context {
+    // The triangular principal-variation table: row p holds the best line
+    // found from ply p, pv_length[p] its end.
+    int pv_length[MAX_PLY] = {};
+    move_entry pv[MAX_PLY][MAX_PLY] = {};
+    // Quiet moves that caused a cutoff and moves that cut off with a mate
+    // score, by remaining depth (in the quiescence search: by ply).
+    move_entry killer[MAX_PLY] = {};
+    move_entry killer2[MAX_PLY] = {};
+    move_entry mate_killer1[MAX_PLY] = {};
+    move_entry mate_killer2[MAX_PLY] = {};
+    // Cleared with the others; nothing stores into it and it gives no bonus.
+    move_entry mate_killer1_qs[MAX_PLY] = {};
+    // The move list of every ply of the full-width and quiescence searches.
+    move_entry moves[MAX_PLY][MAX_MOVES] = {};
+    move_entry captures[MAX_PLY][MAX_MOVES] = {};
+
+    uint64_t nodes = 0;   // moves searched: the node count of the reports
+    uint64_t qnodes = 0;  // quiescence nodes
+    // Nodes until the next look at the clock and the input. The quiescence
+    // count starts at 0, so that the first quiescence node of the run polls,
+    // and no search resets it.
+    int poll_countdown = 0;
+    int qs_poll_countdown = 0;
+    // Full-width nodes until the next progress line: a quarter of a million,
+    // as between any two later lines, so that a short search prints none.
+    int progress_countdown = 262144;
+
+    uint64_t start_time = 0;           // clock reading at the start of the search
+    uint64_t deadline = 0;             // on the same clock; 0 forces a stop
+    int64_t allotment = 0;             // milliseconds allotted to the move
+    uint64_t ponderhit_allotment = 0;  // milliseconds granted after a ponder hit
+    int pondering = 0;                 // the deadline does not count until a ponder hit
+    int exit_search = 0;               // set when the search must unwind
+    int ponder_stop = 0;               // a "stop" came while the Ponder option was on
+    int quit_requested = 0;            // "quit" came during the search
+
+    int depth = 0;      // nominal depth of the running iteration
+    int sel_depth = 0;  // the deepest ply reached, for the reports
+    int last_alpha = 0; // the last score that raised alpha anywhere
+    int root_score = 0; // score of the last root search
+    // The root move being searched, its number and the number of root moves.
+    move_entry current_move = {};
+    int current_move_number = 0;
+    int root_moves = 0;
+    move_entry last_best = {};  // best move of the last completed iteration
+
+    search_statistics stats;
+    search_reporter* reporter = nullptr;  // the front end, or null for none
+};
+
+// How a caller starts its search: what survives from the last search on the
+// same context, and when the first poll and progress line come.
+struct search_setup {
+    // The killer tables and the null-move flags of the position are cleared.
+    bool clear_killers = true;
+    // The progress counter, the quiescence count, the statistics and the
+    // best moves are started afresh.
+    bool fresh_counters = true;
+    // Full-width nodes before the first poll.
+    int first_poll = 256;
+    // Full-width nodes before the first progress line, when counters start afresh.
+    int first_progress = 16384;
+    int64_t allotment = 0;  // milliseconds for the move
+    bool ponder = false;    // the deadline waits for a ponder hit
+};
+
+// Readies s for a search of pos as `setup` says: the position's material and
+// tables for its phase, the node count, the stop flags and the clock.
+void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out);
+// Clears from and to of every entry of the five killer tables.
+void clear_killers(search_context* s);

@@ -1,0 +1,88 @@
+// What each caller of a search keeps from the search before: the GUI's go,
+// the console's reply and the console's analysis start on one context, each
+// in its own way.
+#include "search/context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/play.h"
+#include "search_util.h"
+#include "test_util.h"
+
+namespace {
+
+using searchutil::ctx;
+using testutil::setup;
+
+// The side to move is mated: every caller begins its search, then finds no
+// move and ends before a single node, so what it kept or reset shows.
+constexpr const char* MATED = "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1";
+
+constexpr int MARK_PROGRESS = 12345;
+constexpr uint64_t MARK_QNODES = 777;
+constexpr int MARK_QS_POLL = 321;
+
+// Leaves marks in every table and counter that some caller keeps.
+void leave_marks(position* p) {
+    ctx->killer[3] = move_entry{81, 71, 0, 0, 0};
+    ctx->mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
+    ctx->pv[0][0] = move_entry{83, 73, 0, 0, 0};
+    ctx->progress_countdown = MARK_PROGRESS;
+    ctx->qnodes = MARK_QNODES;
+    ctx->qs_poll_countdown = MARK_QS_POLL;
+    ctx->stats.null_move_calls = 9;
+    p->null_cut[4] = 1;
+}
+
+struct kept {
+    bool killers, null_flags, progress, qnodes, stats, best_move;
+    int first_poll;
+};
+
+void expect_kept(const position& p, const kept& k, const char* caller) {
+    SCOPED_TRACE(caller);
+    EXPECT_EQ(ctx->killer[3].from == 81 && ctx->mate_killer2[5].from == 82, k.killers);
+    EXPECT_EQ(p.null_cut[4] == 1, k.null_flags);
+    EXPECT_EQ(ctx->progress_countdown == MARK_PROGRESS, k.progress);
+    EXPECT_EQ(ctx->qnodes == MARK_QNODES, k.qnodes);
+    EXPECT_EQ(ctx->stats.null_move_calls == 9, k.stats);
+    EXPECT_EQ(ctx->pv[0][0].from == 83, k.best_move);
+    EXPECT_EQ(ctx->poll_countdown, k.first_poll);
+    // no caller resets the quiescence poll count
+    EXPECT_EQ(ctx->qs_poll_countdown, MARK_QS_POLL);
+    EXPECT_EQ(ctx->nodes, 0u);
+    EXPECT_EQ(ctx->exit_search, 0);
+}
+
+TEST(SearchStart, GoStartsAfresh) {
+    position p = setup(MATED);
+    leave_marks(&p);
+    const searchutil::go_output out = searchutil::run_go(&p, "go depth 3");
+    EXPECT_EQ(out.bestmove, "(none)");
+    expect_kept(p, {false, false, false, false, false, false, 256}, "go");
+    // its first progress line comes sooner than a console search's
+    EXPECT_EQ(ctx->progress_countdown, 16384);
+}
+
+TEST(SearchStart, ConsoleReplyKeepsItsTables) {
+    position p = setup(MATED);
+    leave_marks(&p);
+    testing::internal::CaptureStdout();
+    engine_reply(&p, ctx);
+    const std::string text = testing::internal::GetCapturedStdout();
+    EXPECT_NE(text.find("1-0 {White mates}"), std::string::npos) << text;
+    expect_kept(p, {true, true, true, true, true, true, 16384}, "reply");
+}
+
+TEST(SearchStart, AnalysisClearsKillersOnly) {
+    position p = setup(MATED);
+    leave_marks(&p);
+    testing::internal::CaptureStdout();
+    analyze(&p, ctx);
+    testing::internal::GetCapturedStdout();
+    expect_kept(p, {false, false, true, true, true, true, 4096}, "analysis");
+}
+
+}  // namespace

@@ -172,24 +172,46 @@ void typed_move(position* pos, search_context* s, const char* word) {
 int64_t calctime = 15000;
 int a_depth = 64;
 
+namespace {
+
+// Begins a console search and prints the report's header; the legal moves
+// are then in console_list, and their number is returned. The reply keeps
+// its killers and null-move flags from the reply before, the analysis
+// clears them; both keep the progress counter and the quiescence count.
+int begin_console_search(position* pos, search_context* s, bool analysis) {
+    search_setup setup;
+    setup.clear_killers = analysis;
+    setup.fresh_counters = false;
+    setup.first_poll = analysis ? 4096 : 16384;
+    setup.allotment = analysis ? ANALYSIS_TIME : calctime;
+    begin_search(s, pos, setup, nullptr);
+    const int n = makemovelist(pos, console_list);
+    print_header();
+    return n;
+}
+
+// Deepens from depth 1 to last_depth, or until the search is stopped, with
+// the report line of every completed depth.
+void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
+    const uint64_t start = now_ms();
+    s->reporter = &console_out;
+    for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
+        const int v = search_iteration(s, pos, d);
+        if (s->exit_search == 0) report_line(s, pos, d, start, v, analysis);
+    }
+    s->reporter = nullptr;
+    // "quit" ends only the search at the console
+    s->quit_requested = 0;
+}
+
+}  // namespace
+
 void engine_reply(position* pos, search_context* s) {
     if (pos->stack_ply >= MAX_GAME_PLY) {
         refuse_move(pos);
         return;
     }
-    // the reply keeps its killers, null-move flags, progress counter and
-    // quiescence count from the reply before
-    search_setup setup;
-    setup.clear_killers = false;
-    setup.fresh_counters = false;
-    setup.first_poll = 16384;
-    setup.allotment = calctime;
-    begin_search(s, pos, setup, nullptr);
-
-    const int n = makemovelist(pos, console_list);
-    print_header();
-    const uint64_t start = now_ms();
-
+    const int n = begin_console_search(pos, s, false);
     if (n == 0) {
         if (imschach(pos)) {
             if (attacked_by_white(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
@@ -199,19 +221,8 @@ void engine_reply(position* pos, search_context* s) {
         }
         return;
     }
-
-    s->reporter = &console_out;
-    if (a_depth > 1) {
-        // the last depth searched is a_depth - 1
-        for (int d = 1;; ++d) {
-            const int v = search_iteration(s, pos, d);
-            if (s->exit_search == 0) report_line(s, pos, d, start, v, false);
-            if (d + 1 >= a_depth || s->exit_search != 0) break;
-        }
-    }
-    s->reporter = nullptr;
-    // "quit" ends only the search at the console
-    s->quit_requested = 0;
+    // "sd N" makes N - 1 the last depth
+    deepen(pos, s, a_depth - 1, false);
 
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
@@ -228,27 +239,6 @@ void engine_reply(position* pos, search_context* s) {
 
 void analyze(position* pos, search_context* s) {
     const int saved_halfmove_nr = pos->halfmove_nr;
-    // the analysis starts with clear killers but keeps the progress counter
-    // and the quiescence count of the searches before
-    search_setup setup;
-    setup.clear_killers = true;
-    setup.fresh_counters = false;
-    setup.first_poll = 4096;
-    setup.allotment = ANALYSIS_TIME;
-    begin_search(s, pos, setup, nullptr);
-
-    const int n = makemovelist(pos, console_list);
-    print_header();
-    const uint64_t start = now_ms();
-
-    s->reporter = &console_out;
-    if (n > 0) {
-        for (int d = 1; d <= MAX_PLY - 1 && s->exit_search == 0; ++d) {
-            const int v = search_iteration(s, pos, d);
-            if (s->exit_search == 0) report_line(s, pos, d, start, v, true);
-        }
-    }
-    s->reporter = nullptr;
-    s->quit_requested = 0;
+    if (begin_console_search(pos, s, true) > 0) deepen(pos, s, MAX_PLY - 1, true);
     pos->halfmove_nr = saved_halfmove_nr;
 }

@@ -56,8 +56,9 @@ struct search_context {
     // and no search resets it.
     int poll_countdown = 0;
     int qs_poll_countdown = 0;
-    // Full-width nodes until the next progress line: a quarter of a million,
-    // as between any two later lines, so that a short search prints none.
+    // Full-width nodes until the next progress line. Lines come a quarter of
+    // a million nodes apart; the GUI's searches print their first one after
+    // 16384 nodes, while the console's go on counting from the search before.
     int progress_countdown = 262144;
 
     uint64_t start_time = 0;           // clock reading at the start of the search

@@ -623,6 +623,45 @@ def format_pgn(game, tc, site, elos):
     return "\n".join(out) + "\n\n"
 
 
+def elo_interval(wins, draws, losses):
+    """Elo difference of a score and its 95% interval, from the trinomial
+    variance of the per-game score; None where the score is 0% or 100%."""
+    import math
+    n = wins + draws + losses
+    if n == 0:
+        return None
+    mean = (wins + 0.5 * draws) / n
+    if mean <= 0 or mean >= 1:
+        return None
+    var = (wins * (1 - mean) ** 2 + draws * (0.5 - mean) ** 2 + losses * mean ** 2) / n
+    half = 1.959964 * math.sqrt(var / n)
+
+    def elo(p):
+        p = min(max(p, 1e-6), 1 - 1e-6)
+        return -400 * math.log10(1 / p - 1)
+
+    return elo(mean), elo(mean - half), elo(mean + half)
+
+
+def elo_text(wins, draws, losses):
+    r = elo_interval(wins, draws, losses)
+    if r is None:
+        return "n/a (no games, or every game won or lost)"
+    e, lo, hi = r
+    return f"{e:+.0f} (95% interval {lo:+.0f} .. {hi:+.0f})"
+
+
+def options_text(options):
+    return "".join(f", {name}={value}" for name, value in options)
+
+
+def option_pair(text):
+    name, sep, value = text.partition("=")
+    if not sep or not name.strip():
+        raise argparse.ArgumentTypeError(f"{text!r}: expected NAME=VALUE")
+    return name.strip(), value.strip()
+
+
 class Match:
     def __init__(self, args):
         self.args = args
@@ -658,16 +697,25 @@ class Match:
         elif not info:
             self.elo_note = " (engine B has no UCI_Elo option)"
         self.elos["B"] = elo
-        return [("UCI_LimitStrength", "true"), ("UCI_Elo", str(elo))]
+        return [("UCI_LimitStrength", "true"), ("UCI_Elo", str(elo))] + self.args.opponent_option
+
+    def engine_options(self, engine):
+        return list(self.args.engine_option)
+
+    def plain_opponent_options(self, engine):
+        return list(self.args.opponent_option)
 
     def worker(self, games_q):
         engines = {}
         referee = None
         try:
             referee = Referee(self.args.referee)
-            engines["A"] = Engine("A", [self.args.engine], self.stats, self.args.verbose)
+            engines["A"] = Engine("A", [self.args.engine], self.stats, self.args.verbose,
+                                  self.engine_options)
+            # --opponent-elo 0: engine B plays at its own strength
             engines["B"] = Engine("B", [self.args.opponent], self.stats, self.args.verbose,
-                                  self.opponent_options)
+                                  self.opponent_options if self.args.opponent_elo > 0
+                                  else self.plain_opponent_options)
             self.slots.append(engines)
             while not self.stop.is_set():
                 try:
@@ -733,14 +781,16 @@ class Match:
         name = {x: names[x].name if x in names else "?" for x in "AB"}
         lines = [
             "=== match summary ===",
-            f"engine A       {name['A']} ({a})",
-            f"engine B       {name['B']} ({b}), UCI_Elo {self.elos.get('B', self.args.opponent_elo)}"
-            f"{self.elo_note}",
+            f"engine A       {name['A']} ({a})" + options_text(self.args.engine_option),
+            f"engine B       {name['B']} ({b})"
+            + (f", UCI_Elo {self.elos.get('B', self.args.opponent_elo)}{self.elo_note}"
+               if self.args.opponent_elo > 0 else "") + options_text(self.args.opponent_option),
             f"time control   {tc_tag(*self.args.tc, self.args.movestogo)}"
             + (f" (movestogo {self.args.movestogo})" if self.args.movestogo else ""),
             f"games          {len(s.games)}",
             f"score A        W {s.score['W']}  D {s.score['D']}  L {s.score['L']}  "
             f"({s.score['W'] + 0.5 * s.score['D']:g}/{len(s.games)})",
+            f"elo A - B      {elo_text(s.score['W'], s.score['D'], s.score['L'])}",
             f"move-cap draws {s.move_cap_draws}",
             f"{'':22}{'A':>10}{'B':>10}",
         ]
@@ -764,7 +814,12 @@ def parse_args(argv):
                     help="engine A, the one under test (default: build/vorn)")
     ap.add_argument("--opponent", default=STOCKFISH, help="engine B (default: %(default)s)")
     ap.add_argument("--referee", default=STOCKFISH, help="Stockfish used to judge the rules")
-    ap.add_argument("--opponent-elo", type=int, default=1320, help="UCI_Elo for engine B")
+    ap.add_argument("--opponent-elo", type=int, default=1320,
+                    help="UCI_Elo for engine B; 0 plays it at full strength")
+    ap.add_argument("--engine-option", type=option_pair, action="append", default=[],
+                    metavar="NAME=VALUE", help="a setoption for engine A (repeatable)")
+    ap.add_argument("--opponent-option", type=option_pair, action="append", default=[],
+                    metavar="NAME=VALUE", help="a setoption for engine B (repeatable)")
     ap.add_argument("--games", type=int, default=2)
     ap.add_argument("--tc", type=parse_tc, default=parse_tc("2+0.02"),
                     help="BASE+INC in seconds, e.g. 2+0.02; with --movestogo, BASE per that many moves")

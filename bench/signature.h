@@ -68,7 +68,7 @@ inline constexpr uint64_t expected_total = 3966340;
 struct silent_reporter : go_reporter {
     void progress(const search_context&) override {}
     void iteration(const search_context&, int, int, uint64_t) override {}
-    void answer(const move_entry*) override {}
+    void answer(const move_entry*, const move_entry*) override {}
 };
 
 // The one search context of the signature runs, kept from run to run as the

@@ -1,6 +1,7 @@
 #include "board/makemove.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "board/bitboard.h"
 #include "board/hash.h"
@@ -341,4 +342,14 @@ void undomove(position* p) {
         list[0] = 0;
     }
     VORN_ASSERT_RECORD(p);
+}
+
+void trim_history(position* pos, int keep) {
+    const int n = pos->stack_ply;
+    if (keep < 0) keep = 0;
+    if (keep >= n) return;
+    // entry k holds move k and the key after it; entry n - keep becomes the
+    // new set-up entry 0
+    std::memmove(&movestack[0], &movestack[n - keep], static_cast<size_t>(keep + 1) * sizeof(undo_record));
+    pos->stack_ply = keep;
 }

@@ -35,3 +35,7 @@ extern undo_record movestack[STACK_SIZE];
 void domove(move_entry move, position* pos);
 // Takes back the last move made on pos.
 void undomove(position* pos);
+// Forgets all but the last `keep` moves of pos's undo history, so that more
+// moves fit; those moves can then no longer be taken back, and the draw test
+// looks back only as far as what is kept.
+void trim_history(position* pos, int keep);

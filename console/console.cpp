@@ -208,11 +208,14 @@ static log_header header_of_settings() {
 }
 
 void start_up(position* console_pos) {
-    // Every character reaches the screen or the GUI at once. The mode is set
-    // before anything is written, as the stream requires. Input needs no
-    // such switch: it is read from the descriptor through one buffer of our
-    // own (io/input), which the search polls too.
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Every line reaches the screen or the GUI at once, and in one write, so
+    // that a reader never sees half a line; what is left of an unfinished
+    // line (a prompt) goes out before the program waits for input
+    // (io/input). The mode is set before anything is written, as the stream
+    // requires. Input needs no such switch: it is read from the descriptor
+    // through one buffer of our own, which the search polls too.
+    static char output_buffer[1 << 16];
+    std::setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
     UCI_Chess960 = 0;
     zug_nr = 1;
     Null_move = 1;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 
 namespace io {
@@ -73,6 +74,9 @@ void use_input(int fd) {
     ended = false;
 }
 
+// What the program wrote goes out before it waits: a prompt has no line end.
+static void flush_output() { std::fflush(stdout); }
+
 bool next_line(std::string* line) {
     if (!kept.empty()) {
         *line = std::move(kept.front());
@@ -82,6 +86,7 @@ bool next_line(std::string* line) {
     for (;;) {
         if (take_line(line)) return true;
         if (ended) return false;
+        flush_output();
         fill(true);
     }
 }
@@ -102,11 +107,20 @@ bool poll_line(std::string* line) {
 }
 
 void wait_for_input() {
-    if (pending.find('\n') == std::string::npos) fill(true);
+    if (pending.find('\n') == std::string::npos) {
+        flush_output();
+        fill(true);
+    }
 }
 
 bool input_ended() { return ended && pending.empty(); }
 
 void keep_line(const std::string& line) { kept.push_back(line); }
+
+std::deque<std::string> take_kept() {
+    std::deque<std::string> out;
+    out.swap(kept);
+    return out;
+}
 
 }  // namespace io

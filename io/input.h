@@ -4,6 +4,7 @@
 // all handed out, in order.
 #pragma once
 
+#include <deque>
 #include <string>
 
 namespace io {
@@ -32,5 +33,10 @@ void wait_for_input();
 // Keeps a line read during a search for the command loop, which gets it from
 // next_line after the search, in the order the lines were kept.
 void keep_line(const std::string& line);
+
+// Hands over every kept line, in order, and forgets them. A search that
+// starts while lines are kept takes them: they arrived after the command
+// that started it.
+std::deque<std::string> take_kept();
 
 }  // namespace io

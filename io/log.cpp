@@ -1,13 +1,69 @@
 #include "io/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
 char log_file[250] = "Vorn.log";
 int log_wanted = 1;
 FILE* log_stream = nullptr;
 int log_dialogue = 0;
 
+namespace {
+
+// Opens a log file for writing and locks it for this process; null when it
+// cannot be opened, and also when another running engine holds its lock:
+// the file is then left untouched, not emptied.
+FILE* open_locked(const char* name) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "w");
+    if (f == nullptr) ::close(fd);
+    return f;
+}
+
+// True when the file exists and a running process holds its lock.
+bool in_use(const char* name) {
+    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+// The name of this process's own log beside one in use: "Vorn.log" becomes
+// "Vorn-<process id>.log".
+void own_name(char* name, size_t room) {
+    const std::string base = name;
+    const size_t dot = base.rfind('.');
+    const size_t slash = base.rfind('/');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = has_ext ? base.substr(0, dot) : base;
+    const std::string ext = has_ext ? base.substr(dot) : "";
+    std::snprintf(name, room, "%s-%ld%s", stem.c_str(), static_cast<long>(::getpid()), ext.c_str());
+}
+
+}  // namespace
+
 void open_log(const log_header& h) {
     if (!log_wanted) return;
-    log_stream = log_file[0] != '\0' ? std::fopen(log_file, "w") : nullptr;
+    // Engines started side by side in one directory (a tournament manager
+    // does this) would each empty the same log: one that finds the log in
+    // use by a running engine writes a log of its own instead.
+    std::string shared;
+    log_stream = log_file[0] != '\0' ? open_locked(log_file) : nullptr;
+    if (log_stream == nullptr && log_file[0] != '\0' && in_use(log_file)) {
+        shared = log_file;
+        own_name(log_file, sizeof log_file);
+        log_stream = open_locked(log_file);
+    }
     if (log_stream == nullptr) {
         log_wanted = 0;
         return;
@@ -23,6 +79,8 @@ void open_log(const log_header& h) {
     static const char* const names[5] = {"pawn", "knight", "bishop", "rook", "queen"};
     for (int k = 0; k < 5; ++k) std::fprintf(log_stream, "\nwhite %s: %d", names[k], h.white_values[k]);
     for (int k = 4; k >= 0; --k) std::fprintf(log_stream, "\nblack %s: %d", names[k], h.black_values[k]);
+    if (!shared.empty())
+        std::fprintf(log_stream, "\nlog file: %s (%s is in use by another engine)", log_file, shared.c_str());
     log_flush();
 }
 

@@ -15,6 +15,9 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
     s->exit_search = 0;
     s->ponder_stop = 0;
     s->quit_requested = 0;
+    s->completed_depths = 0;
+    s->node_limit = 0;
+    s->root_filter_count = 0;
     s->nodes = 0;
     s->poll_countdown = setup.first_poll;
     if (setup.fresh_counters) {

@@ -1,5 +1,6 @@
 #include "search/driver.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +45,31 @@ int64_t clock_number(const char* line, size_t len, size_t i) {
 // The time one side may use: a fortieth of its clock plus the increment, or a
 // thirtieth without one; never more than half the clock nor the clock less
 // 50 ms, and at least 1 ms, so that even an empty clock gets a move at once.
-int64_t allot(int64_t clock, int64_t inc) {
+// With the number of moves to the next time control given, the clock less a
+// reserve is shared among those moves instead, so that "movestogo 1" may use
+// nearly all of it; the reserve (a twentieth of the clock plus 50 ms, at
+// most a second) covers the time a GUI and a pipe lose on every move.
+int64_t allot(int64_t clock, int64_t inc, int movestogo) {
+    if (movestogo > 0) {
+        int64_t reserve = 50 + clock / 20;
+        if (reserve > 1000) reserve = 1000;
+        int64_t t = (clock - reserve) / movestogo + inc;
+        if (t > clock - reserve) t = clock - reserve;
+        return t < 1 ? 1 : t;
+    }
     int64_t t = inc != 0 ? clock / 40 + inc : clock / 30;
     if (t > clock / 2) t = clock / 2;
     if (t > clock - 50) t = clock - 50;
     return t < 1 ? 1 : t;
+}
+
+// Words of a go line that name a limit; a list of searchmoves ends at one.
+bool is_go_word(const std::string& w) {
+    static const char* const names[] = {"wtime", "btime", "winc",     "binc",   "movestogo", "depth",
+                                        "nodes", "mate",  "movetime", "ponder", "infinite",  "searchmoves"};
+    for (const char* n : names)
+        if (w == n) return true;
+    return false;
 }
 
 void log_move(const move_entry& m) {
@@ -115,24 +136,35 @@ go_limits read_go_line(const char* line, int color) {
     for (size_t k = 1; k < words.size(); ++k) {
         const std::string& w = words[k];
         const int64_t v = k + 1 < words.size() ? limit_number(words[k + 1]) : 0;
-        if (w == "infinite") {
+        // a limit of zero or less means nothing: it is refused, and the
+        // search runs on the clock or the default
+        const bool counted = w == "movetime" || w == "depth" || w == "nodes" || w == "mate";
+        if (counted && v <= 0) {
+            g.refused.push_back(w + (k + 1 < words.size() ? " " + words[k + 1] : ""));
+        } else if (w == "infinite") {
             g.calctime = LONG_TIME;
             g.analysis = true;
             g.infinite = true;
-        } else if (w == "movetime" && v > 0) {
+        } else if (w == "movetime") {
             movetime = v;
-        } else if (w == "depth" && v > 0) {
+        } else if (w == "depth") {
             // the per-ply tables end at 64
             g.s_depth = v > 64 ? 64 : static_cast<int>(v);
             g.calctime = LONG_TIME;
-        } else if (w == "mate" && v > 0) {
+        } else if (w == "mate") {
             // a mate further away than the last depth runs no iteration
             g.m_depth = v > 33 ? 65 : static_cast<int>(2 * v - 1);
+            g.mate = v > 33 ? 33 : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.analysis = true;
+        } else if (w == "nodes") {
+            g.nodes = v;
+        } else if (w == "movestogo" && v > 0) {
+            g.movestogo = v > 1000 ? 1000 : static_cast<int>(v);
+        } else if (w == "searchmoves") {
+            for (size_t j = k + 1; j < words.size() && !is_go_word(words[j]); ++j) g.search_moves.push_back(words[j]);
         }
     }
-    if (movetime > 0) g.calctime = movetime;
     for (const std::string& w : words)
         if (w == "ponder") g.ponder = true;
 
@@ -151,9 +183,12 @@ go_limits read_go_line(const char* line, int color) {
             g.b_inc = clock_number(line, len, i + 5);
         }
     }
-    // the clock of the side to move replaces any other allotment
-    if (color == WHITE && g.w_time_given) g.calctime = allot(g.w_time, g.w_inc);
-    if (color == BLACK && g.b_time_given) g.calctime = allot(g.b_time, g.b_inc);
+    // the clock of the side to move replaces the depth's or mate's
+    // allotment; a movetime given beside the clocks wins over them
+    if (color == WHITE && g.w_time_given) g.calctime = allot(g.w_time, g.w_inc, g.movestogo);
+    if (color == BLACK && g.b_time_given) g.calctime = allot(g.b_time, g.b_inc, g.movestogo);
+    g.timed = (color == WHITE ? g.w_time_given : g.b_time_given) || movetime > 0;
+    if (movetime > 0) g.calctime = movetime;
     return g;
 }
 
@@ -169,30 +204,83 @@ void print_uci_score(FILE* out, int score) {
         std::fprintf(out, "score cp %d ", score);
 }
 
+int move_overhead = 0;
+
+namespace {
+
+// Restricts the root to the moves of a "searchmoves" list: `moves` keeps
+// only them, and so does the root of every iteration. Words that are no
+// legal move are named in a remark; when none is legal, every move stays.
+int restrict_root(search_context* s, position* pos, const go_limits& lim, move_entry* moves, int n,
+                  go_reporter* out) {
+    if (lim.search_moves.empty()) return n;
+    std::string unknown;
+    int kept = 0;
+    for (const std::string& w : lim.search_moves) {
+        const int i = scan_input(w.c_str(), *pos);
+        if (i < 0) {
+            unknown += " " + w;
+            continue;
+        }
+        bool seen = false;
+        for (int j = 0; j < kept; ++j) seen = seen || (s->root_filter[j].from == scan_list[i].from &&
+                                                       s->root_filter[j].to == scan_list[i].to &&
+                                                       s->root_filter[j].type == scan_list[i].type);
+        if (!seen) s->root_filter[kept++] = scan_list[i];
+    }
+    if (!unknown.empty()) out->remark("searchmoves: not legal here:" + unknown);
+    if (kept == 0) {
+        out->remark("searchmoves: no legal move given, every move is searched");
+        return n;
+    }
+    s->root_filter_count = kept;
+    int m = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < kept; ++j)
+            if (moves[i].from == s->root_filter[j].from && moves[i].to == s->root_filter[j].to &&
+                moves[i].type == s->root_filter[j].type) {
+                moves[m++] = moves[i];
+                break;
+            }
+    return m;
+}
+
+}  // namespace
+
 void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     const go_limits lim = read_go_line(line, pos->color);
+    for (const std::string& r : lim.refused) out->remark(r + " refused: a limit must be a positive number");
     search_setup setup;
     setup.first_poll = 256;
     setup.first_progress = 16384;
     setup.allotment = lim.calctime;
+    if (lim.timed && move_overhead > 0) setup.allotment = std::max<int64_t>(1, lim.calctime - move_overhead);
     setup.ponder = lim.ponder;
     begin_search(s, pos, setup, out);
+    s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
-    const int n = makemovelist(pos, moves);
+    const int n = restrict_root(s, pos, lim, moves, makemovelist(pos, moves), out);
     sethash(pos);
     hash_hit = 0;
 
+    // the expected reply of the last completed iteration, for "bestmove ... ponder"
+    move_entry iteration_best{}, expected_reply{};
+    bool has_reply = false;
     int depth = lim.m_depth;
     if (n > 0) {
         for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
             const int score = search_iteration(s, pos, depth);
-            if (s->exit_search == 0) {
-                const uint64_t elapsed = now_ms() - s->start_time;
-                out->iteration(*s, depth, score, elapsed);
-                // "Logging" switched off in UCI mode silences these too
-                if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
-            }
+            if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
+            const uint64_t elapsed = now_ms() - s->start_time;
+            out->iteration(*s, depth, score, elapsed);
+            // "Logging" switched off in UCI mode silences these too
+            if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
+            iteration_best = s->pv[0][0];
+            has_reply = s->pv_length[0] >= 2;
+            if (has_reply) expected_reply = s->pv[0][1];
+            // "go mate N" answers once a mate in at most N moves is proven
+            if (lim.mate > 0 && score > MATE_BOUND && mate_moves(score) <= lim.mate) break;
         }
     }
     // A search that ran out of depths while pondering, or under "infinite",
@@ -207,7 +295,9 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.
     const move_entry* best = finish_search(s, moves, n);
+    const bool reply_fits = has_reply && best != nullptr && best->from == iteration_best.from &&
+                            best->to == iteration_best.to && best->type == iteration_best.type;
     if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
-    out->answer(best);
+    out->answer(best, reply_fits ? &expected_reply : nullptr);
     if (s->ponder_stop == 0 && log_dialogue && log_stream != nullptr) log_summary(s, depth, best);
 }

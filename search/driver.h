@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "board/movegen.h"
 #include "position/data.h"
@@ -20,7 +22,17 @@ struct go_limits {
     bool ponder = false;      // the deadline counts only after "ponderhit"
     int64_t w_time = 0, b_time = 0, w_inc = 0, b_inc = 0;
     bool w_time_given = false, b_time_given = false;
+    bool timed = false;       // the allotment comes from a clock or a movetime
+    int mate = 0;             // moves of the mate asked for, 0 for none
+    int64_t nodes = 0;        // node limit, 0 for none
+    int movestogo = 0;        // moves to the next time control, 0 when not given
+    std::vector<std::string> search_moves;  // the root moves to search, all when empty
+    std::vector<std::string> refused;       // limit words given a value of zero or less
 };
+
+// Milliseconds taken off every allotment of a clock or a movetime, for the
+// time a slow link or a GUI loses on every move.
+extern int move_overhead;
 
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);
@@ -29,8 +41,11 @@ go_limits read_go_line(const char* line, int color);
 struct go_reporter : search_reporter {
     // A depth completed with its score, after elapsed milliseconds.
     virtual void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) = 0;
-    // The answer; null when the position has no legal move.
-    virtual void answer(const move_entry* best) = 0;
+    // The answer; null when the position has no legal move. The ponder move
+    // is the expected reply, or null.
+    virtual void answer(const move_entry* best, const move_entry* ponder) = 0;
+    // A remark for the GUI on the search, such as a refused limit.
+    virtual void remark(const std::string&) {}
 };
 
 // Searches pos with s as the go line asks and answers through out. Unless

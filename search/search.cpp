@@ -61,6 +61,21 @@ inline bool exposes_own_king(const position* pos, const move_entry& m) {
     return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
+// Keeps the moves of list that the root may play, in their order; returns
+// how many.
+int keep_root_moves(const search_context* s, move_entry* list, int n) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < s->root_filter_count; ++j) {
+            const move_entry& f = s->root_filter[j];
+            if (f.from == list[i].from && f.to == list[i].to && f.type == list[i].type) {
+                list[kept++] = list[i];
+                break;
+            }
+        }
+    return kept;
+}
+
 }  // namespace
 
 int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
@@ -213,8 +228,9 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
     }
 
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    int n = makemovelist(pos, list);
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
+    if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
         shellsort(list, n);
@@ -252,6 +268,7 @@ int search_iteration(search_context* s, position* pos, int depth) {
     ply = 0;
     s->depth = depth;
     s->root_score = root(s, pos, -MATE, MATE, depth);
+    if (s->exit_search == 0) ++s->completed_depths;
     return s->root_score;
 }
 

@@ -62,8 +62,18 @@ const std::vector<go_line_case>& go_line_cases() {
         // only White's clock: Black's allotment stays the default
         {"go wtime 900", BLACK, 6000},
         {"go movetime 500", WHITE, 500},
-        {"go movetime 500 wtime 900", WHITE, 30},
+        // a movetime beside the clocks wins over them
+        {"go movetime 500 wtime 900", WHITE, 500},
         {"go movetime 500 wtime 900", BLACK, 500},
+        // with the moves to the next time control, the clock less a reserve
+        // is shared among them
+        {"go wtime 10000 btime 10000 movestogo 1", WHITE, 9450},
+        {"go wtime 10000 btime 10000 movestogo 10", BLACK, 945},
+        {"go wtime 1000 btime 1000 movestogo 40", WHITE, 22},
+        {"go wtime 60000 btime 60000 movestogo 2", WHITE, 29500},
+        {"go wtime 60000 btime 60000 winc 500 movestogo 2", WHITE, 30000},
+        {"go wtime 30 btime 30 movestogo 1", WHITE, 1},
+        {"go wtime 900 btime 900 movestogo 0", WHITE, 30},
         {"go movetime 0", WHITE, 6000},
         {"go movetime abc", WHITE, 6000},
         {"go infinite", WHITE, NO_LIMIT, 64, 1, true, true},
@@ -364,7 +374,6 @@ TEST(GoDriver, FirstDepthCutShortAnswersTheFirstLegalMove) {
         bool input_ends;
         int plays;  // moves played on the game position
     } const cases[] = {
-        {"deadline", "go movetime 1", false, 1},
         {"end_of_input", "go depth 5", true, 1},
         {"end_of_input_in_analysis", "go infinite", true, 0},
     };
@@ -380,6 +389,21 @@ TEST(GoDriver, FirstDepthCutShortAnswersTheFirstLegalMove) {
         EXPECT_EQ(out.bestmove, first_move(KIWIPETE));
         EXPECT_EQ(out.bestmove_lines, 1);
         EXPECT_EQ(p.stack_ply, c.plays);
+    }
+}
+
+TEST(GoDriver, TheShortestClockStillGetsASearchedMove) {
+    for (const char* line : {"go movetime 1", "go wtime 5 btime 5", "go wtime 0 btime 0"}) {
+        SCOPED_TRACE(line);
+        input_pipe in;
+        position p = setup(KIWIPETE);
+        ctx->qs_poll_countdown = 0;
+        const go_output out = run_go(&p, line);
+        ASSERT_FALSE(out.info.empty());
+        EXPECT_EQ(out.info[0].rfind("info depth 1 ", 0), 0u) << out.info[0];
+        EXPECT_NE(out.info[0].find(" score cp "), std::string::npos);
+        EXPECT_EQ(out.bestmove, searchutil::field(out.info.back(), "pv"));
+        EXPECT_EQ(p.stack_ply, 1);
     }
 }
 

@@ -78,7 +78,18 @@ const std::vector<poll_case>& poll_cases() {
         {"top_in_ponder_mode", "top\n", true, false, 1, true, true, false, false, "", {}},
         {"top", "top\n", false, false, 1, true, false, false, false, "", {}},
         {"quit", "quit\n", true, false, 1, true, false, true, false, "", {}},
-        {"stop_with_blank_is_kept", "stop \n", true, false, 0, false, false, false, false, "", {"stop "}},
+        // the command is the first word: blanks, tabs and a Windows line end around it
+        {"stop_with_blank", "stop \n", true, false, 1, true, true, false, false, "", {}},
+        {"stop_with_cr_lf", "stop\r\n", false, false, 1, true, false, false, false, "", {}},
+        {"stop_after_blank_and_tab", " \tstop\t\n", false, false, 1, true, false, false, false, "", {}},
+        {"quit_with_cr_lf", "quit\r\n", false, false, 1, true, false, true, false, "", {}},
+        {"ponderhit_with_cr_lf", "ponderhit\r\n", false, false, 0, false, false, false, true, "", {}},
+        {"isready_with_cr_lf", "isready\r\n", false, false, 0, false, false, false, false, "readyok\n", {}},
+        // a kept "go" takes every later line with it, its "stop" too
+        {"go_keeps_its_stop", "go infinite\nstop\nisready\n", false, false, 0, false, false, false, false, "",
+         {"go infinite", "stop", "isready"}},
+        {"stop_then_go_then_stop", "stop\ngo infinite\nstop\n", false, false, 1, true, false, false, false, "",
+         {"go infinite", "stop"}},
         {"upper_case_is_kept", "STOP\n", true, false, 0, false, false, false, false, "", {"STOP"}},
         {"ponderhit", "ponderhit\n", false, false, 0, false, false, false, true, "", {}},
         {"isready_answers_at_once", "isready\n", false, false, 0, false, false, false, false, "readyok\n", {}},
@@ -87,7 +98,8 @@ const std::vector<poll_case>& poll_cases() {
          false, false, 0, false, false, false, false, "",
          {"position startpos moves e2e4", "setoption name Hash value 1", "", "go depth 3"}},
         {"ponderhit_then_stop_in_one_read", "ponderhit\nstop\n", false, false, 1, true, false, false, true, "", {}},
-        {"stop_then_ponderhit_still_stops", "stop\nponderhit\n", false, false, 1, false, false, false, true, "", {}},
+        // the stop ended the pondering: the hit has nothing left to act on
+        {"stop_then_ponderhit_is_no_hit", "stop\nponderhit\n", false, false, 1, true, false, false, false, "", {}},
         {"kept_line_stop_and_isready", "ucinewgame\nstop\nisready\n",
          false, false, 1, true, false, false, false, "readyok\n", {"ucinewgame"}},
         {"end_of_input_stops", "", false, true, 1, true, false, false, false, "", {}},
@@ -217,15 +229,47 @@ TEST(CheckInput, PollStopsOnceTheDeadlineLessTheMarginHasPassed) {
     search_running();
     ctx->exit_search = 0;
     ctx->pondering = 0;
+    ctx->completed_depths = 1;
     ctx->deadline = now_ms() + 3600000;
     EXPECT_FALSE(poll_says_stop(ctx, 20));
     ctx->deadline = now_ms() + 5;
     EXPECT_TRUE(poll_says_stop(ctx, 20));
+    // the first iteration finishes whatever the clock says
+    ctx->completed_depths = 0;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->completed_depths = 1;
     // while pondering the deadline does not count
     ctx->pondering = 1;
     EXPECT_FALSE(poll_says_stop(ctx, 20));
     in.send("stop\n");
     EXPECT_TRUE(poll_says_stop(ctx, 20));
+}
+
+TEST(CheckInput, PonderhitActsOnlyOnAPonderingSearch) {
+    input_pipe in;
+    search_running();
+    ctx->pondering = 0;
+    const uint64_t deadline = ctx->deadline;
+    in.send("ponderhit\n");
+    EXPECT_EQ(check_input(ctx), 0);
+    EXPECT_EQ(ctx->deadline, deadline);
+    EXPECT_EQ(ctx->poll_countdown, COUNTDOWN);
+    EXPECT_TRUE(lines_left(in).empty());
+}
+
+TEST(CheckInput, APollStopsAtTheNodeLimit) {
+    input_pipe in;
+    search_running();
+    ctx->pondering = 0;
+    ctx->completed_depths = 1;
+    ctx->exit_search = 0;
+    ctx->node_limit = 5000;
+    ctx->nodes = 4999;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->nodes = 5000;
+    EXPECT_TRUE(poll_says_stop(ctx, 20));
+    ctx->node_limit = 0;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
 }
 
 // ---------------------------------------------------- go under the poll

@@ -380,7 +380,9 @@ TEST(UciPosition, SetsUpTheGamePosition) {
          {}},
         // short and truncated position lines
         {{"position fen " + kings, "position"}, "8/8/8/8/8/8/8/K6k | move: 1, turn: white | castling: , ep-file: - ", {}},
-        {{"position fen " + kings, "position s"}, START_PLACEMENT + " | move: 1, turn: white | castling: KQkq, ep-file: - ", {}},
+        // the kind of position is a whole word
+        {{"position fen " + kings, "position s"}, "8/8/8/8/8/8/8/K6k | move: 1, turn: white | castling: , ep-file: - ", {}},
+        {{"position fen " + kings, "position f"}, "8/8/8/8/8/8/8/K6k | move: 1, turn: white | castling: , ep-file: - ", {}},
         {{"position fen " + kings, "position startpos mov"},
          START_PLACEMENT + " | move: 1, turn: white | castling: KQkq, ep-file: - ",
          {}},
@@ -412,7 +414,7 @@ TEST(UciPosition, DispShowsTheBoardAndARefusedFenIsReported) {
               "\n\n     A  B  C  D  E  F  G  H\n"
               "\nmove: 2, turn: white\ncastling: KQkq, ep-file: e6\n\n"
               "readyok\n");
-    for (const char* line : {"position fen 8/8/8 w - - 0 1", "position fen", "position f"}) {
+    for (const char* line : {"position fen 8/8/8 w - - 0 1", "position fen"}) {
         e.send(line);
         const std::string reply = e.sync();
         EXPECT_EQ(lines_starting(reply, "info string FEN refused (").size(), 1u) << line << "\n" << reply;
@@ -451,35 +453,35 @@ TEST(UciPosition, MovesListsTheLegalMoves) {
     }
 }
 
-TEST(UciPosition, AGameLongerThanTheRecordPlaysWhatFits) {
-    // the knights go out and back: 1000 half-moves, every one legal
-    std::string moves;
-    for (int i = 0; i < 250; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+TEST(UciPosition, AGameOfAnyLengthIsPlayedWhole) {
+    // pawn moves at both ends, knights going out and back between them:
+    // longer than the game record holds, every move legal
+    const struct {
+        int cycles;
+        std::string board;
+    } rows[] = {
+        {224, "rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR turn: white | castling: KQkq, ep-file: d6"},
+        {499, "rnbqkbnr/ppp2ppp/8/3pp3/3PP3/8/PPP2PPP/RNBQKBNR turn: white | castling: KQkq, ep-file: d6"},
+    };
     engine e;
-    for (int round = 0; round < 2; ++round) {
+    for (const auto& row : rows) {
+        std::string moves = " e2e4 e7e5";
+        for (int i = 0; i < row.cycles; ++i) moves += " g1f3 g8f6 f3g1 f6g8";
+        moves += " d2d4 d7d5";
         e.send("position startpos moves" + moves);
-        e.send("moves");
+        e.send("disp");
         const std::string reply = e.sync();
-        const std::vector<std::string> notes = lines_starting(reply, "info string");
-        ASSERT_EQ(notes.size(), 1u) << reply.substr(0, 300);
-        EXPECT_EQ(notes[0], "info string game too long: the last 137 moves were not played");
-        // 863 moves played: White's knight went back to g1, Black's stands on f6
-        EXPECT_EQ(listing_of(reply).count, 22) << reply;
+        EXPECT_TRUE(lines_starting(reply, "info string").empty()) << reply.substr(0, 300);
         EXPECT_TRUE(refused_moves(reply).empty());
-
-        e.send("stack");
-        e.send("moves");
-        const std::string stack = e.sync();
-        EXPECT_EQ(stack.rfind("fuer Debug-Zwecke\n", 0), 0u);
-        EXPECT_EQ(occurrences(stack, "\nvon: "), 863);
-        EXPECT_NE(stack.find("\nvon: 97 nach: 76 [1 g1-f3]\nzug_nr: 864"), std::string::npos);
-        EXPECT_NE(stack.find("\nvon: 76 nach: 97 [863 f3-g1]\nzug_nr: 864"), std::string::npos);
-        EXPECT_EQ(stack.find("[864 "), std::string::npos);
+        // the board, the side to move, the rights and the en-passant file; the
+        // display's move count counts only the moves the record still holds
+        const std::regex count("\\| move: [0-9]+, ");
+        EXPECT_EQ(std::regex_replace(board_of(reply), count, ""), row.board) << 4 * row.cycles + 4 << " half-moves";
+        // the engine searches the GUI's position, for the side to move
+        const std::vector<std::string> legal = legal_moves(e);
+        e.send("go depth 3");
+        EXPECT_TRUE(contains(legal, best_of(e.answer())));
     }
-    // a search still finds room on top of the full record
-    const std::vector<std::string> legal = legal_moves(e);
-    e.send("go depth 2");
-    EXPECT_TRUE(contains(legal, best_of(e.answer())));
 }
 
 TEST(UciPosition, StackListsOnlyThePlayedMoves) {

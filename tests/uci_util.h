@@ -269,12 +269,14 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "id name Vorn 0.0380\n"
                                    "id author Delvo Skarrit\n"
                                    "option name useInternalOpeningBook type check default false\n"
-                                   "option name ponder type check default true\n"
+                                   "option name Ponder type check default true\n"
                                    "option name Quiescent Search type check default true\n"
                                    "option name Logging type check default true\n"
                                    "option name NullMove Reduction type spin default 2 min 0 max 4\n"
                                    "option name Research Value type spin default 50 min 0 max 150\n"
                                    "option name UCI_Chess960 type check default false\n"
+                                   "option name Threads type spin default 1 min 1 max 1\n"
+                                   "option name Move Overhead type spin default 0 min 0 max 5000\n"
                                    "uciok\n";
 
 // A vorn program switched to UCI mode: started, sent "uci", and read up to

@@ -45,10 +45,19 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
     std::fflush(stdout);
 }
 
-void uci_reporter::answer(const move_entry* best) {
+void uci_reporter::answer(const move_entry* best, const move_entry* ponder) {
     std::printf("bestmove ");
     if (best != nullptr) print_move(*best);
     else std::printf("(none)");
+    if (offer_ponder && best != nullptr && ponder != nullptr) {
+        std::printf(" ponder ");
+        print_move(*ponder);
+    }
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+void uci_reporter::remark(const std::string& text) {
+    std::printf("info string %s\n", text.c_str());
     std::fflush(stdout);
 }

@@ -9,5 +9,10 @@ struct uci_reporter : go_reporter {
     // iteration, speed and the root move being searched.
     void progress(const search_context& s) override;
     void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) override;
-    void answer(const move_entry* best) override;
+    // "bestmove", with "ponder <move>" behind it when offer_ponder is set.
+    void answer(const move_entry* best, const move_entry* ponder) override;
+    // An "info string" line.
+    void remark(const std::string& text) override;
+    // The GUI has switched the Ponder option on: it wants the expected reply.
+    bool offer_ponder = false;
 };

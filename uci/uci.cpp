@@ -1,5 +1,6 @@
 #include "uci/uci.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,16 @@ bool same_text(const std::string& a, const char* b) {
 // A decimal option value; saturates far beyond any option's range.
 int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
 
+// The upper end of the Move Overhead option, in milliseconds.
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+// A game keeps this much of its history once it outgrows the record: a
+// repetition can only reach back to the last capture or pawn move, and a
+// game without one for more than a hundred half-moves is drawn anyway.
+constexpr int HISTORY_KEPT = 101;
+
+// "bestmove" offers the expected reply ("ponder <move>").
+bool offer_ponder = false;
+
 void set_start_position() {
     init(&uci_game);
     fenread(&uci_game, START_FEN);
@@ -83,6 +94,11 @@ void cmd_setoption(const std::vector<std::string>& words) {
         QS_SEARCH = same_text(w[3], "false") ? 0 : 1;
     } else if (same_text(name, "Ponder")) {
         ponder_mode = same_text(w[2], "true") ? 1 : 0;
+        // the expected reply goes with "bestmove" once the GUI asks to ponder
+        offer_ponder = ponder_mode == 1;
+    } else if (same_text(name, "Move") && same_text(w[1], "Overhead")) {
+        const int v = option_number(w[3]);
+        move_overhead = v < 0 ? 0 : v > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : v;
     }
     // "OwnBook" and every other name: the echo only
 }
@@ -99,17 +115,14 @@ void log_position() {
     log_flush();
 }
 
-// Plays the move words of a position line on uci_game. A game longer than the
-// record holds (with room kept for the search) plays the moves that fit and
-// says how many it left out.
-void play_moves(const std::string& text) {
-    const std::vector<std::string> moves = words_of(text);
-    size_t left_out = 0;
+// Plays the move words of a position line on uci_game. A game of any length
+// is played whole: when the record fills up, the moves before the last
+// capture or pawn move (at most HISTORY_KEPT half-moves back) are dropped
+// from it, since no repetition can reach them.
+void play_moves(const std::vector<std::string>& moves) {
     for (const std::string& m : moves) {
-        if (uci_game.stack_ply >= MAX_GAME_PLY) {
-            ++left_out;
-            continue;
-        }
+        if (uci_game.stack_ply >= MAX_GAME_PLY)
+            trim_history(&uci_game, uci_game.fifty < HISTORY_KEPT ? uci_game.fifty : HISTORY_KEPT);
         const int i = scan_input(m.c_str(), uci_game);
         if (i < 0) {
             std::printf("\nIllegal move: %s\n", m.c_str());
@@ -117,26 +130,37 @@ void play_moves(const std::string& text) {
         }
         domove(scan_list[i], &uci_game);
     }
-    if (left_out > 0)
-        std::printf("info string game too long: the last %zu moves were not played\n", left_out);
 }
 
-void cmd_position(const std::string& line) {
-    const char at9 = line.size() > 9 ? line[9] : '\0';
-    const char at18 = line.size() > 18 ? line[18] : '\0';
-    if (at9 == 'f') {
-        const std::string fen = line.size() > 13 ? line.substr(13, FEN_CHARS) : "";
-        const int r = fenread(&uci_game, fen.c_str());
-        if (r != FEN_OK) std::printf("info string FEN refused (%s), position unchanged\n", fen_error_text(r));
-        const size_t m = line.find('m');
-        if (m != std::string::npos && m + 6 <= line.size()) play_moves(line.substr(m + 6));
-        return;
-    }
-    if (at9 == 's') set_start_position();
-    if (at18 == 'm') {
+// "position startpos [moves ...]" or "position fen <FEN> [moves ...]", read
+// as words: any run of blanks or tabs separates them. A FEN that is refused
+// leaves the position as it was and plays none of the moves.
+void cmd_position(const std::vector<std::string>& words) {
+    size_t moves_at = words.size();
+    for (size_t k = 2; k < words.size(); ++k)
+        if (words[k] == "moves") {
+            moves_at = k;
+            break;
+        }
+    const std::vector<std::string> moves(words.begin() + static_cast<long>(std::min(moves_at + 1, words.size())),
+                                         words.end());
+    const std::string kind = words.size() > 1 ? words[1] : "";
+    if (kind == "fen") {
+        std::string fen;
+        for (size_t k = 2; k < moves_at; ++k) fen += (k > 2 ? " " : "") + words[k];
+        const int r = fenread(&uci_game, fen.substr(0, FEN_CHARS).c_str());
+        if (r != FEN_OK) {
+            std::printf("info string FEN refused (%s), position unchanged%s\n", fen_error_text(r),
+                        moves.empty() ? "" : ", no move played");
+            return;
+        }
+        play_moves(moves);
+    } else if (kind == "startpos") {
         set_start_position();
-        if (line.size() > 24) play_moves(line.substr(24));
-        if (log_dialogue && log_stream != nullptr) log_position();
+        if (moves_at < words.size()) {
+            play_moves(moves);
+            if (log_dialogue && log_stream != nullptr) log_position();
+        }
     }
 }
 
@@ -203,12 +227,15 @@ void uci(search_context* search) {
     std::printf("id name Vorn 0.0380\n");
     std::printf("id author Delvo Skarrit\n");
     std::printf("option name useInternalOpeningBook type check default false\n");
-    std::printf("option name ponder type check default true\n");
+    std::printf("option name Ponder type check default true\n");
     std::printf("option name Quiescent Search type check default true\n");
     std::printf("option name Logging type check default true\n");
     std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
     std::printf("option name Research Value type spin default 50 min 0 max 150\n");
     std::printf("option name UCI_Chess960 type check default false\n");
+    // options for testing frameworks and bots: the engine thinks in one thread
+    std::printf("option name Threads type spin default 1 min 1 max 1\n");
+    std::printf("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
@@ -231,6 +258,7 @@ void uci(search_context* search) {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go") {
+            out.offer_ponder = offer_ponder;
             go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
@@ -247,7 +275,7 @@ void uci(search_context* search) {
         } else if (word == "moves") {
             cmd_moves();
         } else if (word == "position") {
-            cmd_position(line);
+            cmd_position(words);
         } else if (scan_input(word.c_str(), uci_game) == -1) {
             // every answer ends its line: a GUI reads lines, and a reply glued
             // to the next one ("...readyok") would never be seen

@@ -4,7 +4,7 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3
+PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3 strace
 
 .PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest \
         fuzz-deps fuzz-build fuzz fuzz-ci
@@ -37,6 +37,7 @@ deps:
 	test -x /usr/games/stockfish || command -v stockfish >/dev/null 2>&1 || missing="$$missing stockfish"; \
 	test -x /usr/games/polyglot || command -v polyglot >/dev/null 2>&1 || missing="$$missing polyglot"; \
 	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
+	command -v strace >/dev/null 2>&1 || missing="$$missing strace"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \

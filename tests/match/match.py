@@ -408,6 +408,11 @@ class Stats:
         self.score = {"W": 0, "D": 0, "L": 0}
         self.move_cap_draws = 0
         self.games = []   # finished games, as dicts
+        self.clock_left = {"A": [], "B": []}   # seconds on each clock when a game ended
+
+    def record_clock_left(self, label, seconds):
+        with self.lock:
+            self.clock_left[label].append(seconds)
 
     def record_move(self, label, depth, elapsed):
         with self.lock:
@@ -530,6 +535,8 @@ class Game:
                 outcome = self._fault(by_side[other], other, f)
 
         result, termination, comment = outcome
+        self.stats.record_clock_left(white.label, clocks["w"])
+        self.stats.record_clock_left(black.label, clocks["b"])
         with self.stats.lock:
             if result == "1/2-1/2":
                 self.stats.score["D"] += 1
@@ -801,6 +808,9 @@ class Match:
         row("moves", lambda x: s.moves[x])
         row("avg depth", lambda x: f"{s.depth_sum[x] / s.depth_count[x]:.1f}" if s.depth_count[x] else "n/a")
         row("avg time/move ms", lambda x: f"{1000 * s.time_sum[x] / s.moves[x]:.1f}" if s.moves[x] else "n/a")
+        row("clock left at end ms", lambda x: f"{1000 * sum(s.clock_left[x]) / len(s.clock_left[x]):.0f}"
+            if s.clock_left[x] else "n/a")
+        row("min clock left ms", lambda x: f"{1000 * min(s.clock_left[x]):.0f}" if s.clock_left[x] else "n/a")
         for kind in FAULTS:
             row(FAULT_LABELS[kind], lambda x: s.faults[x][kind])
         lines.append(f"faults total   {s.total_faults()}")

@@ -143,23 +143,46 @@ constexpr int default_values[15] = {0, -KING_VALUE, -900, -500, -325, -300, -100
                                     100, 300, 325, 500, 900, KING_VALUE, 0};
 // clang-format on
 
-// Copies a White table into White's row and its rank mirror into Black's row.
-void fill_rows(int (*rows)[120], int kind, const int* table) {
-    for (int s = 0; s < 120; ++s) {
-        rows[7 + kind][s] = table[s];
-        rows[7 - kind][s] = table[mirror(s)];
-    }
+// Fills colour Us's row of a piece kind from a White table: the table itself
+// for White, its rank mirror for Black.
+template <int Us>
+void fill_row(int (*rows)[120], int kind, const int* table) {
+    for (int s = 0; s < 120; ++s) rows[7 + Us * kind][s] = table[relative_square<Us>(s)];
 }
 
 // Fills a full set of rows with the middlegame tables of every piece kind.
 void build_rows(int (*rows)[120]) {
+    const int* const middlegame[7] = {nullptr,    white_pawn,  white_knight,         white_bishop,
+                                      white_rook, white_queen, white_king_middlegame};
     std::memset(rows, 0, sizeof(int) * 15 * 120);
-    fill_rows(rows, PAWN, white_pawn);
-    fill_rows(rows, KNIGHT, white_knight);
-    fill_rows(rows, BISHOP, white_bishop);
-    fill_rows(rows, ROOK, white_rook);
-    fill_rows(rows, QUEEN, white_queen);
-    fill_rows(rows, KING, white_king_middlegame);
+    for (int kind = PAWN; kind <= KING; ++kind) {
+        fill_row<WHITE>(rows, kind, middlegame[kind]);
+        fill_row<BLACK>(rows, kind, middlegame[kind]);
+    }
+}
+
+// One colour's part of the material scan in `state`.
+struct side_sum {
+    int credit = 0;      // piece-square credits under the tables as they stand
+    int total = 0;       // piece values, king included (negative for Black)
+    bool queen = false;  // a queen of this colour is on the board
+};
+
+// Adds the piece `code` of colour Us on square s (the border, code 7, adds 0).
+template <int Us>
+void add_piece(side_sum* side, int code, int s) {
+    side->credit += square_value[code + 7][s];
+    side->total += value_piece[code + 7];
+    if (code == QUEEN * Us) side->queen = true;
+}
+
+// A side without a queen, or with less than 1500 beside its king, plays the
+// endgame: its king and pawn rows of square_value take the endgame tables.
+template <int Us>
+void switch_if_thinned(const side_sum& side) {
+    if (side.queen && Us * side.total - KING_VALUE > 1499) return;
+    fill_row<Us>(square_value, KING, white_king_endgame);
+    fill_row<Us>(square_value, PAWN, white_pawn_endgame);
 }
 
 }  // namespace
@@ -188,36 +211,19 @@ void init(position* pos) {
 
 // Recomputes the material balance, then moves each thinned side to its endgame rows.
 void state(position* pos) {
-    // material and piece-square credits under the tables as they stand
-    int m = 0, white_credit = 0, black_credit = 0;
-    int white_total = 0, black_total = 0;
-    bool white_queen_on = false, black_queen_on = false;
+    int m = 0;
+    side_sum white, black;
     for (int s = 21; s <= 98; ++s) {
         const int x = pos->board[s];
         m += value_piece[x + 7];
-        if (x > 0) {
-            white_credit += square_value[x + 7][s];
-            white_total += value_piece[x + 7];
-            if (x == QUEEN) white_queen_on = true;
-        } else if (x < 0) {
-            black_credit += square_value[x + 7][s];
-            black_total += value_piece[x + 7];
-            if (x == -QUEEN) black_queen_on = true;
-        }
+        if (x > 0)
+            add_piece<WHITE>(&white, x, s);
+        else if (x < 0)
+            add_piece<BLACK>(&black, x, s);
     }
-    pos->material = white_credit + m - black_credit;
-
-    // a side without a queen, or with little beside its king, plays the endgame
-    if (!white_queen_on || white_total - KING_VALUE <= 1499) {
-        std::memcpy(square_value[7 + KING], white_king_endgame, sizeof(square_value[0]));
-        std::memcpy(square_value[7 + PAWN], white_pawn_endgame, sizeof(square_value[0]));
-    }
-    if (!black_queen_on || black_total + KING_VALUE > -1500) {
-        for (int s = 0; s < 120; ++s) {
-            square_value[7 - KING][s] = white_king_endgame[mirror(s)];
-            square_value[7 - PAWN][s] = white_pawn_endgame[mirror(s)];
-        }
-    }
+    pos->material = white.credit + m - black.credit;
+    switch_if_thinned<WHITE>(white);
+    switch_if_thinned<BLACK>(black);
 }
 
 // Restores the built-in piece values.

@@ -24,6 +24,12 @@ extern const int white_king_endgame[120];
 
 // The mirror square with the same file on the mirrored rank (a8 <-> a1).
 constexpr int mirror(int sq) { return 10 * (11 - sq / 10) + sq % 10; }
+// A square named from White's side (g1, h2 ...) as it stands for colour Us:
+// itself for White, its rank mirror for Black (g1 -> g8).
+template <int Us>
+constexpr int relative_square(int sq) {
+    return Us == WHITE ? sq : mirror(sq);
+}
 
 // Resets the record's board to the empty template, its flags and counters to
 // their start values, and rebuilds square_value and square_movesort.

@@ -16,6 +16,7 @@
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "text/display.h"
 #include "text/output.h"
 #include "uci/report.h"
 

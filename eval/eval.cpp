@@ -72,17 +72,12 @@ int runners(const position* pos) {
     return g;
 }
 
-// Colour Us's king shelter and runaway pawns, positive for Us.
+// Colour Us's king shelter, positive for Us; it matters only while the
+// opponent can still attack.
 template <int Us>
-int side_terms(const position* pos, bool pieces_left) {
+int shelter_term(const position* pos) {
     constexpr int Them = -Us;
-    int g = 0;
-    // shelter matters only while the opponent can still attack
-    if (weighted_material<Them>(pos) > 14) g += shelter<Us>(pos);
-    // pawn races against a lone king when no pieces are left (with no pawns
-    // on either side both races are empty)
-    if (!pieces_left && pos->piece_count[5 + PAWN * Them] == 0) g += runners<Us>(pos);
-    return g;
+    return weighted_material<Them>(pos) > 14 ? shelter<Us>(pos) : 0;
 }
 
 }  // namespace
@@ -90,9 +85,17 @@ int side_terms(const position* pos, bool pieces_left) {
 // Adds king shelter and pawn-race knowledge to the running material balance.
 int evalnega(const position* pos) {
     const int* c = pos->piece_count + 5;
-    bool pieces_left = false;
-    for (int kind = KNIGHT; kind <= QUEEN; ++kind)
-        if (c[kind] != 0 || c[-kind] != 0) pieces_left = true;
-    const int g = side_terms<WHITE>(pos, pieces_left) - side_terms<BLACK>(pos, pieces_left);
+    int g = shelter_term<WHITE>(pos) - shelter_term<BLACK>(pos);
+
+    // pawn races against a lone king when no pieces are left
+    const bool pieces_left =
+        (c[KNIGHT] | c[BISHOP] | c[ROOK] | c[QUEEN] | c[-KNIGHT] | c[-BISHOP] | c[-ROOK] | c[-QUEEN]) != 0;
+    if (!pieces_left) {
+        if (c[-PAWN] == 0)
+            g += runners<WHITE>(pos);
+        else if (c[PAWN] == 0)
+            g -= runners<BLACK>(pos);
+    }
+
     return (g + pos->material) * pos->color;
 }

@@ -13,6 +13,7 @@
 #include "eval/see.h"
 #include "eval/tables.h"
 #include "search/state.h"
+#include "text/display.h"
 #include "text/output.h"
 
 namespace {

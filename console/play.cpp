@@ -10,6 +10,7 @@
 #include "search/search.h"
 #include "search/sort.h"
 #include "search/state.h"
+#include "text/display.h"
 #include "text/output.h"
 
 namespace {

@@ -2,91 +2,82 @@
 
 #include <cstdlib>
 
+#include "eval/tables.h"
+
 namespace {
 
-// Squares the shelter and race terms look at.
+// Squares the shelter terms look at, named from White's side; Black's are
+// their rank mirrors (relative_square).
 // clang-format off
 enum : int {
-    A8 = 21, B8 = 22, C8 = 23, D8 = 24, F8 = 26, G8 = 27, H8 = 28,
-    A7 = 31, B7 = 32, C7 = 33, F7 = 36, G7 = 37, H7 = 38,
-    A6 = 41, B6 = 42, G6 = 47, H6 = 48,
     A3 = 71, B3 = 72, G3 = 77, H3 = 78,
     A2 = 81, B2 = 82, C2 = 83, F2 = 86, G2 = 87, H2 = 88,
     A1 = 91, B1 = 92, C1 = 93, D1 = 94, F1 = 96, G1 = 97, H1 = 98,
 };
 // clang-format on
 
-// Rough attacking strength of one colour's pieces (sign 1 White, -1 Black).
-int weighted_material(const position* pos, int sign) {
+// The board row of a square as colour Us counts it: 2 on its promotion rank,
+// 8 on its pawns' start rank.
+template <int Us>
+int relative_row(int sq) {
+    return Us == WHITE ? sq / 10 : 11 - sq / 10;
+}
+
+// Rough attacking strength of colour Us's pieces.
+template <int Us>
+int weighted_material(const position* pos) {
     const int* c = pos->piece_count + 5;
-    return 9 * c[QUEEN * sign] + 5 * c[ROOK * sign] + 3 * (c[BISHOP * sign] + c[KNIGHT * sign]) + c[PAWN * sign];
+    return 9 * c[QUEEN * Us] + 5 * c[ROOK * Us] + 3 * (c[BISHOP * Us] + c[KNIGHT * Us]) + c[PAWN * Us];
 }
 
-// King shelter and rook-connection bonus of White, from White's view.
-int white_shelter(const position* pos) {
+// King shelter and rook-connection bonus of colour Us, positive for Us.
+template <int Us>
+int shelter(const position* pos) {
     const int* b = pos->board;
-    const int k = pos->w_king;
+    const int k = Us == WHITE ? pos->w_king : pos->b_king;
+    const auto king_on = [k](int sq) { return k == relative_square<Us>(sq); };
+    const auto has = [b](int code, int sq) { return b[relative_square<Us>(sq)] == code * Us; };
+    const auto pawn_on = [&has](int sq) { return has(PAWN, sq); };
+    bool covered = false;
+    if (king_on(G1) || king_on(H1))
+        covered = (pawn_on(G2) && (pawn_on(H2) || pawn_on(H3))) || (pawn_on(F2) && pawn_on(G3) && pawn_on(H2));
+    else if (king_on(A1) || king_on(B1))
+        covered = (pawn_on(B2) && (pawn_on(A2) || pawn_on(A3))) || (pawn_on(C2) && pawn_on(B3) && pawn_on(A2));
     int g = 0;
-    bool shelter = false;
-    if (k == G1 || k == H1)
-        shelter =
-            (b[G2] == PAWN && (b[H2] == PAWN || b[H3] == PAWN)) || (b[F2] == PAWN && b[G3] == PAWN && b[H2] == PAWN);
-    else if (k == A1 || k == B1)
-        shelter =
-            (b[B2] == PAWN && (b[A2] == PAWN || b[A3] == PAWN)) || (b[C2] == PAWN && b[B3] == PAWN && b[A2] == PAWN);
-    if (k == G1 && b[F1] == ROOK) g += 30;
-    if (k == C1 && b[D1] == ROOK) g += 20;
-    if (shelter) g += 80;
+    if (king_on(G1) && has(ROOK, F1)) g += 30;
+    if (king_on(C1) && has(ROOK, D1)) g += 20;
+    if (covered) g += 80;
     return g;
 }
 
-// The same for Black, as a positive number for Black.
-int black_shelter(const position* pos) {
-    const int* b = pos->board;
-    const int k = pos->b_king;
+// 900 for every pawn of colour Us that the lone enemy king cannot catch.
+template <int Us>
+int runners(const position* pos) {
+    constexpr int Them = -Us;
+    constexpr bool W = Us == WHITE;
+    constexpr int first = W ? W_FIRST_SLOT : B_FIRST_SLOT, last = W ? W_LAST_SLOT : B_LAST_SLOT;
+    const int their_king = W ? pos->b_king : pos->w_king;
+    const int u = pos->color == Them ? 1 : 0;
+    const int dr = relative_row<Us>(their_king) - 2;
     int g = 0;
-    bool shelter = false;
-    if (k == G8 || k == H8)
-        shelter = (b[G7] == -PAWN && (b[H7] == -PAWN || b[H6] == -PAWN)) ||
-                  (b[F7] == -PAWN && b[G6] == -PAWN && b[H7] == -PAWN);
-    else if (k == A8 || k == B8)
-        shelter = (b[B7] == -PAWN && (b[A7] == -PAWN || b[A6] == -PAWN)) ||
-                  (b[C7] == -PAWN && b[B6] == -PAWN && b[A7] == -PAWN);
-    if (k == G8 && b[F8] == -ROOK) g += 30;
-    if (k == C8 && b[D8] == -ROOK) g += 20;
-    if (shelter) g += 80;
-    return g;
-}
-
-// 900 for every White pawn the lone Black king cannot catch.
-int white_runners(const position* pos) {
-    const int u = pos->color == BLACK ? 1 : 0;
-    const int dr = pos->b_king / 10 - 2;
-    int g = 0;
-    for (int slot = W_FIRST_SLOT; slot <= W_LAST_SLOT; ++slot) {
+    for (int slot = first; slot <= last; ++slot) {
         const int s = pos->piece_list[slot];
-        if (pos->board[s] != PAWN) continue;
-        // moves to the eighth rank; the double step saves one from the second
-        const int t = (s > 80 ? 5 : s / 10 - 2) + u;
-        const int df = std::abs(pos->b_king % 10 - s % 10);
+        if (pos->board[s] != PAWN * Us) continue;
+        // moves to the promotion rank; the double step saves one from the start rank
+        const int row = relative_row<Us>(s);
+        const int t = (row == 8 ? 5 : row - 2) + u;
+        const int df = std::abs(their_king % 10 - s % 10);
         if (dr > t || df > t) g += 900;
     }
     return g;
 }
 
-// 900 for every Black pawn the lone White king cannot catch.
-int black_runners(const position* pos) {
-    const int u = pos->color == WHITE ? 1 : 0;
-    const int dr = 9 - pos->w_king / 10;
-    int g = 0;
-    for (int slot = B_FIRST_SLOT; slot <= B_LAST_SLOT; ++slot) {
-        const int s = pos->piece_list[slot];
-        if (pos->board[s] != -PAWN) continue;
-        const int t = (s <= 38 ? 5 : 9 - s / 10) + u;
-        const int df = std::abs(pos->w_king % 10 - s % 10);
-        if (dr > t || df > t) g += 900;
-    }
-    return g;
+// Colour Us's king shelter, positive for Us; it matters only while the
+// opponent can still attack.
+template <int Us>
+int shelter_term(const position* pos) {
+    constexpr int Them = -Us;
+    return weighted_material<Them>(pos) > 14 ? shelter<Us>(pos) : 0;
 }
 
 }  // namespace
@@ -94,21 +85,16 @@ int black_runners(const position* pos) {
 // Adds king shelter and pawn-race knowledge to the running material balance.
 int evalnega(const position* pos) {
     const int* c = pos->piece_count + 5;
-    int g = 0;
-
-    // shelter matters only while the opponent can still attack
-    if (weighted_material(pos, BLACK) > 14) g += white_shelter(pos);
-    if (weighted_material(pos, WHITE) > 14) g -= black_shelter(pos);
+    int g = shelter_term<WHITE>(pos) - shelter_term<BLACK>(pos);
 
     // pawn races against a lone king when no pieces are left
-    bool pieces_left = false;
-    for (int kind = KNIGHT; kind <= QUEEN; ++kind)
-        if (c[kind] != 0 || c[-kind] != 0) pieces_left = true;
+    const bool pieces_left =
+        (c[KNIGHT] | c[BISHOP] | c[ROOK] | c[QUEEN] | c[-KNIGHT] | c[-BISHOP] | c[-ROOK] | c[-QUEEN]) != 0;
     if (!pieces_left) {
         if (c[-PAWN] == 0)
-            g += white_runners(pos);
+            g += runners<WHITE>(pos);
         else if (c[PAWN] == 0)
-            g -= black_runners(pos);
+            g -= runners<BLACK>(pos);
     }
 
     return (g + pos->material) * pos->color;

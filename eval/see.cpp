@@ -38,20 +38,33 @@ void collect_rays(const position* pos, int s, const int* dirs, int ndirs, int co
             if (b[t] == code) push(list, see_values[code + 6]);
 }
 
-// Collects the attackers of square s of colour `side` (1 White, -1 Black).
-void collect(const position* pos, int s, int side, attacker_list* list) {
+// Collects the attackers of square s of colour Us.
+template <int Us>
+void collect(const position* pos, int s, attacker_list* list) {
     const int* b = pos->board;
     // pawns capture towards lower squares for White, higher for Black
-    const int pawn = PAWN * side;
-    if (b[s + 9 * side] == pawn) push(list, see_values[pawn + 6]);
-    if (b[s + 11 * side] == pawn) push(list, see_values[pawn + 6]);
+    constexpr int pawn = PAWN * Us;
+    if (b[s + 9 * Us] == pawn) push(list, see_values[pawn + 6]);
+    if (b[s + 11 * Us] == pawn) push(list, see_values[pawn + 6]);
     for (int step : mv_s)
-        if (b[s + step] == KNIGHT * side) push(list, see_values[KNIGHT * side + 6]);
-    collect_rays(pos, s, mv_b, 4, BISHOP * side, list);
-    collect_rays(pos, s, mv_r, 4, ROOK * side, list);
-    collect_rays(pos, s, mv_q, 8, QUEEN * side, list);
+        if (b[s + step] == KNIGHT * Us) push(list, see_values[KNIGHT * Us + 6]);
+    collect_rays(pos, s, mv_b, 4, BISHOP * Us, list);
+    collect_rays(pos, s, mv_r, 4, ROOK * Us, list);
+    collect_rays(pos, s, mv_q, 8, QUEEN * Us, list);
     for (int step : mv_k)
-        if (b[s + step] == KING * side) push(list, see_values[KING * side + 6]);
+        if (b[s + step] == KING * Us) push(list, see_values[KING * Us + 6]);
+}
+
+// The exchange on a square holding `a`, a piece of colour Us (an empty square
+// counts as Black's): own lists the pieces of colour Us that bear on it, opp
+// the other colour's. The values add up from White's side and the result is
+// turned to Us's; 1 when the first capture already gains.
+template <int Us>
+int exchange(int a, const attacker_list& own, const attacker_list& opp) {
+    if (Us * (a + at(&opp, 0)) > 0) return 1;
+    int sum = a;
+    for (int k = 0; k < own.n; ++k) sum += at(&own, k) + at(&opp, k);
+    return Us * (own.n >= opp.n ? sum - at(&own, own.n - 1) : sum - at(&opp, own.n - 1));
 }
 
 }  // namespace
@@ -65,19 +78,7 @@ int see(const position* pos, int s, int t) {
     if (a >= value_on(pos, t)) return 1;
 
     attacker_list w, bl;
-    collect(pos, s, WHITE, &w);
-    collect(pos, s, BLACK, &bl);
-
-    if (a > 0) {
-        // a White piece stands on s
-        if (a + at(&bl, 0) > 0) return 1;
-        int sum = a;
-        for (int k = 0; k < w.n; ++k) sum += at(&w, k) + at(&bl, k);
-        return w.n >= bl.n ? sum - at(&w, w.n - 1) : sum - at(&bl, w.n - 1);
-    }
-    // a Black piece or nothing stands on s
-    if (a + at(&w, 0) < 0) return 1;
-    int sum = a;
-    for (int k = 0; k < bl.n; ++k) sum += at(&w, k) + at(&bl, k);
-    return w.n > bl.n ? -(sum - at(&w, bl.n - 1)) : -(sum - at(&bl, bl.n - 1));
+    collect<WHITE>(pos, s, &w);
+    collect<BLACK>(pos, s, &bl);
+    return a > 0 ? exchange<WHITE>(a, w, bl) : exchange<BLACK>(a, bl, w);
 }

@@ -12,18 +12,25 @@ extern int square_value[15][120];
 // The same tables for move ordering only; never switched to the endgame.
 extern int square_movesort[15][120];
 
-// The built-in tables, White's point of view, in board order.
-extern const int white_pawn[120];
-extern const int white_pawn_endgame[120];
-extern const int white_knight[120];
-extern const int white_bishop[120];
-extern const int white_rook[120];
-extern const int white_queen[120];
-extern const int white_king_middlegame[120];
-extern const int white_king_endgame[120];
+// The built-in tables, White's point of view, on the 120 squares of the mailbox
+// (zero on the border).
+extern const int (&white_pawn)[120];
+extern const int (&white_pawn_endgame)[120];
+extern const int (&white_knight)[120];
+extern const int (&white_bishop)[120];
+extern const int (&white_rook)[120];
+extern const int (&white_queen)[120];
+extern const int (&white_king_middlegame)[120];
+extern const int (&white_king_endgame)[120];
 
 // The mirror square with the same file on the mirrored rank (a8 <-> a1).
 constexpr int mirror(int sq) { return 10 * (11 - sq / 10) + sq % 10; }
+// A square named from White's side (g1, h2 ...) as it stands for colour Us:
+// itself for White, its rank mirror for Black (g1 -> g8).
+template <int Us>
+constexpr int relative_square(int sq) {
+    return Us == WHITE ? sq : mirror(sq);
+}
 
 // Resets the record's board to the empty template, its flags and counters to
 // their start values, and rebuilds square_value and square_movesort.

@@ -21,6 +21,7 @@
 namespace {
 
 using testutil::chess960_on;
+using testutil::fen_of;
 using testutil::flip_fen;
 using testutil::random_move;
 using testutil::setup;
@@ -266,6 +267,41 @@ TEST(EvalTest, ColourFlipSymmetry) {
         state(&q);
         EXPECT_EQ(q.material, -p.material) << fen << " / " << flipped;
         EXPECT_EQ(evalnega(&q), direct_value) << fen << " / " << flipped;
+    }
+}
+
+// The same along random games from positions where the shelter and race
+// rules come into play: every position reached, set up afresh, evaluates as
+// its colour-flipped twin does. One colour's rules cannot drift from the
+// other's on squares the fixed cases above leave out.
+TEST(EvalTest, ColourFlipSymmetryAlongRandomGames) {
+    const char* const starts[] = {
+        START,
+        // both castled short, rooks beside the kings
+        "r4rk1/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R4RK1 w - - 0 12",
+        // long-side shelters
+        "1kr4r/ppp5/8/8/8/8/PPP5/1KR4R w - - 0 20",
+        // pawns race a lone king: from their start rank, and advanced
+        "4k3/8/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/PPPPPPPP/4K3 b - - 0 1",
+        "8/8/8/2k5/8/PP6/5PP1/6K1 w - - 0 40",
+    };
+    std::mt19937 rng(2024);
+    for (const char* fen : starts) {
+        for (int game = 0; game < 30; ++game) {
+            position p = setup(fen);
+            for (int n = 0; n < 80; ++n) {
+                const std::string here = fen_of(&p);
+                position direct = setup(here);
+                state(&direct);
+                position flipped = setup(flip_fen(here));
+                state(&flipped);
+                ASSERT_EQ(evalnega(&flipped), evalnega(&direct)) << here;
+                move_entry m{};
+                if (!random_move(&p, rng, &m)) break;
+                domove(m, &p);
+            }
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include "text/display.h"
+
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "text/output.h"
@@ -33,8 +35,10 @@ void output_board(const position* pos) {
 }
 
 // Each move is made on the private copy to find its check and mate marks, and
-// taken back before the next; a list longer than the undo stack allows is
-// never asked for, since lists hold at most 256 moves of one position.
+// taken back before the next. However long the list, the copy needs only one
+// undo-stack entry above the position's own moves, the one at stack_ply + 1;
+// nothing here checks for it: the callers' game-length limit (MAX_GAME_PLY)
+// is what leaves that room.
 void zugausgabe(position pos, const move_entry* list, int n) {
     std::printf("\n");
     for (int i = 0; i < n; ++i) {
@@ -48,17 +52,7 @@ void zugausgabe(position pos, const move_entry* list, int n) {
             translate(m.from);
             std::putchar('x');
         }
-        switch (m.type) {
-            case 7: std::putchar('Q'); break;
-            case 17: std::putchar('q'); break;
-            case 8: std::putchar('R'); break;
-            case 18: std::putchar('r'); break;
-            case 9: std::putchar('B'); break;
-            case 19: std::putchar('b'); break;
-            case 10: std::putchar('N'); break;
-            case 20: std::putchar('n'); break;
-            default: break;
-        }
+        if (const char letter = console_promotion_letter(m.type); letter != 0) std::putchar(letter);
         if (m.type == 0 || m.type == 1 || m.captured != 0) translate(m.to);
         domove(m, &pos);
         move_entry replies[MAX_MOVES];

@@ -32,15 +32,12 @@ const char* translate2(int sq) {
     return text;
 }
 
-void translate3(int sq) {
-    if (on_board_file(sq)) std::putchar(file_char(sq));
-    if (on_board_rank(sq)) std::putchar(rank_char(sq));
-}
-
 void translate_file(int sq, FILE* out) {
     if (on_board_file(sq)) std::fputc(file_char(sq), out);
     if (on_board_rank(sq)) std::fputc(rank_char(sq), out);
 }
+
+void translate3(int sq) { translate_file(sq, stdout); }
 
 void nr_to_square(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
 
@@ -55,17 +52,13 @@ void promotion(int type) {
     std::fflush(stdout);
 }
 
-void promotion2(int type) {
-    const char c = promotion_letter(type);
-    if (c != 0) std::putchar(c);
-    std::fflush(stdout);
-}
-
 void promotion_file(int type, FILE* out) {
     const char c = promotion_letter(type);
     if (c != 0) std::fputc(c, out);
     std::fflush(out);
 }
+
+void promotion2(int type) { promotion_file(type, stdout); }
 
 void figur3(int code) { std::printf("%s", wert_figur2[figur_index(code)]); }
 

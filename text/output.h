@@ -1,5 +1,5 @@
-// Coordinate move text in both directions, the board display and the move
-// listing.
+// Coordinate move text in both directions: squares, promotion letters and
+// piece strings out, typed moves in.
 #pragma once
 
 #include <cstdio>
@@ -35,12 +35,3 @@ void figur3(int code);
 // Finds typed move text among the legal moves of the position, which are
 // written into scan_list. Returns the index into scan_list, or -1.
 int scan_input(const char* text, position pos);
-
-// Prints the position as a diagram with side to move, move number, castling
-// rights and en-passant square.
-void output_board(const position* pos);
-// Prints the first n moves of list, moves of pos, in short piece-letter
-// notation with capture, check, mate and stalemate marks.
-void zugausgabe(position pos, const move_entry* list, int n);
-// Writes the board of a position into a stream, in the log's layout.
-void ausgabe_file(position pos, FILE* out);

@@ -17,6 +17,7 @@
 #include "search/driver.h"
 #include "search/poll.h"
 #include "search/state.h"
+#include "text/display.h"
 #include "text/output.h"
 #include "uci/report.h"
 

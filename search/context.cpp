@@ -16,6 +16,7 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
     s->ponder_stop = 0;
     s->quit_requested = 0;
     s->nodes = 0;
+    s->node_limit = 0;
     s->poll_countdown = setup.first_poll;
     if (setup.fresh_counters) {
         s->progress_countdown = setup.first_progress;

@@ -56,6 +56,8 @@ struct search_context {
     // and no search resets it.
     int poll_countdown = 0;
     int qs_poll_countdown = 0;
+    // The poll stops the search once this many nodes are searched; 0: no limit.
+    uint64_t node_limit = 0;
     // Full-width nodes until the next progress line. Lines come a quarter of
     // a million nodes apart; the GUI's searches print their first one after
     // 16384 nodes, while the console's go on counting from the search before.

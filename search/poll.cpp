@@ -58,6 +58,7 @@ int check_input(search_context* s) {
 bool poll_says_stop(search_context* s, int margin) {
     // once stopping, every node that polls unwinds at once
     if (s->exit_search) return true;
+    if (s->node_limit != 0 && s->nodes >= s->node_limit) return true;
     const uint64_t t = now_ms();
     if (check_input(s)) return true;
     return !s->pondering && t + static_cast<uint64_t>(margin) > s->deadline;

@@ -12,20 +12,20 @@ namespace {
 
 // The calibrated settings: at each Elo, the node budget of the search and
 // the temperature of the choice; between two rows both are interpolated
-// (the budget on a log scale). Lines measured against the reference engine
-// at its own Elo levels; the rows below its lowest level are extrapolated.
+// (the budget on a log scale). Each row's Elo is the strength its settings
+// measured in matches against the reference engine at its own Elo levels;
+// the first row lies below the lowest level and is extrapolated.
 struct anchor {
     int elo;
     double nodes;
     double temperature;
 };
 constexpr anchor TABLE[] = {
-    {1000, 150, 140},
-    {1200, 600, 90},
-    {1350, 2000, 60},
-    {1500, 6000, 35},
-    {1600, 20000, 20},
-    {ELO_FULL, 80000, 8},
+    {1000, 1300, 70},  // extrapolated
+    {1075, 2000, 60},
+    {1270, 6000, 35},
+    {1440, 20000, 20},
+    {ELO_FULL, 100000, 6},
 };
 constexpr int ROWS = sizeof(TABLE) / sizeof(TABLE[0]);
 // The choice is made among this many of the best moves.

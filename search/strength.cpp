@@ -25,7 +25,8 @@ constexpr anchor TABLE[] = {
     {1075, 2000, 60},
     {1270, 6000, 35},
     {1440, 20000, 20},
-    {ELO_FULL, 100000, 6},
+    {1560, 50000, 12},
+    {ELO_FULL, 200000, 0},
 };
 constexpr int ROWS = sizeof(TABLE) / sizeof(TABLE[0]);
 // The choice is made among this many of the best moves.

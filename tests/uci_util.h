@@ -277,7 +277,7 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name UCI_Chess960 type check default false\n"
                                    "option name MultiPV type spin default 1 min 1 max 64\n"
                                    "option name UCI_LimitStrength type check default false\n"
-                                   "option name UCI_Elo type spin default 1700 min 1000 max 1700\n"
+                                   "option name UCI_Elo type spin default 1750 min 1000 max 1750\n"
                                    "uciok\n";
 
 // A vorn program switched to UCI mode: started, sent "uci", and read up to

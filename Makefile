@@ -6,7 +6,7 @@ SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3 strace
 
-.PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest \
+.PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest calibrate \
         fuzz-deps fuzz-build fuzz fuzz-ci
 
 run: build-deps build
@@ -145,6 +145,25 @@ MATCH_OPTIONS     ?= --random-plies 4
 match: build
 	python3 tests/match/match.py --engine ./$(BUILD)/vorn --games $(MATCH_GAMES) --tc $(MATCH_TC) \
 	  --concurrency $(MATCH_CONCURRENCY) --pgn $(MATCH_PGN) $(MATCH_OPTIONS)
+
+# The strength scale by hand: for each UCI_Elo setting, a match of the engine
+# at that setting against Stockfish at the same UCI_Elo (its lowest level for
+# settings below it), and "full" against Stockfish at CAL_FULL_OPPONENT. Prints
+# the table and writes the chart; logs and gzipped PGNs go to CAL_OUT, and a
+# setting whose log is there already is not played again.
+CAL_SETTINGS      ?= 1350,1450,1550,1650,full
+CAL_GAMES         ?= 200
+CAL_TC            ?= 10+0.1
+CAL_CONCURRENCY   ?= 6
+CAL_FULL_OPPONENT ?= 1800
+CAL_OUT           ?= calibration
+CAL_SVG           ?= doc/match/strength.svg
+CAL_OPTIONS       ?=
+calibrate: build
+	python3 tests/match/calibrate.py --engine ./$(BUILD)/vorn --settings $(CAL_SETTINGS) --games $(CAL_GAMES) \
+	  --tc $(CAL_TC) --concurrency $(CAL_CONCURRENCY) --full-opponent $(CAL_FULL_OPPONENT) \
+	  --full-elo $$(grep -o 'ELO_FULL = [0-9]*' search/strength.h | grep -o '[0-9]*$$') \
+	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps

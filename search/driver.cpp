@@ -15,7 +15,9 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "search/poll.h"
+#include "search/multipv.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "text/output.h"
 
 namespace {
@@ -151,6 +153,7 @@ go_limits read_go_line(const char* line, int color) {
             // the per-ply tables end at 64
             g.s_depth = v > 64 ? 64 : static_cast<int>(v);
             g.calctime = LONG_TIME;
+            g.depth_limited = true;
         } else if (w == "mate") {
             // a mate further away than the last depth runs no iteration
             g.m_depth = v > 33 ? 65 : static_cast<int>(2 * v - 1);
@@ -266,14 +269,23 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // the expected reply of the last completed iteration, for "bestmove ... ponder"
     move_entry iteration_best{}, expected_reply{};
     bool has_reply = false;
+    // Several root lines: asked for by the MultiPV option, or wanted by the
+    // strength limit to choose its move among them.
+    const strength_plan plan = plan_for_search(lim);
+    const int lines = plan.active ? plan.lines : multipv_option;
+    static root_lines searching, completed;
+    completed.count = 0;
+
     int depth = lim.m_depth;
     if (n > 0) {
         for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
-            const int score = search_iteration(s, pos, depth);
+            const int score = lines > 1 ? multipv_iteration(s, pos, depth, lines, &searching) : search_iteration(s, pos, depth);
             if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
             const uint64_t elapsed = now_ms() - s->start_time;
-            out->iteration(*s, depth, score, elapsed);
+            if (lines > 1) completed = searching;
+            if (lines > 1 && !plan.active) out->lines(*s, depth, completed, elapsed);
+            else out->iteration(*s, depth, score, elapsed);
             // "Logging" switched off in UCI mode silences these too
             if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
             iteration_best = s->pv[0][0];
@@ -281,7 +293,20 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
             if (has_reply) expected_reply = s->pv[0][1];
             // "go mate N" answers once a mate in at most N moves is proven
             if (lim.mate > 0 && score > MATE_BOUND && mate_moves(score) <= lim.mate) break;
+            // a weakened search starts no iteration beyond its budget, and
+            // stops one that runs past it (a ponder search only between
+            // depths: it must not answer before the ponder hit)
+            if (plan.active) {
+                if (s->nodes >= plan.nodes) break;
+                if (!lim.ponder) s->node_limit = plan.nodes;
+            }
         }
+    }
+    // the weakened answer: one of the best lines of the last completed depth
+    if (plan.active && completed.count > 0) {
+        const move_entry chosen = completed.line[choose_line(completed, plan.temperature, strength_random())].pv[0];
+        s->pv[0][0] = chosen;
+        s->last_best = chosen;
     }
     // A search that ran out of depths while pondering, or under "infinite",
     // may not answer before the GUI says so.

@@ -20,6 +20,7 @@ struct go_limits {
     bool analysis = false;    // "infinite" or "mate": the game position is left alone
     bool infinite = false;    // the answer waits for "stop"
     bool ponder = false;      // the deadline counts only after "ponderhit"
+    bool depth_limited = false;  // "depth" was given
     int64_t w_time = 0, b_time = 0, w_inc = 0, b_inc = 0;
     bool w_time_given = false, b_time_given = false;
     bool timed = false;       // the allotment comes from a clock or a movetime
@@ -37,10 +38,14 @@ extern int move_overhead;
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);
 
+struct root_lines;
+
 // The front end's side of a go search.
 struct go_reporter : search_reporter {
     // A depth completed with its score, after elapsed milliseconds.
     virtual void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) = 0;
+    // A depth completed by a search of several lines, best first.
+    virtual void lines(const search_context&, int /*depth*/, const root_lines&, uint64_t /*elapsed_ms*/) {}
     // The answer; null when the position has no legal move. The ponder move
     // is the expected reply, or null.
     virtual void answer(const move_entry* best, const move_entry* ponder) = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "io/clock.h"
+#include "search/multipv.h"
 #include "text/output.h"
 
 namespace {
@@ -42,6 +43,24 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
         std::printf(" ");
     }
     std::printf("\n");
+    std::fflush(stdout);
+}
+
+void uci_reporter::lines(const search_context& s, int depth, const root_lines& t, uint64_t elapsed) {
+    for (int k = 0; k < t.count; ++k) {
+        const root_line& l = t.line[k];
+        std::printf("info depth %d multipv %d ", depth, k + 1);
+        std::printf("seldepth %d ", s.sel_depth);
+        std::printf("nodes %lld ", static_cast<long long>(s.nodes));
+        std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
+        print_uci_score(stdout, l.score);
+        std::printf("time %0.f pv ", static_cast<double>(elapsed));
+        for (int i = 0; i < l.length; ++i) {
+            print_move(l.pv[i]);
+            std::printf(" ");
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 

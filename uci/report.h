@@ -9,6 +9,8 @@ struct uci_reporter : go_reporter {
     // iteration, speed and the root move being searched.
     void progress(const search_context& s) override;
     void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) override;
+    // One info line per line, best first, each with "multipv k" after the depth.
+    void lines(const search_context& s, int depth, const root_lines& t, uint64_t elapsed_ms) override;
     // "bestmove", with "ponder <move>" behind it when offer_ponder is set.
     void answer(const move_entry* best, const move_entry* ponder) override;
     // An "info string" line.

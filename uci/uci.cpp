@@ -15,8 +15,10 @@
 #include "io/words.h"
 #include "position/fen.h"
 #include "search/driver.h"
+#include "search/multipv.h"
 #include "search/poll.h"
 #include "search/state.h"
+#include "search/strength.h"
 #include "text/display.h"
 #include "text/output.h"
 #include "uci/report.h"
@@ -100,6 +102,13 @@ void cmd_setoption(const std::vector<std::string>& words) {
     } else if (same_text(name, "Move") && same_text(w[1], "Overhead")) {
         const int v = option_number(w[3]);
         move_overhead = v < 0 ? 0 : v > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : v;
+    } else if (same_text(name, "MultiPV")) {
+        const int v = option_number(w[2]);
+        multipv_option = v < 1 ? 1 : v > MAX_LINES ? MAX_LINES : v;
+    } else if (same_text(name, "UCI_LimitStrength")) {
+        limit_strength_option = same_text(w[2], "true") ? 1 : 0;
+    } else if (same_text(name, "UCI_Elo")) {
+        elo_option = clamp_elo(option_number(w[2]));
     }
     // "OwnBook" and every other name: the echo only
 }
@@ -234,6 +243,10 @@ void uci(search_context* search) {
     std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
     std::printf("option name Research Value type spin default 50 min 0 max 150\n");
     std::printf("option name UCI_Chess960 type check default false\n");
+    // the options beyond the original seven
+    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
+    std::printf("option name UCI_LimitStrength type check default false\n");
+    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_FULL, ELO_LOWEST, ELO_FULL);
     // options for testing frameworks and bots: the engine thinks in one thread
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
     std::printf("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);

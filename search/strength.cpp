@@ -1,0 +1,88 @@
+#include "search/strength.h"
+
+#include <cmath>
+
+#include "io/clock.h"
+#include "search/state.h"
+
+int limit_strength_option = 0;
+int elo_option = ELO_FULL;
+
+namespace {
+
+// The calibrated settings: at each Elo, the node budget of the search and
+// the temperature of the choice; between two rows both are interpolated
+// (the budget on a log scale). Each row's Elo is the strength its settings
+// measured in matches against the reference engine at its own Elo levels;
+// the first row lies below the lowest level and is extrapolated.
+struct anchor {
+    int elo;
+    double nodes;
+    double temperature;
+};
+constexpr anchor TABLE[] = {
+    {1000, 1300, 70},  // extrapolated
+    {1075, 2000, 60},
+    {1270, 6000, 35},
+    {1440, 20000, 20},
+    {1560, 50000, 12},
+    {ELO_FULL, 200000, 0},
+};
+constexpr int ROWS = sizeof(TABLE) / sizeof(TABLE[0]);
+// The choice is made among this many of the best moves.
+constexpr int CHOICE_LINES = 4;
+
+}  // namespace
+
+int clamp_elo(int elo) { return elo < ELO_LOWEST ? ELO_LOWEST : elo > ELO_FULL ? ELO_FULL : elo; }
+
+strength_plan strength_for(int elo) {
+    strength_plan p;
+    elo = clamp_elo(elo);
+    if (elo >= ELO_FULL) return p;
+    int r = 0;
+    while (r + 2 < ROWS && TABLE[r + 1].elo <= elo) ++r;
+    const anchor& a = TABLE[r];
+    const anchor& b = TABLE[r + 1];
+    const double f = static_cast<double>(elo - a.elo) / static_cast<double>(b.elo - a.elo);
+    p.active = true;
+    p.lines = CHOICE_LINES;
+    p.nodes = static_cast<uint64_t>(std::exp(std::log(a.nodes) + f * (std::log(b.nodes) - std::log(a.nodes))));
+    p.temperature = static_cast<int>(a.temperature + f * (b.temperature - a.temperature) + 0.5);
+    return p;
+}
+
+strength_plan plan_for_search(const go_limits& lim) {
+    if (!limit_strength_option || multipv_option != 1 || lim.analysis || lim.infinite || lim.depth_limited)
+        return strength_plan{};
+    return strength_for(elo_option);
+}
+
+int choose_line(const root_lines& t, int temperature, uint64_t random) {
+    if (t.count <= 1 || temperature <= 0) return 0;
+    double weight[MAX_LINES];
+    double sum = 0;
+    const int best = t.line[0].score;
+    for (int k = 0; k < t.count; ++k) {
+        // a mate found or missed is a loss no temperature makes likely
+        const double loss = static_cast<double>(best) - static_cast<double>(t.line[k].score);
+        weight[k] = std::exp(-loss / temperature);
+        sum += weight[k];
+    }
+    // 53 random bits make a uniform number in [0, 1)
+    double u = static_cast<double>(random >> 11) * (1.0 / 9007199254740992.0) * sum;
+    for (int k = 0; k < t.count; ++k) {
+        if (u < weight[k]) return k;
+        u -= weight[k];
+    }
+    return 0;
+}
+
+uint64_t strength_random() {
+    // splitmix64 on a counter that starts at the clock
+    static uint64_t state = now_ms() * 0x9E3779B97F4A7C15ull;
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}

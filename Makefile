@@ -4,7 +4,7 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3 strace
+PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3 strace man-db groff-base
 
 .PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest calibrate \
         fuzz-deps fuzz-build fuzz fuzz-ci
@@ -38,6 +38,8 @@ deps:
 	test -x /usr/games/polyglot || command -v polyglot >/dev/null 2>&1 || missing="$$missing polyglot"; \
 	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
 	command -v strace >/dev/null 2>&1 || missing="$$missing strace"; \
+	command -v man >/dev/null 2>&1 || missing="$$missing man-db"; \
+	command -v groff >/dev/null 2>&1 || missing="$$missing groff-base"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
@@ -168,3 +170,36 @@ calibrate: build
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps
 	python3 tests/match/selftest.py
+
+# Installing like other engines. "make install" builds the Release binary and
+# copies it, its manual page and its documentation under PREFIX, or under
+# DESTDIR/PREFIX when DESTDIR is set (staged installs for packages and the
+# tests); "make uninstall" removes exactly those files again, and the
+# documentation folder, which is the engine's own. The binary goes to
+# $(PREFIX)/games, where Debian keeps games and chess engines (as in
+# /usr/games/stockfish), the manual page to section 6, games, gzipped as
+# Debian ships its manual pages. VORN=path installs that binary as it is,
+# without building.
+PREFIX          ?= /usr/local
+DESTDIR         ?=
+VORN            ?=
+games_dir       := $(PREFIX)/games
+man6_dir        := $(PREFIX)/share/man/man6
+vorn_doc_dir    := $(PREFIX)/share/doc/vorn
+# the sample polyglot file, and the perft suite that testmovegen reads from
+# the current directory, for the user to copy there
+VORN_DOC_FILES  := README.md doc/polyglot-vorn.ini perftsuite.epd
+VORN_INSTALLED  := $(games_dir)/vorn $(man6_dir)/vorn.6.gz $(addprefix $(vorn_doc_dir)/,$(notdir $(VORN_DOC_FILES)))
+
+.PHONY: install uninstall
+
+install: $(if $(VORN),,build)
+	install -d $(DESTDIR)$(games_dir) $(DESTDIR)$(man6_dir) $(DESTDIR)$(vorn_doc_dir)
+	install -m 755 $(or $(VORN),$(BUILD)/vorn) $(DESTDIR)$(games_dir)/vorn
+	gzip -9 -n -c doc/vorn.6 > $(DESTDIR)$(man6_dir)/vorn.6.gz
+	chmod 644 $(DESTDIR)$(man6_dir)/vorn.6.gz
+	install -m 644 $(VORN_DOC_FILES) $(DESTDIR)$(vorn_doc_dir)/
+
+uninstall:
+	rm -f $(addprefix $(DESTDIR),$(VORN_INSTALLED))
+	-rmdir $(DESTDIR)$(vorn_doc_dir) 2>/dev/null

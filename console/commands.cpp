@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "board/captures.h"
 #include "board/hash.h"
@@ -12,6 +14,8 @@
 #include "eval/eval.h"
 #include "eval/see.h"
 #include "eval/tables.h"
+#include "io/words.h"
+#include "search/signature.h"
 #include "search/state.h"
 #include "text/display.h"
 #include "text/output.h"
@@ -216,6 +220,19 @@ void cmd_help(position*, const char*) { print_help(); }
 // Runs the perft suite file.
 void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 
+// Searches the signature positions, all to the depth given or each to its
+// own, and prints the node total and the speed. The console position and
+// its search are left as they were.
+void cmd_bench(position*, const char* line) {
+    const std::vector<std::string> words = io::words_of(line);
+    int depth = 0;
+    if (words.size() > 2 || !signature::read_bench_depth(words.size() == 2 ? words[1].c_str() : nullptr, &depth)) {
+        std::printf("\nwrong input for bench, valid depths: 1-%d\n", signature::MAX_BENCH_DEPTH);
+        return;
+    }
+    std::printf("\n%s\n", signature::bench_line(signature::run_bench(depth)).c_str());
+}
+
 }  // namespace
 
 const console_command diagnostic_commands[] = {
@@ -240,5 +257,6 @@ const console_command diagnostic_commands[] = {
     {"clear", cmd_clear},
     {"help", cmd_help},
     {"testmovegen", cmd_testmovegen},
+    {"bench", cmd_bench},
 };
 const int diagnostic_command_count = sizeof diagnostic_commands / sizeof diagnostic_commands[0];

@@ -18,6 +18,8 @@ std::string pending;
 std::deque<std::string> kept;
 // The descriptor reported the end of input or a failure.
 bool ended = false;
+// The search's polls get nothing (hold_input).
+bool held = false;
 
 // Takes the first whole line out of the buffer; at the end of input the rest
 // of the buffer is the last line.
@@ -96,6 +98,7 @@ bool poll_line(std::string* line) {
     // a long line, or a last line cut by the end of input, acts at this poll;
     // a bounded number of reads keeps a flood of input from holding the
     // search here.
+    if (held) return false;
     for (int reads = 0;; ++reads) {
         if (take_line(line)) return true;
         if (reads == 64) return false;
@@ -113,7 +116,9 @@ void wait_for_input() {
     }
 }
 
-bool input_ended() { return ended && pending.empty(); }
+bool input_ended() { return !held && ended && pending.empty(); }
+
+void hold_input(bool on) { held = on; }
 
 void keep_line(const std::string& line) { kept.push_back(line); }
 

@@ -30,6 +30,12 @@ bool input_ended();
 // already waiting.
 void wait_for_input();
 
+// Holds the input back from the search while on: poll_line hands out no
+// line and input_ended says false, so that a search runs as if nothing had
+// arrived; every line waits for next_line. The bench runs so, so that no
+// input can change its count.
+void hold_input(bool on);
+
 // Keeps a line read during a search for the command loop, which gets it from
 // next_line after the search, in the order the lines were kept.
 void keep_line(const std::string& line);

@@ -17,6 +17,7 @@
 #include "search/driver.h"
 #include "search/multipv.h"
 #include "search/poll.h"
+#include "search/signature.h"
 #include "search/state.h"
 #include "search/strength.h"
 #include "text/display.h"
@@ -223,6 +224,19 @@ void cmd_val() {
     std::printf("\n\n    \n");
 }
 
+// "bench [depth]": the signature positions searched as at the command line,
+// with the line of nodes and speed. The game position and the search context
+// stay as they were, so the GUI's next "go" searches as if no bench had run.
+// Lines that arrive meanwhile ("isready", "quit") are answered after it.
+void cmd_bench(const std::vector<std::string>& words) {
+    int depth = 0;
+    if (words.size() > 2 || !signature::read_bench_depth(words.size() == 2 ? words[1].c_str() : nullptr, &depth)) {
+        std::printf("info string bench depth must be 1 to %d\n", signature::MAX_BENCH_DEPTH);
+        return;
+    }
+    std::printf("%s\n", signature::bench_line(signature::run_bench(depth)).c_str());
+}
+
 }  // namespace
 
 void uci(search_context* search) {
@@ -276,6 +290,8 @@ void uci(search_context* search) {
             go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
+        } else if (word == "bench") {
+            cmd_bench(words);
         } else if (word == "setoption") {
             cmd_setoption(words);
         } else if (word == "stack") {

@@ -1,0 +1,123 @@
+#include "search/signature.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "eval/tables.h"
+#include "io/input.h"
+#include "io/log.h"
+#include "position/fen.h"
+
+namespace signature {
+
+uint64_t nodes_of(search_context* s, const entry& e, int depth) {
+    static position p;
+    UCI_Chess960 = e.chess960 ? 1 : 0;
+    init(&p);
+    const int r = fenread(&p, e.fen);
+    silent_reporter quiet;
+    uint64_t nodes = 0;
+    if (r == FEN_OK) {
+        const std::string line = "go depth " + std::to_string(depth > 0 ? depth : e.depth);
+        go(s, &p, line.c_str(), &quiet);
+        nodes = s->nodes;
+    }
+    UCI_Chess960 = 0;
+    return nodes;
+}
+
+bool read_bench_depth(const char* word, int* depth) {
+    *depth = 0;
+    if (word == nullptr || *word == '\0') return true;
+    int v = 0;
+    for (const char* c = word; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return false;
+        v = v * 10 + (*c - '0');
+        if (v > MAX_BENCH_DEPTH) return false;
+    }
+    if (v < 1) return false;
+    *depth = v;
+    return true;
+}
+
+namespace {
+
+// Everything outside a search context that a search of a set-up position
+// changes and a later search or command of the engine reads. The bench's
+// positions are set up with init and fenread and searched with go, which
+// change exactly these.
+struct engine_state {
+    int chess960 = 0;
+    int castle_rooks[4] = {};
+    int castle_kings[2] = {};
+    int move_number = 0;
+    int search_ply = 0;
+    int hits = 0;
+    int dialogue = 0;
+    // init restores the middlegame rows and a search moves thinned sides to
+    // their endgame rows; the console's next search starts from the rows as
+    // they stand
+    int values[15][120] = {};
+    int movesort[15][120] = {};
+    // the moves of the console's and the GUI's games, which the draw test
+    // and "undo" read back
+    undo_record stack[STACK_SIZE] = {};
+
+    void save() {
+        chess960 = UCI_Chess960;
+        std::memcpy(castle_rooks, rooks, sizeof castle_rooks);
+        std::memcpy(castle_kings, kings, sizeof castle_kings);
+        move_number = zug_nr;
+        search_ply = ply;
+        hits = hash_hit;
+        dialogue = log_dialogue;
+        std::memcpy(values, square_value, sizeof values);
+        std::memcpy(movesort, square_movesort, sizeof movesort);
+        std::memcpy(stack, movestack, sizeof stack);
+    }
+    void restore() const {
+        UCI_Chess960 = chess960;
+        std::memcpy(rooks, castle_rooks, sizeof castle_rooks);
+        std::memcpy(kings, castle_kings, sizeof castle_kings);
+        zug_nr = move_number;
+        ply = search_ply;
+        hash_hit = hits;
+        log_dialogue = dialogue;
+        std::memcpy(square_value, values, sizeof values);
+        std::memcpy(square_movesort, movesort, sizeof movesort);
+        std::memcpy(movestack, stack, sizeof stack);
+    }
+};
+
+}  // namespace
+
+bench_figures run_bench(int depth) {
+    const auto saved = std::make_unique<engine_state>();
+    saved->save();
+    // the bench's searches are no part of the dialogue the log records
+    log_dialogue = 0;
+    // a context of its own: the console's keeps counters from search to
+    // search, and a bench must not change what the next search prints
+    const auto s = std::make_unique<search_context>();
+
+    io::hold_input(true);
+
+    bench_figures f;
+    const auto start = std::chrono::steady_clock::now();
+    for (const entry& e : positions) f.nodes += nodes_of(s.get(), e, depth);
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    // a run too short for the clock counts as one microsecond
+    f.nps = static_cast<uint64_t>(static_cast<double>(f.nodes) * 1e6 / static_cast<double>(us > 0 ? us : 1));
+    io::hold_input(false);
+    saved->restore();
+    return f;
+}
+
+std::string bench_line(const bench_figures& f) {
+    return std::to_string(f.nodes) + " nodes " + std::to_string(f.nps) + " nps";
+}
+
+}  // namespace signature

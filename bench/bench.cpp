@@ -193,7 +193,7 @@ const char* measured_position_in_training() {
 }
 
 // The training run of the instrumented build: one line per piece of work,
-// so that a position the reader refuses shows up in the build's output.
+// so that a position the reader refuses shows up in the training log.
 bool train() {
     if (const char* fen = measured_position_in_training()) {
         std::fprintf(stderr, "vorn_bench --train: %s is a position the bench measures\n", fen);

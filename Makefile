@@ -81,7 +81,8 @@ plain-build:
 # 3. $(PGO_BUILD) is built by clang++ with ThinLTO, optimised by the profile;
 #    a new profile recompiles all of it.
 # A profile that does not fit the sources (a build run by hand with cmake
-# after an edit) is no error: clang optimises what changed without it.
+# --build after an edit) is no error: clang warns of each function that
+# changed and optimises it without the profile.
 PGO_GEN      ?= build-pgo-train
 PROFILE      := $(abspath $(PGO_GEN))/vorn.profdata
 PROFDATA     ?= llvm-profdata

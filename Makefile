@@ -1,32 +1,128 @@
 # Two commands for a newcomer:
 #   make run   builds a Release binary if needed and starts vorn
 #   make test  installs what the tests need, builds, and runs every test
-BUILD      ?= build
-SAN_BUILD  ?= build-sanitize
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3 strace man-db groff-base
+#
+# The program that make build and make run make, in $(BUILD): with PGO=1 (the
+# default) clang++ with ThinLTO, optimised by a profile of a training run, in
+# $(PGO_BUILD); with PGO=0 g++ -O3 with link-time optimisation, in
+# $(PLAIN_BUILD), which is also the build the tests use. The README's Speed
+# section says why the first is the default.
+PGO          ?= 1
+PLAIN_BUILD  ?= build-plain
+PGO_BUILD    ?= build
+ifeq ($(PGO),0)
+BUILD        := $(PLAIN_BUILD)
+else
+BUILD        := $(PGO_BUILD)
+endif
+SAN_BUILD    ?= build-sanitize
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot python3 strace man-db groff-base
 
-.PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest calibrate \
-        fuzz-deps fuzz-build fuzz fuzz-ci
+.PHONY: run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench bench-peers \
+        perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci
 
-run: build-deps build
+run: build
 	./$(BUILD)/vorn
 
 # Installs the compiler and cmake when they are missing, so that a new user's
-# first command works on a bare machine.
+# first command works on a bare machine: g++ always (the tests use it), and
+# for the profile-guided build clang, llvm-profdata (package llvm) and the
+# profile runtime.
 build-deps:
 	@missing=""; \
 	command -v cmake >/dev/null 2>&1 || missing="$$missing cmake"; \
 	command -v g++ >/dev/null 2>&1 || missing="$$missing g++"; \
+	if [ "$(PGO)" != 0 ]; then \
+	  command -v clang++ >/dev/null 2>&1 || missing="$$missing clang"; \
+	  command -v $(PROFDATA) >/dev/null 2>&1 || missing="$$missing llvm"; \
+	  command -v clang++ >/dev/null 2>&1 && test -f "$$(clang++ -print-file-name=libclang_rt.profile-$$(uname -m).a)" \
+	    || missing="$$missing libclang-rt-dev"; \
+	fi; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends $$missing; \
 	  else echo "run as root, or install:$$missing"; exit 1; fi; \
 	fi
 
-build:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS) --target vorn
+ifeq ($(PGO),0)
+build: build-deps plain-build
+else
+build: build-deps pgo-build
+endif
+
+# configure_build(folder, cmake options): configures the folder unless its
+# cache was made with the same options; a cache made with others (another
+# compiler, or a folder from before the two builds) is started afresh.
+configure_build = \
+	if [ "$$(cat $(1)/.vorn-options 2>/dev/null)" != "$(2)" ]; then \
+	  if [ -f $(1)/CMakeCache.txt ]; then echo "$(1): new build options, configuring afresh"; fi; \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; \
+	  cmake -S . -B $(1) $(2) && echo "$(2)" > $(1)/.vorn-options; \
+	fi
+
+# The plain build is also the one the tests use; it leaves them out only
+# while GoogleTest is not installed (make test installs it), so that make
+# build PGO=0 works on a bare machine. Read when a recipe runs, after deps.
+PLAIN_OPTIONS = -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=$(shell test -f /usr/include/gtest/gtest.h && echo ON || echo OFF)
+
+plain-build:
+	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn
+
+# The profile-guided build, in three steps:
+# 1. $(PGO_GEN) is the same sources built with clang++ and instrumented;
+# 2. its vorn_bench --train searches and counts perft on positions of
+#    bench/training.h, none of them a position the bench measures, and
+#    llvm-profdata merges what it recorded into $(PROFILE). This happens
+#    whenever the instrumented program was rebuilt, that is whenever a source
+#    changed, so that the profile always belongs to the sources (the whole
+#    training takes a few seconds);
+# 3. $(PGO_BUILD) is built by clang++ with ThinLTO, optimised by the profile;
+#    a new profile recompiles all of it.
+# A profile that does not fit the sources (a build run by hand with cmake
+# --build after an edit) is no error: clang warns of each function that
+# changed and optimises it without the profile.
+PGO_GEN      ?= build-pgo-train
+PROFILE      := $(abspath $(PGO_GEN))/vorn.profdata
+PROFDATA     ?= llvm-profdata
+CLANG_OPTIONS   := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DVORN_TESTS=OFF
+PGO_GEN_OPTIONS := $(CLANG_OPTIONS) -DVORN_PROFILE_GENERATE=$(abspath $(PGO_GEN))/raw
+PGO_OPTIONS     := $(CLANG_OPTIONS) -DVORN_PROFILE_USE=$(PROFILE)
+
+pgo-build:
+	@$(call configure_build,$(PGO_GEN),$(PGO_GEN_OPTIONS))
+	cmake --build $(PGO_GEN) -j $(JOBS) --target vorn_bench
+	@if [ ! -f $(PROFILE) ] || [ $(PGO_GEN)/bench/vorn_bench -nt $(PROFILE) ]; then \
+	  echo "training the profile: $(PGO_GEN)/bench/vorn_bench --train"; \
+	  rm -rf $(PGO_GEN)/raw; \
+	  (cd $(PGO_GEN) && ./bench/vorn_bench --train > train.log) || { cat $(PGO_GEN)/train.log; exit 1; }; \
+	  $(PROFDATA) merge -o $(PROFILE).new $(PGO_GEN)/raw/*.profraw && mv $(PROFILE).new $(PROFILE); \
+	fi
+	@$(call configure_build,$(PGO_BUILD),$(PGO_OPTIONS))
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target vorn
+
+# CI: the profile-guided build's vorn_bench searches the signature and counts
+# the bench's perft positions, and both must equal the committed figures.
+pgo-check:
+	$(MAKE) --no-print-directory build PGO=1
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target vorn_bench
+	./$(PGO_BUILD)/bench/vorn_bench --check
+
+# The README's speed figures: the g++ build, clang++ with ThinLTO and the
+# profile-guided build, each running the whole bench in turn, BENCH_ROUNDS
+# rounds.
+CLANG_BUILD  ?= build-clang
+BENCH_ROUNDS ?= 7
+bench-builds:
+	$(MAKE) --no-print-directory build PGO=0
+	$(MAKE) --no-print-directory build PGO=1
+	@$(call configure_build,$(CLANG_BUILD),$(CLANG_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_bench
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target vorn_bench
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target vorn_bench
+	bench/build_compare.sh -n $(BENCH_ROUNDS) g++=$(PLAIN_BUILD)/bench/vorn_bench \
+	  clang-thinlto=$(CLANG_BUILD)/bench/vorn_bench clang-pgo=$(PGO_BUILD)/bench/vorn_bench
 
 # Installs the packages the tests need when one of them is missing.
 deps:
@@ -47,9 +143,9 @@ deps:
 	fi
 
 test: deps
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS)
+	cd $(PLAIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The same tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -79,7 +175,7 @@ perf-compare: build
 	bench/perft_compare.sh ./$(BUILD)/vorn
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
 
 # Fuzzing with libFuzzer: one harness for each way text gets into the engine
 # (FEN, console, UCI, Vorn.cfg and the perft suite), built with clang++ and the

@@ -6,6 +6,11 @@
 //                              milliseconds: one line of nodes and time each
 //   vorn_bench --positions     the signature positions, one per line:
 //                              name, 1 for Chess960 or 0, FEN (tab-separated)
+//   vorn_bench --check         the signature searched once and the perft
+//                              section's counts, against the committed figures;
+//                              exits 1 on a difference
+//   vorn_bench --train         the work of bench/training.h, which the
+//                              instrumented build runs to record its profile
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +22,7 @@
 #include <string>
 
 #include "bench/signature.h"
+#include "bench/training.h"
 #include "board/perft.h"
 #include "console/console.h"
 #include "eval/tables.h"
@@ -31,13 +37,14 @@ struct bench_case {
     const char* name;
     const char* fen;
     int depth;
+    unsigned long long leaves;  // the published count at that depth
 };
 
 const bench_case cases[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
-    {"endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 7},
-    {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5},
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690},
+    {"endgame", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 7, 178633661},
+    {"promotions", "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 5, 15833292},
 };
 
 using bench_clock = std::chrono::steady_clock;
@@ -140,6 +147,95 @@ void movetime_section(int ms) {
     }
 }
 
+// The committed figures: the signature's node total from one pass, and the
+// perft section's leaf counts at its own depths. Returns whether all agree.
+bool check_figures() {
+    bool same = true;
+    for (const bench_case& c : cases) {
+        static position p;
+        init(&p);
+        fenread(&p, c.fen);
+        const unsigned long long leaves = perft_leaves(&p, c.depth);
+        std::printf("perft %-11s depth %d  %12llu leaves %s\n", c.name, c.depth, leaves,
+                    leaves == c.leaves ? "as published" : "DIFFERS FROM THE PUBLISHED COUNT");
+        same = same && leaves == c.leaves;
+    }
+    const uint64_t total = signature::total_nodes();
+    std::printf("search signature %llu nodes %s the committed %llu\n", static_cast<unsigned long long>(total),
+                total == signature::expected_total ? "equals" : "DIFFERS FROM",
+                static_cast<unsigned long long>(signature::expected_total));
+    return same && total == signature::expected_total;
+}
+
+// The first four fields of a FEN: what makes two FENs the same position.
+std::string placement_of(const char* fen) {
+    std::string s(fen);
+    size_t end = 0;
+    for (int field = 0; field < 4 && end != std::string::npos; ++field) end = s.find(' ', end + 1);
+    return end == std::string::npos ? s : s.substr(0, end);
+}
+
+// A training position that is also one of those the bench measures.
+const char* measured_position_in_training() {
+    auto measured = [](const char* fen) {
+        const std::string key = placement_of(fen);
+        for (const bench_case& c : cases)
+            if (placement_of(c.fen) == key) return true;
+        for (const signature::entry& e : signature::positions)
+            if (placement_of(e.fen) == key) return true;
+        return false;
+    };
+    for (const training::search_case& t : training::searches)
+        if (measured(t.fen)) return t.fen;
+    for (const training::perft_case& t : training::perfts)
+        if (measured(t.fen)) return t.fen;
+    return nullptr;
+}
+
+// The training run of the instrumented build: one line per piece of work,
+// so that a position the reader refuses shows up in the training log.
+bool train() {
+    if (const char* fen = measured_position_in_training()) {
+        std::fprintf(stderr, "vorn_bench --train: %s is a position the bench measures\n", fen);
+        return false;
+    }
+    bool all_read = true;
+    for (const training::search_case& t : training::searches) {
+        static position p;
+        UCI_Chess960 = t.chess960 ? 1 : 0;
+        init(&p);
+        uint64_t n = 0;
+        if (fenread(&p, t.fen) == FEN_OK) {
+            signature::silent_reporter quiet;
+            const std::string line = "go depth " + std::to_string(t.depth);
+            go(signature::context(), &p, line.c_str(), &quiet);
+            n = signature::context()->nodes;
+        } else {
+            all_read = false;
+        }
+        UCI_Chess960 = 0;
+        std::printf("search depth %2d %9llu nodes  %s\n", t.depth, static_cast<unsigned long long>(n), t.fen);
+    }
+    for (const training::perft_case& t : training::perfts) {
+        static position p;
+        init(&p);
+        unsigned long long n = 0;
+        if (fenread(&p, t.fen) == FEN_OK) {
+            if (t.leaves) {
+                n = perft_leaves(&p, t.depth);
+            } else {
+                ::nodes = 0;
+                n = static_cast<unsigned long long>(perft(&p, t.depth)) + ::nodes;
+            }
+        } else {
+            all_read = false;
+        }
+        std::printf("%s depth %d %11llu  %s\n", t.leaves ? "perft leaves" : "perft       ", t.depth, n, t.fen);
+    }
+    if (!all_read) std::fprintf(stderr, "vorn_bench --train: a training position was refused\n");
+    return all_read;
+}
+
 void list_positions() {
     for (const signature::entry& e : signature::positions)
         std::printf("%s\t%d\t%s\n", e.name, e.chess960 ? 1 : 0, e.fen);
@@ -159,6 +255,8 @@ int main(int argc, char** argv) {
         list_positions();
         return 0;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--check") == 0) return check_figures() ? 0 : 1;
+    if (argc > 1 && std::strcmp(argv[1], "--train") == 0) return train() ? 0 : 1;
     if (argc > 1 && std::strcmp(argv[1], "--movetime") == 0) {
         const int ms = argc > 2 ? std::atoi(argv[2]) : 0;
         if (ms <= 0) {

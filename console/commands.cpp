@@ -226,7 +226,7 @@ void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 void cmd_bench(position*, const char* line) {
     const std::vector<std::string> words = io::words_of(line);
     int depth = 0;
-    if (words.size() > 2 || !signature::read_bench_depth(words.size() == 2 ? words[1].c_str() : nullptr, &depth)) {
+    if (!signature::read_bench_words(words, &depth)) {
         std::printf("\nwrong input for bench, valid depths: 1-%d\n", signature::MAX_BENCH_DEPTH);
         return;
     }

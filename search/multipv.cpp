@@ -36,26 +36,13 @@ void keep_line(const search_context* s, root_lines* t, int wanted, const move_en
 int multipv_root(search_context* s, position* pos, int depth, int wanted, root_lines* t) {
     t->count = 0;
     s->pv_length[0] = 0;
-    if (s->poll_countdown < 0) {
-        if (poll_says_stop(s, 20)) {
-            s->exit_search = 1;
-            return -MATE;
-        }
-        s->poll_countdown = 1024;
-    }
-    s->sel_depth = s->depth;
-    if (s->progress_countdown < 0 && s->exit_search == 0) {
-        if (s->reporter != nullptr) s->reporter->progress(*s);
-        s->progress_countdown = 262144;
-    }
-
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
-    if (n == 0) return imschach(pos) ? -MATE : 0;
-    if (n > 1) {
-        rate_moves(s, pos, list, n, depth);
-        shellsort(list, n);
+    const int n = prepare_root(s, pos, depth, list);
+    if (n < 0) {
+        s->exit_search = 1;
+        return -MATE;
     }
+    if (n == 0) return imschach(pos) ? -MATE : 0;
     int null_flag = 1;
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {

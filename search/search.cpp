@@ -211,14 +211,9 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
     return alpha;
 }
 
-int root(search_context* s, position* pos, int alpha, int beta, int depth) {
-    const int p = ply;
-    s->pv_length[p] = p;
+int prepare_root(search_context* s, position* pos, int depth, move_entry* list) {
     if (s->poll_countdown < 0) {
-        if (poll_says_stop(s, 20)) {
-            s->exit_search = 1;
-            return alpha;
-        }
+        if (poll_says_stop(s, 20)) return -1;
         s->poll_countdown = 1024;
     }
     s->sel_depth = s->depth;
@@ -226,15 +221,25 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         if (s->reporter != nullptr) s->reporter->progress(*s);
         s->progress_countdown = 262144;
     }
-
-    move_entry list[MAX_MOVES];
     int n = makemovelist(pos, list);
-    if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
         shellsort(list, n);
     }
+    return n;
+}
+
+int root(search_context* s, position* pos, int alpha, int beta, int depth) {
+    const int p = ply;
+    s->pv_length[p] = p;
+    move_entry list[MAX_MOVES];
+    const int n = prepare_root(s, pos, depth, list);
+    if (n < 0) {
+        s->exit_search = 1;
+        return alpha;
+    }
+    if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     // after the first checking root move no subtree may start with a null move
     int null_flag = 1;
     int number = 1;

@@ -16,6 +16,12 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
 // best move ends in s->pv[0][0], the line in s->pv[0][0 .. s->pv_length[0] - 1].
 int root(search_context* s, position* pos, int alpha, int beta, int depth);
 
+// The steps every root search takes before its moves: the poll, the
+// progress line, and the legal moves (only those a "searchmoves" list
+// allows) in the order they are searched, the highest rating last. Returns
+// their number, or -1 when the poll says the search must stop.
+int prepare_root(search_context* s, position* pos, int depth, move_entry* list);
+
 // One iteration of the deepening at the given depth from ply 0, with the
 // full window. The best move of the iteration before is kept in
 // s->last_best, since an iteration cut short is worth nothing.

@@ -29,6 +29,10 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     return nodes;
 }
 
+bool read_bench_words(const std::vector<std::string>& words, int* depth) {
+    return words.size() <= 2 && read_bench_depth(words.size() == 2 ? words[1].c_str() : nullptr, depth);
+}
+
 bool read_bench_depth(const char* word, int* depth) {
     *depth = 0;
     if (word == nullptr || *word == '\0') return true;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "search/context.h"
 #include "search/driver.h"
@@ -83,6 +84,9 @@ inline constexpr int MAX_BENCH_DEPTH = 64;
 // entry its own depth), digits give 1 to MAX_BENCH_DEPTH; anything else is
 // refused with false.
 bool read_bench_depth(const char* word, int* depth);
+// The same for the words of a "bench" command line: the word itself and at
+// most one depth behind it.
+bool read_bench_words(const std::vector<std::string>& words, int* depth);
 
 // What a bench measured.
 struct bench_figures {

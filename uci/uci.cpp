@@ -230,7 +230,7 @@ void cmd_val() {
 // Lines that arrive meanwhile ("isready", "quit") are answered after it.
 void cmd_bench(const std::vector<std::string>& words) {
     int depth = 0;
-    if (words.size() > 2 || !signature::read_bench_depth(words.size() == 2 ? words[1].c_str() : nullptr, &depth)) {
+    if (!signature::read_bench_words(words, &depth)) {
         std::printf("info string bench depth must be 1 to %d\n", signature::MAX_BENCH_DEPTH);
         return;
     }

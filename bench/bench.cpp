@@ -18,7 +18,7 @@
 
 #include "bench/signature.h"
 #include "board/perft.h"
-#include "console/console.h"
+#include "board/setup.h"
 #include "eval/tables.h"
 #include "io/input.h"
 #include "position/fen.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "board/attack.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "board/setup.h"
 #include "console/config.h"
 #include "console/help.h"
 #include "console/play.h"
@@ -212,11 +212,6 @@ bool read_int_argument(const char* line, int* out) {
     if (!is_space(*end) && !is_line_end(*end)) return false;
     *out = static_cast<int>(v);
     return true;
-}
-
-void setup_tables() {
-    init_d_table();
-    init_hash();
 }
 
 void start_up(position* console_pos) {

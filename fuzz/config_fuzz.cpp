@@ -13,9 +13,9 @@
 #include <cstring>
 #include <string>
 
+#include "board/setup.h"
 #include "board/validate.h"
 #include "console/config.h"
-#include "console/console.h"
 #include "console/suite.h"
 #include "eval/tables.h"
 #include "fuzz/fuzz_support.h"

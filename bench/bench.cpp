@@ -17,11 +17,11 @@
 #include <string>
 
 #include "bench/signature.h"
+#include "board/fen.h"
 #include "board/perft.h"
 #include "board/setup.h"
 #include "eval/tables.h"
 #include "io/input.h"
-#include "position/fen.h"
 #include "search/driver.h"
 #include "search/state.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "search/driver.h"
 
 namespace signature {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -17,7 +18,6 @@
 #include "console/help.h"
 #include "console/play.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "io/clock.h"
 #include "io/input.h"
 #include "search/state.h"

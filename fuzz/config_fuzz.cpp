@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/fen.h"
 #include "board/setup.h"
 #include "board/validate.h"
 #include "console/config.h"
@@ -20,7 +21,6 @@
 #include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
 #include "io/log.h"
-#include "position/fen.h"
 #include "search/state.h"
 
 namespace {

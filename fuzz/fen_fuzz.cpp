@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/countmoves.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -19,7 +20,6 @@
 #include "board/validate.h"
 #include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
-#include "position/fen.h"
 
 namespace {
 

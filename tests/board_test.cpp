@@ -18,12 +18,12 @@
 
 #include "board/attack.h"
 #include "board/countmoves.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/testmove.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.

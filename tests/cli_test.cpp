@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "cli_util.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 #include "text/output.h"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 #include "tests/oracle.h"
 

@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/data.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.

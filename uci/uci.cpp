@@ -12,7 +12,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
-#include "position/fen.h"
+#include "board/fen.h"
 #include "search/driver.h"
 #include "search/search.h"
 #include "search/state.h"

@@ -1,4 +1,4 @@
-#include "position/fen.h"
+#include "board/fen.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/movegen.h"
+#include "io/words.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int read_number(const char*& s) {
     int v = 0;
     while (is_digit(*s)) {
-        v = v >= NUMBER_CAP / 10 ? NUMBER_CAP : v * 10 + (*s - '0');
+        v = io::append_digit(v, *s - '0', NUMBER_CAP);
         ++s;
     }
     return v;

@@ -112,6 +112,23 @@ std::vector<config_case> config_cases() {
         {"nullmove_book_and_hash", "Nullmove=3\nOwnBook=false\nBookDepth=12\nPonder=true\nHash = 128\n",
          nullmove_and_book, "Vorn.log"},
         {"hashsize_matches_hash", "Hashsize=64\n", hash_only, "Vorn.log"},
+        // numbers are exact up to 99999999 and stop there
+        {"numbers_exact_up_to_their_limit", "BookDepth=99999990\nHash=99999998\n",
+         [] {
+             settings s;
+             s.book_depth = 99999990;
+             s.hash = 99999998;
+             return s;
+         }(),
+         "Vorn.log"},
+        {"numbers_beyond_their_limit_stop_there", "BookDepth=100000000\nHash=999999990\n",
+         [] {
+             settings s;
+             s.book_depth = 99999999;
+             s.hash = 99999999;
+             return s;
+         }(),
+         "Vorn.log"},
         // a reduction beyond 9 is not taken
         {"nullmove_out_of_range_ignored", "Nullmove=12\n", settings{}, "Vorn.log"},
         // the rest of an overlong line is no setting of its own

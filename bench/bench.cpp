@@ -23,11 +23,11 @@
 
 #include "bench/signature.h"
 #include "bench/training.h"
+#include "board/fen.h"
 #include "board/perft.h"
-#include "console/console.h"
+#include "board/setup.h"
 #include "eval/tables.h"
 #include "io/input.h"
-#include "position/fen.h"
 #include "search/driver.h"
 #include "search/state.h"
 

@@ -5,9 +5,11 @@
 #include "board/bitboard.h"
 
 unsigned char direction[99][99];
-position p_test;
 
 namespace {
+
+// Scratch board used while the table is built.
+position p_test;
 
 bool playing(int sq) { return board[sq] == 0; }
 

@@ -9,16 +9,11 @@
 // direction[a][b] is non-zero when the playing squares a != b share a rank,
 // file or diagonal.
 extern unsigned char direction[99][99];
-// Scratch board used while the table is built.
-extern position p_test;
 
 // Fills `direction`; called once at start-up.
 void init_d_table();
 // 1 when a Black queen on q attacks a White king on k on an otherwise empty board.
 int attack2(int q, int k);
-
-// The alignment byte of a piece square and a king square.
-inline int direct(int a, int b) { return direction[a][b]; }
 
 // True when a piece of colour `By` (1 White, -1 Black) attacks sq on `b`.
 // The border (7) ends every ray, so no index outside 0..119 is read.

@@ -13,7 +13,6 @@ namespace bb {
 // Bit index of a mailbox playing square, and the mailbox square of a bit.
 constexpr int index_of(int sq) { return (rank_of(sq) - 1) * 8 + file_of(sq) - 1; }
 constexpr int square_of(int i) { return sq_of(i % 8 + 1, i / 8 + 1); }
-inline uint64_t bit_of(int sq) { return 1ULL << index_of(sq); }
 
 // The bit of each mailbox square, 0 for border squares.
 struct square_bits {
@@ -24,12 +23,16 @@ struct square_bits {
             bit[sq] = file >= 1 && file <= 8 && row >= 2 && row <= 9 ? 1ULL << index_of(sq) : 0;
         }
     }
-    constexpr uint64_t operator[](int sq) const { return bit[sq]; }
 };
 inline constexpr square_bits square_bit;
 
+// The bit of any mailbox index 0..119: the square's own bit, or no bit for a
+// border square, so that a ray or step that runs onto the border adds nothing.
+constexpr uint64_t bit_of(int sq) { return square_bit.bit[sq]; }
+
 static_assert(index_of(91) == 0 && index_of(98) == 7 && index_of(21) == 56 && index_of(28) == 63);
 static_assert(square_of(0) == 91 && square_of(63) == 28);
+static_assert(bit_of(91) == 1 && bit_of(28) == 1ULL << 63 && bit_of(90) == 0 && bit_of(99) == 0 && bit_of(0) == 0);
 
 constexpr uint64_t FILE_A = 0x0101010101010101ULL;
 constexpr uint64_t FILE_H = FILE_A << 7;

@@ -126,7 +126,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     constexpr bool W = Us == WHITE;
     constexpr int fwd = W ? -10 : 10, cap1 = W ? -9 : 9, cap2 = W ? -11 : 11;
     int* b = pos->board;
-    auto ok = [&](int t) { return tested ? !t_mv_B<Us>(pos, s, t) : (allowed & bb::square_bit[t]) != 0; };
+    auto ok = [&](int t) { return tested ? !t_mv_B<Us>(pos, s, t) : (allowed & bb::bit_of(t)) != 0; };
     const bool on_promo_rank = W ? (s >= 31 && s <= 38) : (s >= 81 && s <= 88);
 
     if (on_promo_rank) {
@@ -161,7 +161,7 @@ inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {
     const int* b = pos->board;
     for (const int d : {19, -19, 8, -8, 12, -12, 21, -21}) {
         const int t = s + d;
-        if (target<Us>(b[t]) && (allowed & bb::square_bit[t])) out.add(s, t, b[t], MV_NORMAL);
+        if (target<Us>(b[t]) && (allowed & bb::bit_of(t))) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
@@ -175,10 +175,10 @@ inline void slider_moves(position* pos, Sink& out, int s, const int (&dirs)[N], 
         if (pin_dir != 0 && d != pin_dir && d != -pin_dir) continue;
         int t = s + d;
         while (b[t] == 0) {
-            if (allowed & bb::square_bit[t]) out.add(s, t, 0, MV_NORMAL);
+            if (allowed & bb::bit_of(t)) out.add(s, t, 0, MV_NORMAL);
             t += d;
         }
-        if (enemy<Us>(b[t]) && (allowed & bb::square_bit[t])) out.add(s, t, b[t], MV_NORMAL);
+        if (enemy<Us>(b[t]) && (allowed & bb::bit_of(t))) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
@@ -238,7 +238,7 @@ inline void generate(position* pos, Sink& out) {
     for (int i = first; i <= last; ++i) {
         const int s = pos->piece_list[i];
         if (s == 0) continue;
-        const bool is_pinned = (pinned & bb::square_bit[s]) != 0;
+        const bool is_pinned = (pinned & bb::bit_of(s)) != 0;
         const int code = b[s] * Us;
         if (code == PAWN) {
             pawn_moves<Us>(pos, out, s, is_pinned, allowed);

@@ -12,16 +12,6 @@ undo_record movestack[STACK_SIZE];
 
 namespace {
 
-// What a piece of code x on square q contributes to `material`.
-inline int credit(int x, int q) {
-    return x > 0 ? value_piece[x + 7] + square_value[x + 7][q] : value_piece[x + 7] - square_value[x + 7][q];
-}
-
-// Key of a piece code on a square.
-inline uint64_t key_of(int code, int q) {
-    return code > 0 ? hashkeys[1][code - 1][q] : hashkeys[0][-code - 1][q];
-}
-
 // Castling squares by castling kind (2..5): king start index into `kings`,
 // rook start index into `rooks`, king and rook destinations.
 struct castle_squares {
@@ -31,37 +21,134 @@ constexpr castle_squares castle_table[6] = {
     {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 97, 96}, {0, 0, 93, 94}, {1, 3, 27, 26}, {1, 2, 23, 24},
 };
 
+// Every helper below handles a piece of colour C (1 White, -1 Black), so that
+// the tables of its colour are chosen when the code is compiled.
+
+// What a piece of code x on square q contributes to `material`.
+template <int C>
+inline int credit(int x, int q) {
+    return C == WHITE ? value_piece[x + 7] + square_value[x + 7][q] : value_piece[x + 7] - square_value[x + 7][q];
+}
+
+// Key of a piece code on a square.
+template <int C>
+inline uint64_t key_of(int code, int q) {
+    return C == WHITE ? hashkeys[1][code - 1][q] : hashkeys[0][-code - 1][q];
+}
+
+// Taking a move back restores the board, the slots, the piece list and the
+// square sets piece by piece; key and material come back from the undo record.
+
+// The square sets: a piece `code` appears on or leaves the squares of `bits`.
+template <int C>
+inline void flip_sets(position* p, int code, uint64_t bits) {
+    p->bb[code + 7] ^= bits;
+    p->occ[C == WHITE ? 1 : 0] ^= bits;
+}
+
+// Puts the piece `code` with slot s on the empty square sq.
+template <int C>
+inline void place(position* p, int code, int sq, int s) {
+    p->board[sq] = code;
+    p->slot[sq] = s;
+    p->piece_list[s] = sq;
+    flip_sets<C>(p, code, bb::bit_of(sq));
+}
+
+// Takes the piece `code` off sq; returns its slot, which is left empty.
+template <int C>
+inline int clear(position* p, int code, int sq) {
+    const int s = p->slot[sq];
+    p->piece_list[s] = 0;
+    p->slot[sq] = 0;
+    p->board[sq] = 0;
+    flip_sets<C>(p, code, bb::bit_of(sq));
+    return s;
+}
+
+// Moves the piece `code` with its slot from `from` to the empty square `to`.
+template <int C>
+inline void relocate(position* p, int code, int from, int to) {
+    const int s = p->slot[from];
+    p->slot[to] = s;
+    p->piece_list[s] = to;
+    p->slot[from] = 0;
+    p->piece_list[0] = 0;  // a king has no slot: keep the unused slot 0 clear
+    p->board[to] = code;
+    p->board[from] = 0;
+    flip_sets<C>(p, code, bb::bit_of(from) | bb::bit_of(to));
+}
+
+// Making a move changes the same and also the key and the material, which
+// are gathered here until the move is done so that they stay in registers.
+struct tally {
+    uint64_t key;
+    int material;
+};
+
+template <int C>
+inline void gain(tally& t, int code, int sq) {
+    t.key ^= key_of<C>(code, sq);
+    t.material += credit<C>(code, sq);
+}
+
+template <int C>
+inline void lose(tally& t, int code, int sq) {
+    t.key ^= key_of<C>(code, sq);
+    t.material -= credit<C>(code, sq);
+}
+
+template <int C>
+inline void put_piece(position* p, tally& t, int code, int sq, int s) {
+    place<C>(p, code, sq, s);
+    gain<C>(t, code, sq);
+}
+
+template <int C>
+inline int lift_piece(position* p, tally& t, int code, int sq) {
+    lose<C>(t, code, sq);
+    return clear<C>(p, code, sq);
+}
+
+template <int C>
+inline void move_piece(position* p, tally& t, int code, int from, int to) {
+    relocate<C>(p, code, from, to);
+    lose<C>(t, code, from);
+    gain<C>(t, code, to);
+}
+
+// Castling of kind 2..5 by colour Us, made (Do) or taken back; t takes the
+// change of key and material when it is made and is unused otherwise.
+template <bool Do, int Us>
+inline void castle(position* p, int kind, tally* t) {
+    constexpr int king = KING * Us, rook = ROOK * Us;
+    const castle_squares& c = castle_table[kind];
+    const int k0 = kings[c.king_index], r0 = rooks[c.rook_index];
+    const int king_from = Do ? k0 : c.king_to, king_to = Do ? c.king_to : k0;
+    const int rook_from = Do ? r0 : c.rook_to, rook_to = Do ? c.rook_to : r0;
+    // Both pieces leave before either lands: in Chess960 the king or the rook
+    // may start on its own destination or on the other's. The king has no slot.
+    p->board[king_from] = 0;
+    const int s = clear<Us>(p, rook, rook_from);
+    p->board[king_to] = king;
+    place<Us>(p, rook, rook_to, s);
+    flip_sets<Us>(p, king, bb::bit_of(king_from) ^ bb::bit_of(king_to));
+    (Us == WHITE ? p->w_king : p->b_king) = king_to;
+    if constexpr (Do) {
+        lose<Us>(*t, king, king_from);
+        gain<Us>(*t, king, king_to);
+        lose<Us>(*t, rook, rook_from);
+        gain<Us>(*t, rook, rook_to);
+    }
+}
+
+// The castling rights a move of colour Us takes away, noted in R for undo:
+// moving the king or a castling rook, or capturing the opponent's castling
+// rook on its start square (so that another rook arriving there later
+// cannot castle).
 template <int Us>
-inline void do_move(move_entry m, position* p) {
+inline void take_rights(position* p, undo_record& R, int piece, int from, int to, int captured) {
     constexpr bool W = Us == WHITE;
-    constexpr int U = W ? 1 : 0;  // index of the mover's occupancy set
-    const int n = p->stack_ply;
-    assert(n + 1 < STACK_SIZE);
-    const int from = m.from, to = m.to, type = m.type;
-    int* b = p->board;
-    const int piece = b[from];
-    const int S = b[to];
-    undo_record& R = movestack[n + 1];
-
-    p->halfmove_nr += 1;
-    p->stack_ply = n + 1;
-    ply += 1;
-    if (!W) zug_nr += 1;
-    if (n == 0) movestack[0].key = p->hash_key;
-    p->color = -p->color;
-
-    R.old_material = p->material;
-    R.old_fifty = p->fifty;
-    R.captured_slot = 0;
-    R.code = 0;
-    R.lost_rights = 0;
-    R.old_ep_field = static_cast<int16_t>(p->ep_field);
-
-    p->piece_count[m.captured + 5] -= 1;
-    p->fifty = (S != 0 || piece == Us) ? 0 : p->fifty + 1;
-    p->ep_field = 0;
-
-    // castling rights lost by moving the king or a castling rook
     if (piece == 6 * Us) {
         int& km = W ? p->w_king_moved : p->b_king_moved;
         if (km == 0) {
@@ -89,9 +176,7 @@ inline void do_move(move_entry m, position* p) {
             R.code = static_cast<int16_t>(W ? -2 : -5);
         }
     }
-    // Capturing a castling rook on its start square removes that right, so that
-    // another rook arriving there later cannot castle.
-    if (S == -4 * Us && (W ? p->b_king_moved : p->w_king_moved) == 0) {
+    if (captured == -4 * Us && (W ? p->b_king_moved : p->w_king_moved) == 0) {
         int& os = W ? p->b_short_rook_moved : p->w_short_rook_moved;
         int& ol = W ? p->b_long_rook_moved : p->w_long_rook_moved;
         if (to == rooks[W ? 3 : 1] && os == 0) {
@@ -102,117 +187,137 @@ inline void do_move(move_entry m, position* p) {
             R.lost_rights = 2;
         }
     }
+}
 
-    uint64_t key = p->hash_key ^ hash_side;
-    int material = p->material;
-    int* slot = p->slot;
-    int* list = p->piece_list;
+// Gives back the castling rights that the move of colour Us in R took away.
+template <int Us>
+inline void give_back_rights(position* p, const undo_record& R) {
+    switch (R.code) {
+        case -1: p->w_king_moved = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
+        case -2: p->w_king_moved = p->w_short_rook_moved = 0; break;
+        case -3: p->w_king_moved = p->w_long_rook_moved = 0; break;
+        case -4: p->b_king_moved = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
+        case -5: p->b_king_moved = p->b_short_rook_moved = 0; break;
+        case -6: p->b_king_moved = p->b_long_rook_moved = 0; break;
+        case -7: p->w_king_moved = 0; break;
+        case -8: p->b_king_moved = 0; break;
+        case MV_CASTLE_WK: p->w_king_moved = p->w_short_rook_moved = 0; break;
+        case MV_CASTLE_WQ: p->w_king_moved = p->w_long_rook_moved = 0; break;
+        case MV_CASTLE_BK: p->b_king_moved = p->b_short_rook_moved = 0; break;
+        case MV_CASTLE_BQ: p->b_king_moved = p->b_long_rook_moved = 0; break;
+        default: break;
+    }
+    constexpr bool W = Us == WHITE;
+    if (R.lost_rights == 1) (W ? p->b_short_rook_moved : p->w_short_rook_moved) = 0;
+    else if (R.lost_rights == 2) (W ? p->b_long_rook_moved : p->w_long_rook_moved) = 0;
+}
 
+template <int Us>
+inline void do_move(move_entry m, position* p) {
+    constexpr bool W = Us == WHITE;
+    const int n = p->stack_ply;
+    assert(n + 1 < STACK_SIZE);
+    const int from = m.from, to = m.to, type = m.type;
+    const int piece = p->board[from];
+    const int S = p->board[to];
+    undo_record& R = movestack[n + 1];
+
+    p->halfmove_nr += 1;
+    p->stack_ply = n + 1;
+    ply += 1;
+    if (!W) zug_nr += 1;
+    if (n == 0) movestack[0].key = p->hash_key;
+    p->color = -p->color;
+
+    R.from = static_cast<int16_t>(from);
+    R.to = static_cast<int16_t>(to);
+    R.captured = static_cast<int16_t>(S);
+    R.old_material = p->material;
+    R.old_fifty = p->fifty;
+    R.captured_slot = 0;
+    R.code = 0;
+    R.lost_rights = 0;
+    R.old_ep_field = static_cast<int16_t>(p->ep_field);
+
+    p->piece_count[m.captured + 5] -= 1;
+    p->fifty = (S != 0 || piece == Us) ? 0 : p->fifty + 1;
+    p->ep_field = 0;
+    take_rights<Us>(p, R, piece, from, to, S);
+
+    tally t{p->hash_key ^ hash_side, p->material};
     if (type == MV_NORMAL) {
-        const int s = slot[from];
-        R.captured_slot = static_cast<int16_t>(slot[to]);
-        list[slot[to]] = 0;  // slot 0 is never used, so clearing it for an empty square is harmless
-        slot[to] = s;
-        list[s] = to;
-        slot[from] = 0;
-        b[to] = piece;
-        b[from] = 0;
-        R.from = static_cast<int16_t>(from);
-        R.to = static_cast<int16_t>(to);
-        R.captured = static_cast<int16_t>(S);
-        material += credit(piece, to) - credit(piece, from);
-        key ^= key_of(piece, from) ^ key_of(piece, to);
-        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
-        p->bb[piece + 7] ^= ft;
-        p->occ[U] ^= ft;
-        if (S != 0) {
-            material -= credit(S, to);
-            key ^= key_of(S, to);
-            p->bb[S + 7] ^= bb::square_bit[to];
-            p->occ[1 - U] ^= bb::square_bit[to];
-        }
+        if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
+        move_piece<Us>(p, t, piece, from, to);
         if (piece == Us && to == from - 20 * Us) p->ep_field = from - 10 * Us;
         if (piece == 6 * Us) (W ? p->w_king : p->b_king) = to;
-        list[0] = 0;  // a king has no slot: keep the unused slot 0 clear
     } else if (type <= MV_CASTLE_BQ) {
+        // the move's own squares may be the king's or the rook's (Chess960):
+        // undo works from the king's
         const castle_squares& c = castle_table[type];
-        const int k0 = kings[c.king_index], r0 = rooks[c.rook_index];
-        const int kd = c.king_to, rd = c.rook_to;
-        const int s = slot[r0];
-        slot[r0] = 0;
-        slot[rd] = s;
-        list[s] = rd;
-        b[k0] = 0;
-        b[r0] = 0;
-        b[kd] = 6 * Us;
-        b[rd] = 4 * Us;
-        R.from = static_cast<int16_t>(k0);
-        R.to = static_cast<int16_t>(kd);
+        castle<true, Us>(p, type, &t);
+        R.from = static_cast<int16_t>(kings[c.king_index]);
+        R.to = static_cast<int16_t>(c.king_to);
         R.captured = 0;
         R.code = static_cast<int16_t>(type);
-        material += credit(6 * Us, kd) - credit(6 * Us, k0) + credit(4 * Us, rd) - credit(4 * Us, r0);
-        key ^= key_of(6 * Us, k0) ^ key_of(6 * Us, kd) ^ key_of(4 * Us, r0) ^ key_of(4 * Us, rd);
-        const uint64_t kb = bb::square_bit[k0] ^ bb::square_bit[kd], rb = bb::square_bit[r0] ^ bb::square_bit[rd];
-        p->bb[6 * Us + 7] ^= kb;
-        p->bb[4 * Us + 7] ^= rb;
-        p->occ[U] ^= kb ^ rb;
-        (W ? p->w_king : p->b_king) = kd;
         p->fifty = R.old_fifty + 1;  // castling never resets the counter
     } else if (type == MV_EP) {
-        const int c = to + 10 * Us;
-        R.captured_slot = static_cast<int16_t>(slot[c]);
-        list[slot[c]] = 0;
-        slot[c] = 0;
-        b[c] = 0;
-        const int s = slot[from];
-        slot[to] = s;
-        list[s] = to;
-        slot[from] = 0;
-        b[to] = Us;
-        b[from] = 0;
-        R.from = static_cast<int16_t>(from);
-        R.to = static_cast<int16_t>(to);
+        R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, -Us, to + 10 * Us));
+        move_piece<Us>(p, t, Us, from, to);
         R.captured = static_cast<int16_t>(-Us);
         R.code = MV_EP;
-        material += credit(Us, to) - credit(Us, from) - credit(-Us, c);
-        key ^= key_of(Us, from) ^ key_of(Us, to) ^ key_of(-Us, c);
-        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
-        p->bb[Us + 7] ^= ft;
-        p->occ[U] ^= ft;
-        p->bb[-Us + 7] ^= bb::square_bit[c];
-        p->occ[1 - U] ^= bb::square_bit[c];
     } else {
         // promotion: types 7..10 give 5..2, types 17..20 give -5..-2
         const int np = W ? 12 - type : type - 22;
         p->piece_count[Us + 5] -= 1;
         p->piece_count[np + 5] += 1;
-        R.from = static_cast<int16_t>(from);
-        R.to = static_cast<int16_t>(to);
-        R.captured = static_cast<int16_t>(S);
-        R.captured_slot = static_cast<int16_t>(slot[to]);
-        list[slot[to]] = 0;
-        b[from] = 0;
-        b[to] = np;
-        const int s = slot[from];
-        slot[to] = s;
-        list[s] = to;
-        slot[from] = 0;
+        if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
+        put_piece<Us>(p, t, np, to, lift_piece<Us>(p, t, Us, from));
         R.code = static_cast<int16_t>(type);
-        material += credit(np, to) - credit(Us, from);
-        key ^= key_of(np, to) ^ key_of(Us, from);
-        p->bb[Us + 7] ^= bb::square_bit[from];
-        p->bb[np + 7] ^= bb::square_bit[to];
-        p->occ[U] ^= bb::square_bit[from] | bb::square_bit[to];
-        if (S != 0) {
-            material -= credit(S, to);
-            key ^= key_of(S, to);
-            p->bb[S + 7] ^= bb::square_bit[to];
-            p->occ[1 - U] ^= bb::square_bit[to];
-        }
     }
-    p->material = material;
-    p->hash_key = key;
-    R.key = key;
+    p->material = t.material;
+    p->hash_key = t.key;
+    R.key = t.key;
+}
+
+// Takes back the last move, made by colour Us.
+template <int Us>
+inline void undo_move(position* p) {
+    const int n = p->stack_ply;
+    assert(n > 0);
+    const undo_record& R = movestack[n];
+    const int from = R.from, to = R.to, code = R.code;
+    const int* b = p->board;
+
+    p->stack_ply = n - 1;
+    p->halfmove_nr -= 1;
+    ply -= 1;
+    p->hash_key = movestack[n - 1].key;
+    if (Us == BLACK) zug_nr -= 1;
+    p->color = Us;
+
+    p->piece_count[R.captured + 5] += 1;
+    p->fifty = R.old_fifty;
+    p->material = R.old_material;
+    p->ep_field = R.old_ep_field;
+    if (b[to] == 6 * Us) (Us == WHITE ? p->w_king : p->b_king) = from;
+    give_back_rights<Us>(p, R);
+
+    if (code >= MV_CASTLE_WK && code <= MV_CASTLE_BQ) {
+        castle<false, Us>(p, code, nullptr);
+    } else if (code == MV_EP) {
+        relocate<Us>(p, Us, to, from);
+        place<-Us>(p, -Us, to + 10 * Us, R.captured_slot);
+    } else {
+        if (code >= MV_PROMO_WQ) {
+            const int np = b[to];
+            p->piece_count[np + 5] -= 1;
+            p->piece_count[Us + 5] += 1;
+            place<Us>(p, Us, from, clear<Us>(p, np, to));
+        } else {
+            relocate<Us>(p, b[to], to, from);
+        }
+        if (R.captured != 0) place<-Us>(p, R.captured, to, R.captured_slot);
+    }
 }
 
 }  // namespace
@@ -225,123 +330,13 @@ void domove(move_entry move, position* pos) {
     VORN_ASSERT_RECORD(pos);
 }
 
-void undomove(position* p) {
-    const int n = p->stack_ply;
-    assert(n > 0);
-    const undo_record& R = movestack[n];
-    const int from = R.from, to = R.to, code = R.code;
-    int* b = p->board;
-    int* slot = p->slot;
-    int* list = p->piece_list;
-
-    p->stack_ply = n - 1;
-    p->halfmove_nr -= 1;
-    ply -= 1;
-    p->hash_key = movestack[n - 1].key;
-    if (p->color == WHITE) zug_nr -= 1;
-    p->color = -p->color;
-    const int us = p->color;
-    const int U = us == WHITE ? 1 : 0;
-
-    p->piece_count[R.captured + 5] += 1;
-    p->fifty = R.old_fifty;
-    p->material = R.old_material;
-    p->ep_field = R.old_ep_field;
-
-    if (b[to] == 6) p->w_king = from;
-    else if (b[to] == -6) p->b_king = from;
-
-    switch (code) {
-        case -1: p->w_king_moved = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
-        case -2: p->w_king_moved = p->w_short_rook_moved = 0; break;
-        case -3: p->w_king_moved = p->w_long_rook_moved = 0; break;
-        case -4: p->b_king_moved = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
-        case -5: p->b_king_moved = p->b_short_rook_moved = 0; break;
-        case -6: p->b_king_moved = p->b_long_rook_moved = 0; break;
-        case -7: p->w_king_moved = 0; break;
-        case -8: p->b_king_moved = 0; break;
-        default: break;
-    }
-    if (R.lost_rights == 1) (us == WHITE ? p->b_short_rook_moved : p->w_short_rook_moved) = 0;
-    else if (R.lost_rights == 2) (us == WHITE ? p->b_long_rook_moved : p->w_long_rook_moved) = 0;
-
-    if (code >= MV_CASTLE_WK && code <= MV_CASTLE_BQ) {
-        const castle_squares& c = castle_table[code];
-        const int k0 = kings[c.king_index], r0 = rooks[c.rook_index];
-        const int kd = c.king_to, rd = c.rook_to;
-        const int s = slot[rd];
-        slot[rd] = 0;
-        slot[r0] = s;
-        list[s] = r0;
-        b[kd] = 0;
-        b[rd] = 0;
-        b[k0] = 6 * us;
-        b[r0] = 4 * us;
-        const uint64_t kb = bb::square_bit[k0] ^ bb::square_bit[kd], rb = bb::square_bit[r0] ^ bb::square_bit[rd];
-        p->bb[6 * us + 7] ^= kb;
-        p->bb[4 * us + 7] ^= rb;
-        p->occ[U] ^= kb ^ rb;
-        if (us == WHITE) {
-            p->w_king = k0;
-            p->w_king_moved = 0;
-            (code == MV_CASTLE_WK ? p->w_short_rook_moved : p->w_long_rook_moved) = 0;
-        } else {
-            p->b_king = k0;
-            p->b_king_moved = 0;
-            (code == MV_CASTLE_BK ? p->b_short_rook_moved : p->b_long_rook_moved) = 0;
-        }
-    } else if (code == MV_EP) {
-        const int s = slot[to];
-        slot[from] = s;
-        list[s] = from;
-        b[from] = us;
-        b[to] = 0;
-        slot[to] = 0;
-        const int c = to + 10 * us;
-        b[c] = -us;
-        slot[c] = R.captured_slot;
-        list[R.captured_slot] = c;
-        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
-        p->bb[us + 7] ^= ft;
-        p->occ[U] ^= ft;
-        p->bb[-us + 7] ^= bb::square_bit[c];
-        p->occ[1 - U] ^= bb::square_bit[c];
-    } else if (code >= MV_PROMO_WQ) {
-        const int np = b[to];
-        p->bb[us + 7] ^= bb::square_bit[from];
-        p->bb[np + 7] ^= bb::square_bit[to];
-        p->occ[U] ^= bb::square_bit[from] | bb::square_bit[to];
-        if (R.captured != 0) {
-            p->bb[R.captured + 7] ^= bb::square_bit[to];
-            p->occ[1 - U] ^= bb::square_bit[to];
-        }
-        p->piece_count[np + 5] -= 1;
-        p->piece_count[us + 5] += 1;
-        b[from] = us;
-        const int s = slot[to];
-        slot[from] = s;
-        list[s] = from;
-        slot[to] = R.captured_slot;
-        if (R.captured_slot != 0) list[R.captured_slot] = to;
-        b[to] = R.captured;
-    } else {
-        const uint64_t ft = bb::square_bit[from] | bb::square_bit[to];
-        p->bb[b[to] + 7] ^= ft;
-        p->occ[U] ^= ft;
-        if (R.captured != 0) {
-            p->bb[R.captured + 7] ^= bb::square_bit[to];
-            p->occ[1 - U] ^= bb::square_bit[to];
-        }
-        b[from] = b[to];
-        const int s = slot[to];
-        slot[from] = s;
-        list[s] = from;
-        slot[to] = R.captured_slot;
-        if (R.captured_slot != 0) list[R.captured_slot] = to;
-        b[to] = R.captured;
-        list[0] = 0;
-    }
-    VORN_ASSERT_RECORD(p);
+void undomove(position* pos) {
+    // the side to move now is the one that did not make the last move
+    if (pos->color == WHITE)
+        undo_move<BLACK>(pos);
+    else
+        undo_move<WHITE>(pos);
+    VORN_ASSERT_RECORD(pos);
 }
 
 void trim_history(position* pos, int keep) {

@@ -1,17 +1,13 @@
 #include "board/perft.h"
 
-#include <cstdio>
+#include <cassert>
 
 #include "board/countmoves.h"
 #include "board/makemove.h"
-#include "board/movegen.h"
-#include "text/output.h"
 
 uint64_t nodes;
 uint64_t upper;
 uint64_t lower;
-uint64_t result[256];
-uint64_t result2[256];
 
 int perft(position* pos, int depth) {
     if (depth == 0) return count_legal_moves(pos);
@@ -26,8 +22,6 @@ int perft(position* pos, int depth) {
     return n;
 }
 
-int perft_total(position* pos, int depth) { return perft(pos, depth); }
-
 int bench(position* pos, int depth) {
     const int r = perft(pos, depth);
     upper = nodes + static_cast<uint64_t>(r);
@@ -38,61 +32,18 @@ int bench(position* pos, int depth) {
     return r;
 }
 
-namespace {
-
-// The split shared by divide and divide2: each move's total below it is added
-// to `upper`, and printed after the move's squares or stored in `result`.
-int split(position* pos, int depth, bool print) {
-    if (depth == 0) return count_legal_moves(pos);
-    move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
+    assert(depth >= 1);
+    const uint64_t running = nodes;
+    const int n = makemovelist(pos, moves);
     for (int i = 0; i < n; ++i) {
-        if (print) {
-            translate(list[i].from);
-            translate(list[i].to);
-        }
-        domove(list[i], pos);
-        const int r = perft(pos, depth - 1);
-        nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
-        upper += nodes;
-        if (print) std::printf(" %llu\n", static_cast<unsigned long long>(nodes));
-        else result[i] = nodes;
-        undomove(pos);
+        domove(moves[i], pos);
         nodes = 0;
+        const int r = perft(pos, depth - 1);
+        counts[i] = nodes + static_cast<uint64_t>(static_cast<int64_t>(r));
+        undomove(pos);
     }
-    return n;
-}
-
-}  // namespace
-
-int divide(position* pos, int depth) { return split(pos, depth, true); }
-
-int divide2(position* pos, int depth) { return split(pos, depth, false); }
-
-int divide3(position* pos, int depth) {
-    move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
-    if (n > 0) {
-        for (int i = 0; i < n; ++i) {
-            domove(list[i], pos);
-            const int r = perft(pos, depth - 1);
-            nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
-            lower += nodes;
-            result2[i] = nodes;
-            undomove(pos);
-            nodes = 0;
-        }
-        std::printf("\n");
-        for (int i = 0; i < n; ++i) {
-            translate(list[i].from);
-            translate(list[i].to);
-            std::printf(" %llu\n", static_cast<unsigned long long>(result[i] - result2[i]));
-        }
-    } else {
-        std::printf("\n");
-    }
-    std::printf("\nMoves: %u", static_cast<unsigned>(n));
-    std::printf("\nNodes: %llu", static_cast<unsigned long long>(upper - lower));
+    nodes = running;
     return n;
 }
 

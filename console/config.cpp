@@ -7,6 +7,7 @@
 #include "search/state.h"
 #include "io/lines.h"
 #include "io/log.h"
+#include "io/words.h"
 
 int own_book = 0;
 int book_depth = 0;
@@ -35,7 +36,7 @@ int number_value(const char* line) {
     const char* s = value_text(line);
     if (s == nullptr) return 0;
     int v = 0;
-    for (; *s >= '0' && *s <= '9'; ++s) v = v >= NUMBER_CAP / 10 ? NUMBER_CAP : v * 10 + (*s - '0');
+    for (; *s >= '0' && *s <= '9'; ++s) v = io::append_digit(v, *s - '0', NUMBER_CAP);
     return v;
 }
 

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "board/attack.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "board/setup.h"
 #include "console/config.h"
 #include "console/help.h"
 #include "console/play.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "io/clock.h"
 #include "io/input.h"
 #include "search/state.h"
@@ -42,15 +42,31 @@ int perft_depth(const char* line) {
     return n;
 }
 
+// One line of a split: the move's squares and its count.
+void print_split_line(const move_entry& m, uint64_t count) {
+    translate(m.from);
+    translate(m.to);
+    std::printf(" %llu\n", static_cast<unsigned long long>(count));
+}
+
 // Lists the legal moves of the position each with the count 1, as the split
 // of one ply.
 int list_one_ply(position* pos) {
     std::printf("\n");
     const int n = makemovelist(pos, console_list);
+    for (int i = 0; i < n; ++i) print_split_line(console_list[i], 1);
+    return n;
+}
+
+// The split of the positions 1 to depth plies below each move, printed; the
+// sum of the counts goes to total.
+int print_divide(position* pos, int depth, uint64_t* total) {
+    uint64_t counts[MAX_MOVES];
+    const int n = divide(pos, depth, console_list, counts);
+    *total = 0;
     for (int i = 0; i < n; ++i) {
-        translate(console_list[i].from);
-        translate(console_list[i].to);
-        std::printf(" %d\n", 1);
+        print_split_line(console_list[i], counts[i]);
+        *total += counts[i];
     }
     return n;
 }
@@ -66,7 +82,7 @@ void run_perft(position* pos, const char* line, bool total) {
     }
     const uint64_t start = now_ms();
     if (n == 1) {
-        const int r = perft_total(pos, 1);
+        const int r = perft(pos, 1);
         std::printf("\nPerft (1): %d nodes", r);
     } else {
         bench(pos, n - 1);
@@ -81,10 +97,9 @@ void run_perft(position* pos, const char* line, bool total) {
 void cmd_perft(position* pos, const char* line) { run_perft(pos, line, false); }
 void cmd_perft2(position* pos, const char* line) { run_perft(pos, line, true); }
 
+// "divide N": each move's share of the count N plies deep, the difference of
+// the splits N - 1 and N - 2 plies below it.
 void cmd_divide(position* pos, const char* line) {
-    std::memset(result, 0, sizeof result);
-    std::memset(result2, 0, sizeof result2);
-    nodes = lower = upper = 0;
     const int n = perft_depth(line);
     if (n <= 0) {
         std::printf("\nwrong input for divide\n");
@@ -92,18 +107,28 @@ void cmd_divide(position* pos, const char* line) {
         const int m = list_one_ply(pos);
         std::printf("Moves: %d\n", m);
     } else if (n == 2) {
-        const int m = divide(pos, 1);
+        uint64_t total = 0;
+        const int m = print_divide(pos, 1, &total);
         std::printf("Moves: %d\n", m);
-        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(upper));
+        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(total));
     } else {
-        divide2(pos, n - 1);
-        nodes = 0;
-        divide3(pos, n - 2);
+        uint64_t deeper[MAX_MOVES], shallower[MAX_MOVES];
+        const int m = divide(pos, n - 1, console_list, deeper);
+        divide(pos, n - 2, console_list, shallower);
+        uint64_t total = 0;
+        std::printf("\n");
+        for (int i = 0; i < m; ++i) {
+            print_split_line(console_list[i], deeper[i] - shallower[i]);
+            total += deeper[i] - shallower[i];
+        }
+        std::printf("\nMoves: %u", static_cast<unsigned>(m));
+        std::printf("\nNodes: %llu", static_cast<unsigned long long>(total));
     }
 }
 
+// "divide2 N": each move's total over the plies below it, up to N plies
+// from the position, and the grand total.
 void cmd_divide2(position* pos, const char* line) {
-    upper = nodes = 0;
     std::printf("\n");
     const int n = perft_depth(line);
     if (n <= 0) return;
@@ -111,8 +136,9 @@ void cmd_divide2(position* pos, const char* line) {
         const int m = list_one_ply(pos);
         std::printf("Nodes: %d\n", m);
     } else {
-        const int r = divide(pos, n - 1);
-        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(upper + static_cast<unsigned long long>(r)));
+        uint64_t total = 0;
+        const int m = print_divide(pos, n - 1, &total);
+        std::printf("Nodes: %llu\n", static_cast<unsigned long long>(total + static_cast<uint64_t>(m)));
     }
 }
 
@@ -186,11 +212,6 @@ bool read_int_argument(const char* line, int* out) {
     if (!is_space(*end) && !is_line_end(*end)) return false;
     *out = static_cast<int>(v);
     return true;
-}
-
-void setup_tables() {
-    init_d_table();
-    init_hash();
 }
 
 // The log's header records the settings as they stand after Vorn.cfg.

@@ -21,10 +21,6 @@ extern const int diagnostic_command_count;
 // range of an int).
 bool read_int_argument(const char* line, int* out);
 
-// Builds the tables every part of the engine reads: the alignment table and
-// the keys. Called once per process, before any position is set up.
-void setup_tables();
-
 // The program's start-up: settings, the console position at the start
 // position, the tables, the banner, piece values, Vorn.cfg and the log.
 void start_up(position* console_pos);

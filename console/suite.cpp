@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/fen.h"
 #include "board/perft.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "io/clock.h"
 #include "io/lines.h"
 #include "search/state.h"

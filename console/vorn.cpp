@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/setup.h"
 #include "console/console.h"
 #include "eval/tables.h"
 #include "search/signature.h"

@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
+#include "board/fen.h"
+#include "board/setup.h"
 #include "board/validate.h"
 #include "console/config.h"
-#include "console/console.h"
 #include "console/suite.h"
 #include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
 #include "io/log.h"
-#include "position/fen.h"
 #include "search/state.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <string>
 
 #include "board/countmoves.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/setup.h"
 #include "board/validate.h"
-#include "console/console.h"
 #include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
-#include "position/fen.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ int64_t leading_number(const std::string& w, int64_t cap) {
     bool negative = false;
     if (i < w.size() && (w[i] == '-' || w[i] == '+')) negative = w[i++] == '-';
     int64_t v = 0;
-    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = v >= cap / 10 ? cap : v * 10 + (w[i] - '0');
+    for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = append_digit(v, w[i] - '0', cap);
     return negative ? -v : v;
 }
 

@@ -12,6 +12,14 @@ namespace io {
 // ends), each whole, whatever its length.
 std::vector<std::string> words_of(const std::string& line);
 
+// The number v (0 <= v <= cap) with one more decimal digit behind it: exact
+// while it stays within cap, cap beyond it, so that a long run of digits
+// saturates instead of overflowing.
+template <typename T>
+constexpr T append_digit(T v, int digit, T cap) {
+    return v > cap / 10 || (v == cap / 10 && digit > cap % 10) ? cap : v * 10 + digit;
+}
+
 // A decimal integer: leading blanks and a sign, then digits up to the first
 // other character; no digits give 0. The value saturates at +-cap.
 int64_t leading_number(const std::string& word, int64_t cap);

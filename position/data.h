@@ -19,8 +19,12 @@ constexpr int BLACK = -1;
 static_assert(sq_of(1, 8) == 21 && sq_of(8, 8) == 28 && sq_of(1, 1) == 91 && sq_of(8, 1) == 98);
 static_assert(sq_of(5, 5) == 55 && file_of(95) == 5 && rank_of(95) == 1);
 
-// One chess position. A plain aggregate: a byte copy gives an independent,
-// complete position.
+// One chess position. A plain aggregate that copies byte for byte, but a copy
+// is not independent of the original: the undo records of the moves made
+// since set-up live in the program-wide undo stack (`movestack`), which both
+// share. Moves made on one record overwrite the entries the other would need
+// to take its own moves back, so moves are made and taken back on only one
+// record at a time; a copy serves as a snapshot to read or to restore.
 struct position {
     int null_cut[64];      // per-ply verified null-move cutoff flags of the search
     int board[120];        // piece code of every square, 7 on the border

@@ -40,7 +40,7 @@ int64_t clock_number(const char* line, size_t len, size_t i) {
         ++i;
     }
     int64_t v = 0;
-    for (; i < len && line[i] >= '0' && line[i] <= '9'; ++i) v = v >= CLOCK_CAP / 10 ? CLOCK_CAP : v * 10 + (line[i] - '0');
+    for (; i < len && line[i] >= '0' && line[i] <= '9'; ++i) v = io::append_digit(v, line[i] - '0', CLOCK_CAP);
     return negative ? -v : v;
 }
 

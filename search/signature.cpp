@@ -4,12 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "io/input.h"
 #include "io/log.h"
-#include "position/fen.h"
 
 namespace signature {
 

@@ -18,12 +18,12 @@
 
 #include "board/attack.h"
 #include "board/countmoves.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/testmove.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.
@@ -319,13 +319,13 @@ bool naive_attacked(const position* p, int sq, int by) {
 // Alignment table and attack tests
 
 TEST(BoardDirection, Table) {
-    EXPECT_NE(direct(21, 98), 0);
-    EXPECT_NE(direct(28, 91), 0);
-    EXPECT_EQ(direct(22, 98), 0);
-    EXPECT_EQ(direct(21, 21), 0);
-    EXPECT_NE(direct(95, 91), 0);
-    EXPECT_NE(direct(25, 95), 0);
-    EXPECT_EQ(direct(97, 85), 0);
+    EXPECT_NE(direction[21][98], 0);
+    EXPECT_NE(direction[28][91], 0);
+    EXPECT_EQ(direction[22][98], 0);
+    EXPECT_EQ(direction[21][21], 0);
+    EXPECT_NE(direction[95][91], 0);
+    EXPECT_NE(direction[25][95], 0);
+    EXPECT_EQ(direction[97][85], 0);
     for (int a = 0; a < 99; ++a) {
         for (int b = 0; b < 99; ++b) {
             bool aligned = false;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 namespace {

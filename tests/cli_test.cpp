@@ -2,15 +2,19 @@
 // directory, fed typed lines, and its whole screen is compared.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "cli_util.h"
 #include "eval/tables.h"
-#include "position/fen.h"
+#include "test_util.h"
 #include "text/output.h"
 
 namespace {
@@ -330,6 +334,77 @@ TEST(CliTranscript, SeeAnswerShape) {
     while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
     EXPECT_GT(digits, 0u);
     EXPECT_EQ(rest.substr(digits), "\n" + cli::PROMPT);
+}
+
+// The perft lines with their time blanked out, since it varies from run to run.
+std::string mask_perft_times(const std::string& screen) {
+    static const std::regex time_field(R"(Time: [0-9]+\.[0-9]{3} s)");
+    return std::regex_replace(screen, time_field, "Time: t s");
+}
+
+// Divide lines of the legal moves of k7/7P/8/8/8/8/8/K7 w with their counts.
+std::string split_lines(const std::vector<int>& counts) {
+    static const char* const moves[] = {"a1b1", "a1a2", "a1b2", "h7h8", "h7h8", "h7h8", "h7h8"};
+    std::string s;
+    for (size_t i = 0; i < counts.size(); ++i) s += std::string(moves[i]) + " " + std::to_string(counts[i]) + "\n";
+    return s;
+}
+
+// Every counting word in every form of its text: a White king in the corner
+// and a pawn about to promote, whose four promotions share one move text
+// (queen, rook, bishop, knight in this order); then a mated side, which has
+// no move to split.
+TEST(CliCounting, PerftAndDivideScreens) {
+    const std::vector<step> steps = {
+        {"setboard k7/7P/8/8/8/8/8/K7 w - - 0 1", ""},
+        {"divide 1", "\n" + split_lines({1, 1, 1, 1, 1, 1, 1}) + "Moves: 7\n"},
+        {"divide 2", split_lines({3, 3, 3, 2, 2, 3, 3}) + "Moves: 7\nNodes: 19\n"},
+        {"divide 3", "\n" + split_lines({27, 27, 36, 46, 34, 27, 15}) + "\nMoves: 7\nNodes: 212"},
+        {"divide2 1", "\n\n" + split_lines({1, 1, 1, 1, 1, 1, 1}) + "Nodes: 7\n"},
+        {"divide2 2", "\n" + split_lines({3, 3, 3, 2, 2, 3, 3}) + "Nodes: 26\n"},
+        {"divide2 3", "\n" + split_lines({30, 30, 39, 48, 36, 30, 18}) + "Nodes: 238\n"},
+        {"perft 1", "\nPerft (1): 7 nodes, Time: t s"},
+        {"perft 2", "\nPerft (2): 19, Time: t s"},
+        {"perft 3", "\nPerft (3): 212, Time: t s"},
+        {"perft2 1", "\nPerft (1): 7 nodes, Time: t s"},
+        {"perft2 3", "\nPerft (2): 3 total nodes: 238, Time: t s"},
+        {"setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", ""},
+        {"divide 1", "\nMoves: 0\n"},
+        {"divide 2", "Moves: 0\nNodes: 0\n"},
+        {"divide 3", "\n\nMoves: 0\nNodes: 0"},
+        {"divide2 1", "\n\nNodes: 0\n"},
+        {"divide2 2", "\nNodes: 0\n"},
+        {"perft 1", "\nPerft (1): 0 nodes, Time: t s"},
+        {"perft 3", "\nPerft (3): 0, Time: t s"},
+    };
+    const cli::result r = cli::converse(cli::typed_lines(steps));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(mask_perft_times(r.out), cli::screen_of(steps));
+}
+
+// The split of the start position four plies deep, line by line, against
+// the counts found move by move.
+TEST(CliCounting, DivideSplitsTheStartPosition) {
+    static position p;
+    init(&p);
+    ASSERT_EQ(fenread(&p, START_FEN), FEN_OK);
+    move_entry list[MAX_MOVES];
+    const int n = makemovelist(&p, list);
+    std::string lines;
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        domove(list[i], &p);
+        const uint64_t below = perft_leaves(&p, 3);
+        undomove(&p);
+        lines += testutil::move_text(list[i].from, list[i].to, 0) + " " + std::to_string(below) + "\n";
+        total += below;
+    }
+    ASSERT_EQ(total, 197281u);
+    const std::vector<step> steps = {
+        {"divide 4", "\n" + lines + "\nMoves: 20\nNodes: 197281"},
+    };
+    const cli::result r = cli::converse(cli::typed_lines(steps));
+    EXPECT_EQ(r.out, cli::screen_of(steps));
 }
 
 // Typed moves with the engine's reply, "undo" and the undo-stack listing.

@@ -55,6 +55,13 @@ settings with_values(std::initializer_list<std::pair<int, int>> changes) {
     return s;
 }
 
+settings book_and_hash(int book_depth, int hash) {
+    settings s;
+    s.book_depth = book_depth;
+    s.hash = hash;
+    return s;
+}
+
 enum : int { WP, WN, WB, WR, WQ, BQ, BR, BB, BN, BP };
 
 struct config_case {
@@ -112,6 +119,11 @@ std::vector<config_case> config_cases() {
         {"nullmove_book_and_hash", "Nullmove=3\nOwnBook=false\nBookDepth=12\nPonder=true\nHash = 128\n",
          nullmove_and_book, "Vorn.log"},
         {"hashsize_matches_hash", "Hashsize=64\n", hash_only, "Vorn.log"},
+        // numbers are exact up to 99999999 and stop there
+        {"numbers_exact_up_to_their_limit", "BookDepth=99999990\nHash=99999998\n", book_and_hash(99999990, 99999998),
+         "Vorn.log"},
+        {"numbers_beyond_their_limit_stop_there", "BookDepth=100000000\nHash=999999990\n",
+         book_and_hash(99999999, 99999999), "Vorn.log"},
         // a reduction beyond 9 is not taken
         {"nullmove_out_of_range_ignored", "Nullmove=12\n", settings{}, "Vorn.log"},
         // the rest of an overlong line is no setting of its own

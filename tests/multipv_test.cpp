@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "position/fen.h"
+#include "board/fen.h"
 #include "search/multipv.h"
 #include "search/strength.h"
 #include "search_util.h"

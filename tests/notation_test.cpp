@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
+#include "board/fen.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 #include "text/output.h"
 

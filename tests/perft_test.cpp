@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 #include "tests/oracle.h"
 
@@ -173,10 +173,7 @@ const console_case console_cases[] = {
 };
 
 // Clears every perft counter as the console does before a run.
-void reset_counters() {
-    nodes = upper = lower = 0;
-    for (int i = 0; i < 256; ++i) result[i] = result2[i] = 0;
-}
+void reset_counters() { nodes = upper = lower = 0; }
 
 }  // namespace
 
@@ -200,9 +197,10 @@ TEST(PerftConsoleTest, BenchDifferenceIsTheLeafCount) {
     }
 }
 
-// divide2 then divide3, as the console's "divide" runs them: each move's
-// share is the count below it, the shares add up to the leaf count, and the
-// printed lines say so.
+// The splits one ply apart, as the console's "divide" takes them: each move's
+// count is its total over the plies below it, the difference of the two is
+// its exact share of the count depth plies deep, and the shares add up to the
+// leaf count. The running counter and the position are left as they were.
 TEST(PerftConsoleTest, DividePairSplitsTheLeafCount) {
     for (const console_case& c : console_cases) {
         for (const int depth : {3, c.depth}) {
@@ -211,28 +209,29 @@ TEST(PerftConsoleTest, DividePairSplitsTheLeafCount) {
             const position before = p;
             const std::vector<split_entry> split = engine_split(&p, depth);
 
-            reset_counters();
-            const int n2 = divide2(&p, depth - 1);
-            nodes = 0;
-            testing::internal::CaptureStdout();
-            const int n3 = divide3(&p, depth - 2);
-            const std::string printed = testing::internal::GetCapturedStdout();
+            move_entry deeper_moves[MAX_MOVES], shallower_moves[MAX_MOVES];
+            uint64_t deeper[MAX_MOVES], shallower[MAX_MOVES];
+            nodes = 12345;
+            const int n2 = divide(&p, depth - 1, deeper_moves, deeper);
+            const int n3 = divide(&p, depth - 2, shallower_moves, shallower);
+            EXPECT_EQ(nodes, 12345u);
 
             ASSERT_EQ(n2, static_cast<int>(split.size()));
             ASSERT_EQ(n3, n2);
             uint64_t sum = 0;
-            std::string expected = "\n";
             for (int i = 0; i < n2; ++i) {
-                EXPECT_EQ(result[i] - result2[i], split[i].second) << split[i].first;
-                sum += result[i] - result2[i];
-                // the console prints from and to squares, no promotion letter
-                expected += split[i].first.substr(0, 4) + " " + std::to_string(split[i].second) + "\n";
+                EXPECT_EQ(testutil::move_text(deeper_moves[i].from, deeper_moves[i].to, deeper_moves[i].type),
+                          split[i].first);
+                EXPECT_EQ(testutil::fields_of(shallower_moves[i]), testutil::fields_of(deeper_moves[i]));
+                domove(deeper_moves[i], &p);
+                uint64_t below = 0;
+                for (int d = 1; d < depth; ++d) below += perft_leaves(&p, d);
+                undomove(&p);
+                EXPECT_EQ(deeper[i], below) << split[i].first;
+                EXPECT_EQ(deeper[i] - shallower[i], split[i].second) << split[i].first;
+                sum += deeper[i] - shallower[i];
             }
-            const uint64_t leaves = perft_leaves(&p, depth);
-            EXPECT_EQ(sum, leaves);
-            EXPECT_EQ(upper - lower, leaves);
-            expected += "\nMoves: " + std::to_string(n2) + "\nNodes: " + std::to_string(leaves);
-            EXPECT_EQ(printed, expected);
+            EXPECT_EQ(sum, perft_leaves(&p, depth));
             EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         }
     }

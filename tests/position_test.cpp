@@ -9,12 +9,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/data.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.
@@ -156,8 +156,11 @@ TEST(PositionFen, Fields) {
         {"4k3/8/8/8/8/8/8/4K3 w - - 7;12", 1, none, 0, 7, 12, 23},
         // a square on neither rank 3 nor 6 is no en-passant field and stops the reading
         {"4k3/8/8/8/8/8/8/4K3 w - e4 5 10", 1, none, 0, 0, 0, 1},
-        // counters far beyond any game saturate instead of overflowing
+        // counters far beyond any game saturate instead of overflowing; up to
+        // the limit they are read exactly
         {"4k3/8/8/8/8/8/8/4K3 w - - 123456789012 99999999999", 1, none, 0, 99999999, 99999999, 199999997},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 99999998 99999990", 1, none, 0, 99999998, 99999990, 199999979},
+        {"4k3/8/8/8/8/8/8/4K3 b - - 99999999 100000000", -1, none, 0, 99999999, 99999999, 199999998},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/fen.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "tests/oracle.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "cli_util.h"
 #include "eval/tables.h"
-#include "position/fen.h"
 #include "test_util.h"
 
 namespace {

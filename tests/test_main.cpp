@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "console/console.h"
+#include "board/setup.h"
 #include "io/input.h"
 #include "eval/tables.h"
 

@@ -19,7 +19,7 @@
 #include "board/movegen.h"
 #include "eval/tables.h"
 #include "position/data.h"
-#include "position/fen.h"
+#include "board/fen.h"
 
 namespace testutil {
 

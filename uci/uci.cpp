@@ -13,7 +13,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
-#include "position/fen.h"
+#include "board/fen.h"
 #include "search/driver.h"
 #include "search/multipv.h"
 #include "search/poll.h"

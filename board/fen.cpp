@@ -1,4 +1,4 @@
-#include "position/fen.h"
+#include "board/fen.h"
 
 #include <cstring>
 
@@ -6,6 +6,7 @@
 #include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/movegen.h"
+#include "io/words.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int read_number(const char*& s) {
     int v = 0;
     while (is_digit(*s)) {
-        v = v >= NUMBER_CAP / 10 ? NUMBER_CAP : v * 10 + (*s - '0');
+        v = io::append_digit(v, *s - '0', NUMBER_CAP);
         ++s;
     }
     return v;
@@ -75,6 +76,26 @@ const char* read_placement(fen_work& w, const char* s) {
     return s;
 }
 
+// Shredder-FEN castling letters of one colour, from the h-file down ("HA",
+// "ha"): each names the file of a castling rook on that colour's back rank.
+// A rook on the g- or h-file, or beyond the king from the c-file on, castles
+// on the king side.
+const char* read_rook_files(fen_work& w, const char* s, int colour) {
+    const bool white = colour == 1;
+    const char a = white ? 'A' : 'a';
+    const int king = white ? w.w_king : w.b_king;
+    for (char letter = static_cast<char>(a + 7); letter >= a; --letter) {
+        if (*s != letter) continue;
+        const int sq = (white ? 91 : 21) + (letter - a);
+        (white ? w.w_king_moved : w.b_king_moved) = 0;
+        const bool king_side = letter >= a + 6 || (letter >= a + 2 && king < sq);
+        if (king_side) { (white ? w.w_short : w.b_short) = 0; w.rooks[white ? 1 : 3] = sq; }
+        else { (white ? w.w_long : w.b_long) = 0; w.rooks[white ? 0 : 2] = sq; }
+        ++s;
+    }
+    return s;
+}
+
 // Castling letters: KQkq in this order, then, with Chess960 on, the files of
 // the castling rooks.
 const char* read_castling(fen_work& w, const char* s) {
@@ -102,25 +123,8 @@ const char* read_castling(fen_work& w, const char* s) {
     if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = wk_home ? outermost(91, 1, w.w_king, 4) : 0; ++s; }
     if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = bk_home ? outermost(28, -1, w.b_king, -4) : 0; ++s; }
     if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = bk_home ? outermost(21, 1, w.b_king, -4) : 0; ++s; }
-    for (char letter = 'H'; letter >= 'A'; --letter) {
-        if (*s != letter) continue;
-        const int sq = 91 + (letter - 'A');
-        w.w_king_moved = 0;
-        const bool king_side = letter >= 'G' || (letter >= 'C' && w.w_king < sq);
-        if (king_side) { w.w_short = 0; w.rooks[1] = sq; }
-        else { w.w_long = 0; w.rooks[0] = sq; }
-        ++s;
-    }
-    for (char letter = 'h'; letter >= 'a'; --letter) {
-        if (*s != letter) continue;
-        const int sq = 21 + (letter - 'a');
-        w.b_king_moved = 0;
-        const bool king_side = letter >= 'g' || (letter >= 'c' && w.b_king < sq);
-        if (king_side) { w.b_short = 0; w.rooks[3] = sq; }
-        else { w.b_long = 0; w.rooks[2] = sq; }
-        ++s;
-    }
-    return s;
+    s = read_rook_files(w, s, 1);
+    return read_rook_files(w, s, -1);
 }
 
 // En-passant field, halfmove clock and move number.

@@ -1,0 +1,9 @@
+#include "board/setup.h"
+
+#include "board/attack.h"
+#include "board/hash.h"
+
+void setup_tables() {
+    init_d_table();
+    init_hash();
+}

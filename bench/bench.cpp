@@ -26,8 +26,8 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "board/setup.h"
-#include "eval/tables.h"
 #include "io/input.h"
+#include "position/tables.h"
 #include "search/driver.h"
 #include "search/state.h"
 

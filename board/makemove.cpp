@@ -6,7 +6,7 @@
 #include "board/bitboard.h"
 #include "board/hash.h"
 #include "board/validate.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 
 undo_record movestack[STACK_SIZE];
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/tables.h"
-#include "search/state.h"
 #include "io/lines.h"
 #include "io/log.h"
 #include "io/words.h"
+#include "position/tables.h"
+#include "search/state.h"
 
 int own_book = 0;
 int book_depth = 0;

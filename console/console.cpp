@@ -17,12 +17,12 @@
 #include "console/config.h"
 #include "console/help.h"
 #include "console/play.h"
-#include "eval/tables.h"
 #include "io/clock.h"
 #include "io/input.h"
+#include "io/log.h"
+#include "position/tables.h"
 #include "search/state.h"
 #include "text/output.h"
-#include "io/log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "board/fen.h"
 #include "board/perft.h"
-#include "eval/tables.h"
 #include "io/clock.h"
 #include "io/lines.h"
+#include "position/tables.h"
 #include "search/state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 
 #include "board/setup.h"
 #include "console/console.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "search/signature.h"
 #include "uci/uci.h"
 

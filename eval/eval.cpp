@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "eval/tables.h"
+#include "position/tables.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "board/validate.h"
 #include "console/config.h"
 #include "console/suite.h"
-#include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
 #include "io/log.h"
+#include "position/tables.h"
 #include "search/state.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "board/movegen.h"
 #include "board/setup.h"
 #include "board/validate.h"
-#include "eval/tables.h"
 #include "fuzz/fuzz_support.h"
+#include "position/tables.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "eval/tables.h"
 #include "io/clock.h"
+#include "position/tables.h"
 
 void clear_killers(search_context* s) {
     for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2, s->mate_killer1_qs})

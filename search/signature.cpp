@@ -7,9 +7,9 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "position/tables.h"
 
 namespace signature {
 

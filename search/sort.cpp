@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eval/tables.h"
+#include "position/tables.h"
 
 // clang-format off
 const int value_index[21] = {

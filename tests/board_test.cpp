@@ -23,7 +23,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/testmove.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.

@@ -14,7 +14,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "cli_util.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 #include "text/output.h"
 

@@ -15,7 +15,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/see.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 
 namespace {

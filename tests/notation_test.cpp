@@ -9,7 +9,7 @@
 
 #include "board/fen.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 #include "text/output.h"
 

@@ -12,7 +12,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 #include "tests/oracle.h"
 

@@ -13,8 +13,8 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
 #include "position/data.h"
+#include "position/tables.h"
 #include "test_util.h"
 
 // The byte comparisons of whole records below need a record without padding.

@@ -9,7 +9,7 @@
 
 #include "board/fen.h"
 #include "cli_util.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 #include "test_util.h"
 
 namespace {

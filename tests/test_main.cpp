@@ -6,7 +6,7 @@
 
 #include "board/setup.h"
 #include "io/input.h"
-#include "eval/tables.h"
+#include "position/tables.h"
 
 int main(int argc, char** argv) {
     setup_tables();

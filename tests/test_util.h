@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "board/bitboard.h"
-#include "board/validate.h"
-#include "board/movegen.h"
-#include "eval/tables.h"
-#include "position/data.h"
 #include "board/fen.h"
+#include "board/movegen.h"
+#include "board/validate.h"
+#include "position/data.h"
+#include "position/tables.h"
 
 namespace testutil {
 

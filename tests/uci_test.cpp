@@ -20,8 +20,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "position/data.h"
-#include "tests/oracle.h"
 #include "test_util.h"
+#include "tests/oracle.h"
 #include "uci_util.h"
 
 namespace {

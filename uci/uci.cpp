@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/tables.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
-#include "board/fen.h"
+#include "position/tables.h"
 #include "search/driver.h"
 #include "search/multipv.h"
 #include "search/poll.h"

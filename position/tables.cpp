@@ -1,4 +1,4 @@
-#include "eval/tables.h"
+#include "position/tables.h"
 
 #include <cstring>
 

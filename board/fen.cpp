@@ -76,55 +76,64 @@ const char* read_placement(fen_work& w, const char* s) {
     return s;
 }
 
-// Shredder-FEN castling letters of one colour, from the h-file down ("HA",
-// "ha"): each names the file of a castling rook on that colour's back rank.
-// A rook on the g- or h-file, or beyond the king from the c-file on, castles
-// on the king side.
-const char* read_rook_files(fen_work& w, const char* s, int colour) {
-    const bool white = colour == 1;
-    const char a = white ? 'A' : 'a';
-    const int king = white ? w.w_king : w.b_king;
-    for (char letter = static_cast<char>(a + 7); letter >= a; --letter) {
-        if (*s != letter) continue;
-        const int sq = (white ? 91 : 21) + (letter - a);
-        (white ? w.w_king_moved : w.b_king_moved) = 0;
-        const bool king_side = letter >= a + 6 || (letter >= a + 2 && king < sq);
-        if (king_side) { (white ? w.w_short : w.b_short) = 0; w.rooks[white ? 1 : 3] = sq; }
-        else { (white ? w.w_long : w.b_long) = 0; w.rooks[white ? 0 : 2] = sq; }
-        ++s;
-    }
-    return s;
+// The outermost rook of a colour on one side of its king, walking from the
+// corner `first` towards the king; 0 for none.
+int outermost_rook(const fen_work& w, int first, int step, int king, int rook) {
+    for (int sq = first; sq != king && w.board[sq] != BORDER; sq += step)
+        if (w.board[sq] == rook) return sq;
+    return 0;
 }
 
-// Castling letters: KQkq in this order, then, with Chess960 on, the files of
-// the castling rooks.
+// One castling letter under the Chess960 rules. K, Q, k and q name the
+// outermost rook of that colour on that side of the king, as GUIs that write
+// X-FEN mean them (the start position read this way castles with its corner
+// rooks); a file letter, Shredder-FEN's way, names the file of a castling
+// rook on that colour's back rank. A rook on the g- or h-file, or beyond the
+// king from the c-file on, castles on the king side.
+void castling_letter_960(fen_work& w, char c) {
+    const bool white = c >= 'A' && c <= 'Z';
+    const int king = white ? w.w_king : w.b_king;
+    const bool home = white ? king >= 91 && king <= 98 : king >= 21 && king <= 28;
+    const int rook = white ? 4 : -4;
+    const int corner = white ? 91 : 21;
+    int sq = 0;
+    bool king_side = false;
+    if (c == 'K' || c == 'k') {
+        king_side = true;
+        sq = home ? outermost_rook(w, corner + 7, -1, king, rook) : 0;
+    } else if (c == 'Q' || c == 'q') {
+        sq = home ? outermost_rook(w, corner, 1, king, rook) : 0;
+    } else {
+        const int file = c - (white ? 'A' : 'a');
+        if (file < 0 || file > 7) return;
+        sq = corner + file;
+        king_side = file >= 6 || (file >= 2 && king < sq);
+    }
+    (white ? w.w_king_moved : w.b_king_moved) = 0;
+    if (king_side) {
+        (white ? w.w_short : w.b_short) = 0;
+        w.rooks[white ? 1 : 3] = sq;
+    } else {
+        (white ? w.w_long : w.b_long) = 0;
+        w.rooks[white ? 0 : 2] = sq;
+    }
+}
+
+// Castling letters: KQkq in this order; with Chess960 on, in any order, and
+// mixed with the files of the castling rooks as GUIs write them ("HAha",
+// "QKqk", "BHbg").
 const char* read_castling(fen_work& w, const char* s) {
     while (is_blank(*s)) ++s;
-    if (!UCI_Chess960) {
-        if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
-        if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
-        if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
-        if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+    if (UCI_Chess960) {
+        for (int& r : w.rooks) r = 0;
+        for (; *s != '\0' && !is_blank(*s); ++s) castling_letter_960(w, *s);
         return s;
     }
-
-    // Under the Chess960 rules K, Q, k and q name the outermost rook of that
-    // colour on that side of the king, as GUIs that write X-FEN mean them; the
-    // start position read this way castles with its corner rooks.
-    for (int& r : w.rooks) r = 0;
-    auto outermost = [&w](int first, int step, int king, int rook) {
-        for (int sq = first; sq != king && w.board[sq] != BORDER; sq += step)
-            if (w.board[sq] == rook) return sq;
-        return 0;
-    };
-    const bool wk_home = w.w_king >= 91 && w.w_king <= 98;
-    const bool bk_home = w.b_king >= 21 && w.b_king <= 28;
-    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = wk_home ? outermost(98, -1, w.w_king, 4) : 0; ++s; }
-    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = wk_home ? outermost(91, 1, w.w_king, 4) : 0; ++s; }
-    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = bk_home ? outermost(28, -1, w.b_king, -4) : 0; ++s; }
-    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = bk_home ? outermost(21, 1, w.b_king, -4) : 0; ++s; }
-    s = read_rook_files(w, s, 1);
-    return read_rook_files(w, s, -1);
+    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
+    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
+    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
+    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+    return s;
 }
 
 // En-passant field, halfmove clock and move number.

@@ -293,3 +293,44 @@ TEST(ProtocolLog, EnginesInOneDirectoryKeepTheirLogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under Chess960 the castling letters may come in any order, X-FEN and
+// Shredder-FEN mixed: every right they name is kept, and the GUI's castling
+// move (the king taking its own rook) is played.
+TEST(ProtocolPosition, Chess960CastlingLettersInAnyOrder) {
+    const struct {
+        std::string fen;
+        std::vector<std::string> castlings;
+    } rows[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w AHah - 0 1", {"e1a1", "e1h1"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w AHha - 0 1", {"e1a1", "e1h1"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", {"e1a1", "e1h1"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w QKqk - 0 1", {"e1a1", "e1h1"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w kqKQ - 0 1", {"e1a1", "e1h1"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b kqKQ - 0 1", {"e8a8", "e8h8"}},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b AHha - 0 1", {"e8a8", "e8h8"}},
+        // the rook on g8 guards g1: White keeps both rights but can castle long only
+        {"1r2k1r1/8/8/8/8/8/8/1R2K2R w BHbg - 0 1", {"e1b1"}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K2R b BHbg - 0 1", {"e8b8", "e8g8"}},
+        {"1r2k1r1/8/8/8/8/8/8/1R2K2R b gbHB - 0 1", {"e8b8", "e8g8"}},
+    };
+    engine e;
+    e.send("setoption name UCI_Chess960 value true");
+    for (const auto& row : rows) {
+        for (const std::string& castle : row.castlings) {
+            e.send("position fen " + row.fen + " moves " + castle);
+            e.send("disp");
+            const std::string reply = e.sync();
+            EXPECT_EQ(reply.find("Illegal move"), std::string::npos) << row.fen << " " << castle << "\n" << reply;
+            // the king has left its square
+            const std::string rank = castle[1] == '1' ? "\n 1   " : "\n 8   ";
+            const size_t at = reply.find(rank);
+            ASSERT_NE(at, std::string::npos) << reply;
+            EXPECT_EQ(reply.substr(at + rank.size() + 12, 1), ".") << row.fen << " " << castle << "\n" << reply;
+        }
+    }
+}
+
+}  // namespace

@@ -76,6 +76,24 @@ int keep_root_moves(const search_context* s, move_entry* list, int n) {
     return kept;
 }
 
+// The index of the one move rated above every other, or -1 when the top
+// rating is shared. Such a move is where the sort would put it (last, where
+// the search starts), so it can be searched before the list is sorted, and
+// the sort skipped when it cuts off.
+inline int unique_top(const move_entry* list, int n) {
+    int top = 0;
+    bool shared = false;
+    for (int i = 1; i < n; ++i) {
+        if (list[i].score > list[top].score) {
+            top = i;
+            shared = false;
+        } else if (list[i].score == list[top].score) {
+            shared = true;
+        }
+    }
+    return shared ? -1 : top;
+}
+
 }  // namespace
 
 int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
@@ -106,12 +124,23 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     const int n = in_check ? makemovelist(pos, list) : makepseudocaptures(pos, list);
     if (stand > alpha) alpha = stand;
     if (n == 0) return in_check ? p - MATE : alpha;
+    // the move searched first, and whether the list still waits for its sort
+    int first = n - 1;
+    bool sort_later = false;
     if (n > 3) {
         rate_moves_qs(pos, list, n);
-        shellsort(list, n);
+        const int top = unique_top(list, n);
+        if (top >= 0) {
+            first = top;
+            sort_later = true;
+        } else {
+            shellsort(list, n);
+        }
     }
     for (int i = n - 1; i >= 0; --i) {
-        const move_entry m = list[i];
+        // the sorted list ends with the move already searched: go on below it
+        if (sort_later && i == n - 2) shellsort(list, n);
+        const move_entry m = list[i == n - 1 ? first : i];
         domove(m, pos);
         // captures come unchecked from their generator
         if (!in_check && exposes_own_king(pos, m)) {
@@ -183,12 +212,21 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
     move_entry* list = s->moves[p];
     const int n = makemovelist(pos, list);
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
+    int first = n - 1;
+    bool sort_later = false;
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
-        shellsort(list, n);
+        const int top = unique_top(list, n);
+        if (top >= 0) {
+            first = top;
+            sort_later = true;
+        } else {
+            shellsort(list, n);
+        }
     }
     for (int i = n - 1; i >= 0; --i) {
-        const move_entry m = list[i];
+        if (sort_later && i == n - 2) shellsort(list, n);
+        const move_entry m = list[i == n - 1 ? first : i];
         bool quiet = m.type == MV_NORMAL && m.captured == 0;
         domove(m, pos);
         const int gives_check = side_in_check(pos);

@@ -11,7 +11,16 @@
 namespace bb {
 
 // Bit index of a mailbox playing square, and the mailbox square of a bit.
-constexpr int index_of(int sq) { return (rank_of(sq) - 1) * 8 + file_of(sq) - 1; }
+// index_of reads a table: the searches and generators ask it at every node,
+// and a look-up is cheaper than the division by ten.
+struct square_indexes {
+    signed char index[120];
+    constexpr square_indexes() : index() {
+        for (int sq = 0; sq < 120; ++sq) index[sq] = static_cast<signed char>((9 - sq / 10) * 8 + sq % 10 - 1);
+    }
+};
+inline constexpr square_indexes square_index;
+constexpr int index_of(int sq) { return square_index.index[sq]; }
 constexpr int square_of(int i) { return sq_of(i % 8 + 1, i / 8 + 1); }
 
 // The bit of each mailbox square, 0 for border squares.

@@ -1,5 +1,7 @@
 #include "board/captures.h"
 
+#include "board/bitboard.h"
+
 namespace {
 
 // True when code is a piece of the side other than Us (never empty or border).
@@ -70,9 +72,15 @@ int captures(const position* pos, move_entry* list) {
     const int* b = pos->board;
     int n = 0;
 
+    // The square sets answer first whether a piece attacks any enemy at all;
+    // most pieces attack none, and their squares need not be walked. A piece
+    // that does is walked as before, so the moves keep their order.
+    const uint64_t them = pos->occ[W ? 0 : 1], all = pos->occ[0] | pos->occ[1];
+
     // king captures
     const int k = W ? pos->w_king : pos->b_king;
-    for (int step : mv_k) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
+    if (bb::king_attacks[bb::index_of(k)] & them)
+        for (int step : mv_k) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
 
     // the other pieces in slot order
     const int first = W ? W_FIRST_SLOT : B_FIRST_SLOT;
@@ -85,16 +93,18 @@ int captures(const position* pos, move_entry* list) {
                 pawn<Us>(pos, list, n, s);
                 break;
             case KNIGHT:
-                for (int step : mv_s) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
+                if (bb::knight_attacks[bb::index_of(s)] & them)
+                    for (int step : mv_s) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
                 break;
             case BISHOP:
-                slider<Us>(b, list, n, s, mv_b, 4);
+                if (bb::bishop_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_b, 4);
                 break;
             case ROOK:
-                slider<Us>(b, list, n, s, mv_r, 4);
+                if (bb::rook_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_r, 4);
                 break;
             case QUEEN:
-                slider<Us>(b, list, n, s, mv_q, 8);
+                if ((bb::rook_attacks(bb::index_of(s), all) | bb::bishop_attacks(bb::index_of(s), all)) & them)
+                    slider<Us>(b, list, n, s, mv_q, 8);
                 break;
             default:
                 break;

@@ -58,24 +58,32 @@ const int qm_rate[13][13] = {
 // clang-format on
 
 void rate_moves(const search_context* s, const position* pos, move_entry* list, int count, int k) {
-    const bool use_killers = k >= 0 && k < MAX_PLY;
-    const bool use_older = use_killers && k >= 3;
+    if (k < 0 || k >= MAX_PLY) {
+        for (int i = 0; i < count; ++i) list[i].score = static_cast<int16_t>(base_rating(pos, list[i]));
+        return;
+    }
+    // The killers as numbers, read once: the list is written between the
+    // tests, and the compiler cannot tell that it never overlaps the tables.
+    const uint32_t k1 = squares_of(s->killer[k]), k2 = squares_of(s->killer2[k]);
+    const uint32_t m1 = squares_of(s->mate_killer1[k]), m2 = squares_of(s->mate_killer2[k]);
+    const bool use_older = k >= 3;
+    const int j = use_older ? k - 2 : k;
+    const uint32_t o1 = squares_of(s->killer[j]), o2 = squares_of(s->killer2[j]);
+    const uint32_t om1 = squares_of(s->mate_killer1[j]), om2 = squares_of(s->mate_killer2[j]);
     for (int i = 0; i < count; ++i) {
         move_entry& m = list[i];
+        const uint32_t sq = squares_of(m);
         int16_t r = static_cast<int16_t>(base_rating(pos, m));
-        if (use_killers) {
-            if (same_move(m, s->killer[k])) r = static_cast<int16_t>(r + 90);
-            else if (same_move(m, s->killer2[k])) r = static_cast<int16_t>(r + 80);
-            if (same_move(m, s->mate_killer1[k])) r = static_cast<int16_t>(r + 670);
-            if (same_move(m, s->mate_killer2[k])) r = static_cast<int16_t>(r + 570);
-            // the killers of two plies less deep, for moves not yet rated high
-            if (use_older && r <= 359) {
-                const int j = k - 2;
-                if (same_move(m, s->killer[j])) r = static_cast<int16_t>(r + 340);
-                else if (same_move(m, s->killer2[j])) r = static_cast<int16_t>(r + 345);
-                else if (same_move(m, s->mate_killer1[j])) r = static_cast<int16_t>(r + 650);
-                else if (same_move(m, s->mate_killer2[j])) r = static_cast<int16_t>(r + 550);
-            }
+        if (sq == k1) r = static_cast<int16_t>(r + 90);
+        else if (sq == k2) r = static_cast<int16_t>(r + 80);
+        if (sq == m1) r = static_cast<int16_t>(r + 670);
+        if (sq == m2) r = static_cast<int16_t>(r + 570);
+        // the killers of two plies less deep, for moves not yet rated high
+        if (use_older && r <= 359) {
+            if (sq == o1) r = static_cast<int16_t>(r + 340);
+            else if (sq == o2) r = static_cast<int16_t>(r + 345);
+            else if (sq == om1) r = static_cast<int16_t>(r + 650);
+            else if (sq == om2) r = static_cast<int16_t>(r + 550);
         }
         m.score = r;
     }

@@ -81,37 +81,45 @@ inline void relocate(position* p, int code, int from, int to) {
 
 // Making a move changes the same and also the key and the material, which
 // are gathered here until the move is done so that they stay in registers.
+// The counting moves of perft keep neither (Full false): the leaf counter
+// reads only the board, the slots and the square sets, and the key and the
+// material stand as they were until the move is taken back.
+template <bool Full>
 struct tally {
     uint64_t key;
     int material;
 };
 
-template <int C>
-inline void gain(tally& t, int code, int sq) {
-    t.key ^= key_of<C>(code, sq);
-    t.material += credit<C>(code, sq);
+template <int C, bool F>
+inline void gain(tally<F>& t, int code, int sq) {
+    if constexpr (F) {
+        t.key ^= key_of<C>(code, sq);
+        t.material += credit<C>(code, sq);
+    }
 }
 
-template <int C>
-inline void lose(tally& t, int code, int sq) {
-    t.key ^= key_of<C>(code, sq);
-    t.material -= credit<C>(code, sq);
+template <int C, bool F>
+inline void lose(tally<F>& t, int code, int sq) {
+    if constexpr (F) {
+        t.key ^= key_of<C>(code, sq);
+        t.material -= credit<C>(code, sq);
+    }
 }
 
-template <int C>
-inline void put_piece(position* p, tally& t, int code, int sq, int s) {
+template <int C, bool F>
+inline void put_piece(position* p, tally<F>& t, int code, int sq, int s) {
     place<C>(p, code, sq, s);
     gain<C>(t, code, sq);
 }
 
-template <int C>
-inline int lift_piece(position* p, tally& t, int code, int sq) {
+template <int C, bool F>
+inline int lift_piece(position* p, tally<F>& t, int code, int sq) {
     lose<C>(t, code, sq);
     return clear<C>(p, code, sq);
 }
 
-template <int C>
-inline void move_piece(position* p, tally& t, int code, int from, int to) {
+template <int C, bool F>
+inline void move_piece(position* p, tally<F>& t, int code, int from, int to) {
     relocate<C>(p, code, from, to);
     lose<C>(t, code, from);
     gain<C>(t, code, to);
@@ -119,8 +127,8 @@ inline void move_piece(position* p, tally& t, int code, int from, int to) {
 
 // Castling of kind 2..5 by colour Us, made (Do) or taken back; t takes the
 // change of key and material when it is made and is unused otherwise.
-template <bool Do, int Us>
-inline void castle(position* p, int kind, tally* t) {
+template <bool Do, int Us, bool F>
+inline void castle(position* p, int kind, tally<F>* t) {
     constexpr int king = KING * Us, rook = ROOK * Us;
     const castle_squares& c = castle_table[kind];
     const int k0 = kings[c.king_index], r0 = rooks[c.rook_index];
@@ -212,7 +220,7 @@ inline void give_back_rights(position* p, const undo_record& R) {
     else if (R.lost_rights == 2) (W ? p->b_long_rook_moved : p->w_long_rook_moved) = 0;
 }
 
-template <int Us>
+template <int Us, bool Full>
 inline void do_move(move_entry m, position* p) {
     constexpr bool W = Us == WHITE;
     const int n = p->stack_ply;
@@ -226,25 +234,25 @@ inline void do_move(move_entry m, position* p) {
     p->stack_ply = n + 1;
     ply += 1;
     if (!W) zug_nr += 1;
-    if (n == 0) movestack[0].key = p->hash_key;
+    if (Full && n == 0) movestack[0].key = p->hash_key;
     p->color = -p->color;
 
     R.from = static_cast<int16_t>(from);
     R.to = static_cast<int16_t>(to);
     R.captured = static_cast<int16_t>(S);
-    R.old_material = p->material;
+    if constexpr (Full) R.old_material = p->material;
     R.old_fifty = p->fifty;
     R.captured_slot = 0;
     R.code = 0;
     R.lost_rights = 0;
     R.old_ep_field = static_cast<int16_t>(p->ep_field);
 
-    p->piece_count[m.captured + 5] -= 1;
+    if constexpr (Full) p->piece_count[m.captured + 5] -= 1;
     p->fifty = (S != 0 || piece == Us) ? 0 : p->fifty + 1;
     p->ep_field = 0;
     take_rights<Us>(p, R, piece, from, to, S);
 
-    tally t{p->hash_key ^ hash_side, p->material};
+    tally<Full> t{p->hash_key ^ hash_side, p->material};
     if (type == MV_NORMAL) {
         if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
         move_piece<Us>(p, t, piece, from, to);
@@ -268,19 +276,23 @@ inline void do_move(move_entry m, position* p) {
     } else {
         // promotion: types 7..10 give 5..2, types 17..20 give -5..-2
         const int np = W ? 12 - type : type - 22;
-        p->piece_count[Us + 5] -= 1;
-        p->piece_count[np + 5] += 1;
+        if constexpr (Full) {
+            p->piece_count[Us + 5] -= 1;
+            p->piece_count[np + 5] += 1;
+        }
         if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
         put_piece<Us>(p, t, np, to, lift_piece<Us>(p, t, Us, from));
         R.code = static_cast<int16_t>(type);
     }
-    p->material = t.material;
-    p->hash_key = t.key;
-    R.key = t.key;
+    if constexpr (Full) {
+        p->material = t.material;
+        p->hash_key = t.key;
+        R.key = t.key;
+    }
 }
 
-// Takes back the last move, made by colour Us.
-template <int Us>
+// Takes back the last move, made by colour Us (with Full as it was made).
+template <int Us, bool Full>
 inline void undo_move(position* p) {
     const int n = p->stack_ply;
     assert(n > 0);
@@ -291,27 +303,31 @@ inline void undo_move(position* p) {
     p->stack_ply = n - 1;
     p->halfmove_nr -= 1;
     ply -= 1;
-    p->hash_key = movestack[n - 1].key;
+    if constexpr (Full) p->hash_key = movestack[n - 1].key;
     if (Us == BLACK) zug_nr -= 1;
     p->color = Us;
 
-    p->piece_count[R.captured + 5] += 1;
+    if constexpr (Full) {
+        p->piece_count[R.captured + 5] += 1;
+        p->material = R.old_material;
+    }
     p->fifty = R.old_fifty;
-    p->material = R.old_material;
     p->ep_field = R.old_ep_field;
     if (b[to] == 6 * Us) (Us == WHITE ? p->w_king : p->b_king) = from;
     give_back_rights<Us>(p, R);
 
     if (code >= MV_CASTLE_WK && code <= MV_CASTLE_BQ) {
-        castle<false, Us>(p, code, nullptr);
+        castle<false, Us, Full>(p, code, nullptr);
     } else if (code == MV_EP) {
         relocate<Us>(p, Us, to, from);
         place<-Us>(p, -Us, to + 10 * Us, R.captured_slot);
     } else {
         if (code >= MV_PROMO_WQ) {
             const int np = b[to];
-            p->piece_count[np + 5] -= 1;
-            p->piece_count[Us + 5] += 1;
+            if constexpr (Full) {
+                p->piece_count[np + 5] -= 1;
+                p->piece_count[Us + 5] += 1;
+            }
             place<Us>(p, Us, from, clear<Us>(p, np, to));
         } else {
             relocate<Us>(p, b[to], to, from);
@@ -324,18 +340,33 @@ inline void undo_move(position* p) {
 
 void domove(move_entry move, position* pos) {
     if (pos->color == WHITE)
-        do_move<WHITE>(move, pos);
+        do_move<WHITE, true>(move, pos);
     else
-        do_move<BLACK>(move, pos);
+        do_move<BLACK, true>(move, pos);
     VORN_ASSERT_RECORD(pos);
 }
 
 void undomove(position* pos) {
     // the side to move now is the one that did not make the last move
     if (pos->color == WHITE)
-        undo_move<BLACK>(pos);
+        undo_move<BLACK, true>(pos);
     else
-        undo_move<WHITE>(pos);
+        undo_move<WHITE, true>(pos);
+    VORN_ASSERT_RECORD(pos);
+}
+
+void domove_counting(move_entry move, position* pos) {
+    if (pos->color == WHITE)
+        do_move<WHITE, false>(move, pos);
+    else
+        do_move<BLACK, false>(move, pos);
+}
+
+void undomove_counting(position* pos) {
+    if (pos->color == WHITE)
+        undo_move<BLACK, false>(pos);
+    else
+        undo_move<WHITE, false>(pos);
     VORN_ASSERT_RECORD(pos);
 }
 

@@ -35,6 +35,11 @@ extern undo_record movestack[STACK_SIZE];
 void domove(move_entry move, position* pos);
 // Takes back the last move made on pos.
 void undomove(position* pos);
+// The same for perft, which only counts: the key, the material and the piece
+// counts are left as they are (and wrong) until the move is taken back with
+// undomove_counting, which must undo every move domove_counting made.
+void domove_counting(move_entry move, position* pos);
+void undomove_counting(position* pos);
 // Forgets all but the last `keep` moves of pos's undo history, so that more
 // moves fit; those moves can then no longer be taken back, and the draw test
 // looks back only as far as what is kept.

@@ -14,10 +14,10 @@ int perft(position* pos, int depth) {
     move_entry list[MAX_MOVES];
     const int n = makemovelist(pos, list);
     for (int i = 0; i < n; ++i) {
-        domove(list[i], pos);
+        domove_counting(list[i], pos);
         const int r = perft(pos, depth - 1);
         nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
-        undomove(pos);
+        undomove_counting(pos);
     }
     return n;
 }
@@ -37,11 +37,11 @@ int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
     const uint64_t running = nodes;
     const int n = makemovelist(pos, moves);
     for (int i = 0; i < n; ++i) {
-        domove(moves[i], pos);
+        domove_counting(moves[i], pos);
         nodes = 0;
         const int r = perft(pos, depth - 1);
         counts[i] = nodes + static_cast<uint64_t>(static_cast<int64_t>(r));
-        undomove(pos);
+        undomove_counting(pos);
     }
     nodes = running;
     return n;
@@ -53,9 +53,9 @@ uint64_t perft_leaves(position* pos, int depth) {
     const int n = makemovelist(pos, list);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
-        domove(list[i], pos);
+        domove_counting(list[i], pos);
         total += perft_leaves(pos, depth - 1);
-        undomove(pos);
+        undomove_counting(pos);
     }
     return total;
 }

@@ -53,6 +53,9 @@ inline void pawn(const position* pos, move_entry* list, int& n, int s) {
         capture_on<Us>(b, list, n, s, s + cap1, promo);
         capture_on<Us>(b, list, n, s, s + cap2, promo);
     } else if (elsewhere) {
+        // nothing to take: no enemy on either capture square and no en
+        // passant square (0 when there is none, never a capture square)
+        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && pos->ep_field == 0) return;
         // en passant lands on the sixth rank for White, the third for Black
         auto en_passant = [&](int to) {
             const bool right_rank = W ? to <= 48 : to > 70;

@@ -120,13 +120,17 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
 
 // Moves of a pawn on square s. With `tested` every move goes through the pawn
 // legality test (pinned pawns); otherwise a move is kept when its target
-// square is in `allowed`, and en passant is always tested.
-template <int Us, class Sink>
+// square is in `allowed`, and en passant is always tested. Limited false
+// says that `allowed` holds every square (no check to answer), which spares
+// the test.
+template <int Us, bool Limited = true, class Sink>
 inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t allowed = ~0ULL) {
     constexpr bool W = Us == WHITE;
     constexpr int fwd = W ? -10 : 10, cap1 = W ? -9 : 9, cap2 = W ? -11 : 11;
     int* b = pos->board;
-    auto ok = [&](int t) { return tested ? !t_mv_B<Us>(pos, s, t) : (allowed & bb::bit_of(t)) != 0; };
+    auto ok = [&](int t) {
+        return tested ? !t_mv_B<Us>(pos, s, t) : !Limited || (allowed & bb::bit_of(t)) != 0;
+    };
     const bool on_promo_rank = W ? (s >= 31 && s <= 38) : (s >= 81 && s <= 88);
 
     if (on_promo_rank) {
@@ -155,30 +159,31 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     }
 }
 
-// Knight jumps from s, in the order of mv_s, onto squares in `allowed`.
-template <int Us, class Sink>
+// Knight jumps from s, in the order of mv_s, onto squares in `allowed` (all
+// of them when not Limited).
+template <int Us, bool Limited, class Sink>
 inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {
     const int* b = pos->board;
     for (const int d : {19, -19, 8, -8, 12, -12, 21, -21}) {
         const int t = s + d;
-        if (target<Us>(b[t]) && (allowed & bb::bit_of(t))) out.add(s, t, b[t], MV_NORMAL);
+        if (target<Us>(b[t]) && (!Limited || (allowed & bb::bit_of(t)))) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
 // Slider moves from s along the given directions, nearest squares first and
 // the capture last, onto squares in `allowed`. pin_dir != 0 keeps only the
-// directions along the pin line.
-template <int Us, class Sink, int N>
+// directions along the pin line. Not Limited: every square is allowed.
+template <int Us, bool Limited, class Sink, int N>
 inline void slider_moves(position* pos, Sink& out, int s, const int (&dirs)[N], uint64_t allowed, int pin_dir) {
     const int* b = pos->board;
     for (const int d : dirs) {
         if (pin_dir != 0 && d != pin_dir && d != -pin_dir) continue;
         int t = s + d;
         while (b[t] == 0) {
-            if (allowed & bb::bit_of(t)) out.add(s, t, 0, MV_NORMAL);
+            if (!Limited || (allowed & bb::bit_of(t))) out.add(s, t, 0, MV_NORMAL);
             t += d;
         }
-        if (enemy<Us>(b[t]) && (allowed & bb::bit_of(t))) out.add(s, t, b[t], MV_NORMAL);
+        if (enemy<Us>(b[t]) && (!Limited || (allowed & bb::bit_of(t)))) out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
@@ -208,6 +213,36 @@ inline int step_towards(int king, int sq) {
     return -10 * ((dr > 0) - (dr < 0)) + ((df > 0) - (df < 0));
 }
 
+// The moves of the pieces other than the king, in slot order: answers to a
+// check onto the squares of `allowed` when Evasion, else all of them.
+template <int Us, bool Evasion, class Sink>
+inline void piece_moves(position* pos, Sink& out, int king, uint64_t pinned, uint64_t allowed) {
+    constexpr bool W = Us == WHITE;
+    const int* b = pos->board;
+    constexpr int first = W ? W_FIRST_SLOT : B_FIRST_SLOT, last = W ? W_LAST_SLOT : B_LAST_SLOT;
+    for (int i = first; i <= last; ++i) {
+        const int s = pos->piece_list[i];
+        if (s == 0) continue;
+        const bool is_pinned = (pinned & bb::bit_of(s)) != 0;
+        const int code = b[s] * Us;
+        if (code == PAWN) {
+            pawn_moves<Us, Evasion>(pos, out, s, is_pinned, allowed);
+            continue;
+        }
+        if (is_pinned && Evasion) continue;  // a pinned piece cannot answer a check
+        const int pd = is_pinned ? step_towards(king, s) : 0;
+        switch (code) {
+            case KNIGHT:
+                if (!is_pinned) knight_moves<Us, Evasion>(pos, out, s, allowed);
+                break;
+            case BISHOP: slider_moves<Us, Evasion>(pos, out, s, dirs_b, allowed, pd); break;
+            case ROOK: slider_moves<Us, Evasion>(pos, out, s, dirs_r, allowed, pd); break;
+            case QUEEN: slider_moves<Us, Evasion>(pos, out, s, dirs_q, allowed, pd); break;
+            default: break;
+        }
+    }
+}
+
 // All legal moves of side Us, in the generator's fixed order.
 template <int Us, class Sink>
 inline void generate(position* pos, Sink& out) {
@@ -230,32 +265,12 @@ inline void generate(position* pos, Sink& out) {
     }
     if (checkers & (checkers - 1)) return;  // double check: only the king moves
 
-    // squares that answer the check, or all squares
-    const uint64_t allowed = checkers ? bb::between[k][std::countr_zero(checkers)] | checkers : ~0ULL;
     const uint64_t pinned = pinned_pieces<Us>(pos, en, k);
-
-    constexpr int first = W ? W_FIRST_SLOT : B_FIRST_SLOT, last = W ? W_LAST_SLOT : B_LAST_SLOT;
-    for (int i = first; i <= last; ++i) {
-        const int s = pos->piece_list[i];
-        if (s == 0) continue;
-        const bool is_pinned = (pinned & bb::bit_of(s)) != 0;
-        const int code = b[s] * Us;
-        if (code == PAWN) {
-            pawn_moves<Us>(pos, out, s, is_pinned, allowed);
-            continue;
-        }
-        if (is_pinned && checkers) continue;  // a pinned piece cannot answer a check
-        const int pd = is_pinned ? step_towards(king, s) : 0;
-        switch (code) {
-            case KNIGHT:
-                if (!is_pinned) knight_moves<Us>(pos, out, s, allowed);
-                break;
-            case BISHOP: slider_moves<Us>(pos, out, s, dirs_b, allowed, pd); break;
-            case ROOK: slider_moves<Us>(pos, out, s, dirs_r, allowed, pd); break;
-            case QUEEN: slider_moves<Us>(pos, out, s, dirs_q, allowed, pd); break;
-            default: break;
-        }
-    }
+    // in check: only the squares that answer it
+    if (checkers)
+        piece_moves<Us, true>(pos, out, king, pinned, bb::between[k][std::countr_zero(checkers)] | checkers);
+    else
+        piece_moves<Us, false>(pos, out, king, pinned, ~0ULL);
 }
 
 }  // namespace gen

@@ -314,7 +314,7 @@ inline void undo_move(position* p) {
     p->fifty = R.old_fifty;
     p->ep_field = R.old_ep_field;
     if (b[to] == 6 * Us) (Us == WHITE ? p->w_king : p->b_king) = from;
-    give_back_rights<Us>(p, R);
+    if (R.code != 0 || R.lost_rights != 0) give_back_rights<Us>(p, R);
 
     if (code >= MV_CASTLE_WK && code <= MV_CASTLE_BQ) {
         castle<false, Us, Full>(p, code, nullptr);

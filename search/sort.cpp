@@ -27,8 +27,6 @@ inline uint32_t squares_of(const move_entry& m) {
 }
 static_assert(offsetof(move_entry, from) == 0 && offsetof(move_entry, to) == 2);
 
-inline bool same_move(const move_entry& a, const move_entry& b) { return squares_of(a) == squares_of(b); }
-
 inline int base_rating(const position* pos, const move_entry& m) {
     const int p = pos->board[m.from];
     const int v = pos->board[m.to];

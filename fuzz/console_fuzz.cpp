@@ -11,7 +11,7 @@
 // "perft 9" runs as "perft 3"), which still takes every path of the commands,
 // the split ones included. Numbers the console refuses, such as "perft 99" or
 // "perft 3x", are left as they are. "testmovegen" runs the small suite file
-// written at start-up.
+// written at start-up, and "bench" runs at depth 2.
 #include <unistd.h>
 
 #include <cstdint>
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = with_small_counts(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input =
+        fuzz::with_small_bench(with_small_counts(std::string(reinterpret_cast<const char*>(data), size)));
     static position console_pos;
     static search_context search;
     fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,

@@ -3,7 +3,7 @@
 // input is one run of the program as a GUI starts it: the start-up, then the
 // loop. The game position must be a sound record at the end.
 //
-// No command needs capping. The whole input is in the pipe before the loop
+// Only "bench" needs capping (it runs at depth 2). The whole input is in the pipe before the loop
 // starts, so every search stops at its first poll, and a search that waits
 // for "stop" or "ponderhit" ("go infinite", "go ponder") sees the input end
 // and answers.
@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static position console_pos;
     static search_context search;
-    fuzz::run_session(data, size, &console_pos, [] { uci(&search); });
+    const std::string input = fuzz::with_small_bench(std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
+                      [] { uci(&search); });
 
     const char* problem = record_problem(&uci_game);
     fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");

@@ -275,6 +275,10 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name NullMove Reduction type spin default 2 min 0 max 4\n"
                                    "option name Research Value type spin default 50 min 0 max 150\n"
                                    "option name UCI_Chess960 type check default false\n"
+                                   "option name Hash type spin default 0 min 0 max 4096\n"
+                                   "option name Clear Hash type button\n"
+                                   "option name OwnBook type check default false\n"
+                                   "option name BookFile type string default <empty>\n"
                                    "uciok\n";
 
 // A vorn program switched to UCI mode: started, sent "uci", and read up to

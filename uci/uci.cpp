@@ -17,6 +17,7 @@
 #include "search/poll.h"
 #include "search/state.h"
 #include "text/output.h"
+#include "uci/options.h"
 #include "uci/report.h"
 
 position uci_game;
@@ -47,7 +48,7 @@ void set_start_position() {
     fenread(&uci_game, START_FEN);
 }
 
-void cmd_setoption(const std::vector<std::string>& words) {
+void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
     std::string w[5];
     for (int i = 0; i < 5; ++i)
         if (words.size() > static_cast<size_t>(i) + 2) w[i] = words[static_cast<size_t>(i) + 2];
@@ -83,8 +84,10 @@ void cmd_setoption(const std::vector<std::string>& words) {
         QS_SEARCH = same_text(w[3], "false") ? 0 : 1;
     } else if (same_text(name, "Ponder")) {
         ponder_mode = same_text(w[2], "true") ? 1 : 0;
+    } else {
+        set_table_or_book_option(line);
     }
-    // "OwnBook" and every other name: the echo only
+    // every other name: the echo only
 }
 
 // The log's record of a position set up with moves.
@@ -202,13 +205,21 @@ void uci(search_context* search) {
     std::printf("\nhave fun\n");
     std::printf("id name Vorn 0.0380\n");
     std::printf("id author Delvo Skarrit\n");
-    std::printf("option name useInternalOpeningBook type check default false\n");
-    std::printf("option name ponder type check default true\n");
-    std::printf("option name Quiescent Search type check default true\n");
-    std::printf("option name Logging type check default true\n");
-    std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
-    std::printf("option name Research Value type spin default 50 min 0 max 150\n");
-    std::printf("option name UCI_Chess960 type check default false\n");
+    // the options, in the order the GUI is told them
+    static const char* const option_lines[] = {
+        "option name useInternalOpeningBook type check default false",
+        "option name ponder type check default true",
+        "option name Quiescent Search type check default true",
+        "option name Logging type check default true",
+        "option name NullMove Reduction type spin default 2 min 0 max 4",
+        "option name Research Value type spin default 50 min 0 max 150",
+        "option name UCI_Chess960 type check default false",
+        table_and_book_option_lines[0],  // Hash
+        table_and_book_option_lines[1],  // Clear Hash
+        table_and_book_option_lines[2],  // OwnBook
+        table_and_book_option_lines[3],  // BookFile
+    };
+    for (const char* option : option_lines) std::printf("%s\n", option);
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
@@ -227,15 +238,16 @@ void uci(search_context* search) {
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
+            table_new_game();
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go") {
-            go(search, &uci_game, line.c_str(), &out);
+            if (!answer_go_from_book(&uci_game, line)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
         } else if (word == "setoption") {
-            cmd_setoption(words);
+            cmd_setoption(words, line);
         } else if (word == "stack") {
             cmd_stack();
         } else if (word == "disp") {

@@ -4,7 +4,7 @@
 BUILD      ?= build
 SAN_BUILD  ?= build-sanitize
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot python3
+PACKAGES   := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3
 
 .PHONY: run build-deps build test test-sanitize deps bench bench-peers perf-compare clean match match-selftest \
         fuzz-deps fuzz-build fuzz fuzz-ci
@@ -36,6 +36,7 @@ deps:
 	test -f /usr/include/gtest/gtest.h || missing="$$missing libgtest-dev"; \
 	test -x /usr/games/stockfish || command -v stockfish >/dev/null 2>&1 || missing="$$missing stockfish"; \
 	test -x /usr/games/polyglot || command -v polyglot >/dev/null 2>&1 || missing="$$missing polyglot"; \
+	test -f /usr/share/games/gnuchess/book.bin || missing="$$missing gnuchess-book"; \
 	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \

@@ -123,7 +123,10 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     return alpha;
 }
 
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
+// The full-width search, built twice: with the table and without it, so that
+// a search without a table runs exactly the code it ran before there was one.
+template <bool Table>
+int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
     const int p = ply;
     --s->progress_countdown;
     --s->poll_countdown;
@@ -148,7 +151,7 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
 
     // The table may settle the node, and otherwise names the move to try
     // first. Everything it takes is skipped without a table.
-    hash_table* const tt = table_in_use(s);
+    hash_table* const tt = Table ? s->table : nullptr;
     const int alpha0 = alpha;
     const int depth0 = depth;
     uint16_t tt_move = 0;
@@ -180,12 +183,12 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
         ++s->stats.null_move_calls;
         pos->color = -pos->color;
         if (tt != nullptr) s->draw_floor = INT_MAX;
-        const int v = -alphabeta2(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
         pos->color = -pos->color;
         if (tt != nullptr) floor_null = s->draw_floor;
         if (v >= beta) {
             if (tt != nullptr) s->draw_floor = INT_MAX;
-            const int w = alphabeta2(s, pos, alpha, beta, depth - 5, 0);
+            const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0);
             if (tt != nullptr && s->draw_floor < floor_null) floor_null = s->draw_floor;
             if (w >= beta) {
                 ++s->stats.null_move_cutoffs;
@@ -218,7 +221,7 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
         if (gives_check) quiet = false;
         ++s->nodes;
         if (tt != nullptr) s->draw_floor = INT_MAX;
-        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
         undomove(pos);
         if (tt != nullptr && s->draw_floor < floor_all) floor_all = s->draw_floor;
         if (v >= beta) {
@@ -247,6 +250,11 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
         s->draw_floor = floor;
     }
     return alpha;
+}
+
+int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
+    return table_in_use(s) != nullptr ? alphabeta2_with<true>(s, pos, alpha, beta, depth, null_ok)
+                                      : alphabeta2_with<false>(s, pos, alpha, beta, depth, null_ok);
 }
 
 int root(search_context* s, position* pos, int alpha, int beta, int depth) {

@@ -31,11 +31,9 @@ inline hash_table* table_in_use(const search_context* s) {
 // The undo-stack index a draw found at pos (check_draw said 1) looked back to.
 int draw_reference(const position* pos);
 
-// Notes a draw found at pos for the nodes above.
-inline void note_draw(search_context* s, const position* pos) {
-    const int r = draw_reference(pos);
-    if (r < s->draw_floor) s->draw_floor = r;
-}
+// Notes a draw found at pos for the nodes above. Draws are rare among the
+// nodes, so this stays out of the searches' own code.
+[[gnu::cold]] void note_draw(search_context* s, const position* pos);
 
 // Stores a node's result unless the search is stopping. A result that rests
 // on a draw from before the node keeps only its move.

@@ -126,3 +126,8 @@ int draw_reference(const position* pos) {
         if (movestack[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
     return INT_MIN;  // not reached for a draw; counts as reaching back furthest
 }
+
+void note_draw(search_context* s, const position* pos) {
+    const int r = draw_reference(pos);
+    if (r < s->draw_floor) s->draw_floor = r;
+}

@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "book/book.h"
 #include "io/clock.h"
 #include "position/tables.h"
 #include "search/search.h"
@@ -210,6 +211,19 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
 void engine_reply(position* pos, search_context* s) {
     if (pos->stack_ply >= MAX_GAME_PLY) {
         refuse_move(pos);
+        return;
+    }
+    // the book, when it is on, answers before any search
+    move_entry legal[MAX_MOVES];
+    if (const move_entry* m = engine_book_move(pos, legal)) {
+        const move_entry best = *m;
+        domove(best, pos);
+        std::printf("\nVorn moves: ");
+        translate3(best.from);
+        translate3(best.to);
+        promotion(best.type);
+        std::printf(" (book)\n");
+        output_board(pos);
         return;
     }
     const int n = begin_console_search(pos, s, false);

@@ -82,6 +82,12 @@ std::string with_small_counts(const std::string& input) {
 
 }  // namespace
 
+// A GUI session may ask for a hash table of up to 4 GB. Allocations beyond
+// a few megabytes fail here instead, so that the engine's answer to a
+// refused allocation is fuzzed too and no run spends its time clearing
+// gigabytes.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=32"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::enter_scratch_dir(argc, argv);
     fuzz::write_file("perftsuite.epd", reinterpret_cast<const uint8_t*>(SMALL_SUITE), sizeof SMALL_SUITE - 1);

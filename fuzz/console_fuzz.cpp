@@ -57,27 +57,16 @@ bool is_counting_command(const std::string& w) {
 // The input with the depth of every counting command held at
 // MAX_COUNT_DEPTH; the console's own number reader decides what a depth is.
 std::string with_small_counts(const std::string& input) {
-    std::string out;
-    size_t at = 0;
-    while (at <= input.size()) {
-        size_t end = input.find('\n', at);
-        const bool last = end == std::string::npos;
-        if (last) end = input.size();
-        const std::string line = input.substr(at, end - at);
+    return fuzz::map_lines(input, [](const std::string& line) {
         // what the console sees of the line: its first characters, up to a NUL
         std::string seen = line.substr(0, LINE_CHARS);
         seen = seen.substr(0, std::strlen(seen.c_str()));
         const std::string word = command_word(seen);
         int depth = 0;
         if (is_counting_command(word) && read_int_argument(seen.c_str(), &depth) && depth > MAX_COUNT_DEPTH)
-            out += word + " " + std::to_string(MAX_COUNT_DEPTH);
-        else
-            out += line;
-        if (last) break;
-        out += '\n';
-        at = end + 1;
-    }
-    return out;
+            return word + " " + std::to_string(MAX_COUNT_DEPTH);
+        return line;
+    });
 }
 
 }  // namespace

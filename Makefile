@@ -17,7 +17,7 @@ BUILD        := $(PGO_BUILD)
 endif
 SAN_BUILD    ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot python3 strace man-db groff-base
+PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
 
 .PHONY: run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench bench-peers \
         perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci
@@ -132,6 +132,7 @@ deps:
 	test -f /usr/include/gtest/gtest.h || missing="$$missing libgtest-dev"; \
 	test -x /usr/games/stockfish || command -v stockfish >/dev/null 2>&1 || missing="$$missing stockfish"; \
 	test -x /usr/games/polyglot || command -v polyglot >/dev/null 2>&1 || missing="$$missing polyglot"; \
+	test -f /usr/share/games/gnuchess/book.bin || missing="$$missing gnuchess-book"; \
 	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
 	command -v strace >/dev/null 2>&1 || missing="$$missing strace"; \
 	command -v man >/dev/null 2>&1 || missing="$$missing man-db"; \

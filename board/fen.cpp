@@ -290,7 +290,6 @@ int fenread(position* p, const char* text) {
     if (w.b_king_moved == 0) kings[1] = w.b_king;
     zug_nr = w.zug;
     ply = 0;
-    hash_hit = 0;
 
     for (int sq = 21; sq <= 98; ++sq) {
         const int code = p->board[sq];

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
+#include "book/book.h"
 #include "io/lines.h"
 #include "io/log.h"
 #include "io/words.h"
@@ -98,6 +101,14 @@ int config() {
         if (starts_with(line, "OwnBook")) own_book = 1;
         if (starts_with(line, "BookDepth")) book_depth = number_value(line);
         if (starts_with(line, "Hash")) hash_size = number_value(line);
+        // the book file for OwnBook: the whole value, blanks inside kept
+        if (starts_with(line, "BookFile")) {
+            std::string file;
+            if (const char* v = value_text(line)) file = v;
+            while (!file.empty() && (file.back() == ' ' || file.back() == '\t' || file.back() == '\n' || file.back() == '\r'))
+                file.pop_back();
+            engine_book_settings.file = file;
+        }
     }
     if (std::fclose(f) != 0) std::printf("\nwarning while closing the file\n");
     return 0;

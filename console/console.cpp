@@ -9,6 +9,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "book/book.h"
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -22,6 +23,7 @@
 #include "io/log.h"
 #include "position/tables.h"
 #include "search/state.h"
+#include "search/tt.h"
 #include "text/output.h"
 
 namespace {
@@ -215,12 +217,31 @@ bool read_int_argument(const char* line, int* out) {
 }
 
 // The log's header records the settings as they stand after Vorn.cfg.
-static log_header header_of_settings() {
+// Vorn.cfg's Hash, OwnBook and BookDepth keys put into force: the table's
+// size and the book. Returns what the log's header says of the book.
+static std::string start_table_and_book() {
+    const int mb = hash_size > TT_MAX_MB ? TT_MAX_MB : hash_size;
+    if (!tt_resize(&engine_table, mb)) std::printf("\nwarning: no memory for a hash table of %d MB", mb);
+    engine_book_settings.on = own_book != 0;
+    engine_book_settings.depth = book_depth;
+    const std::string refused = engine_book_update();
+    if (!refused.empty()) {
+        std::printf("\nwarning: %s", refused.c_str());
+        return refused;
+    }
+    if (engine_book.file != nullptr) return engine_book.path + ", " + std::to_string(engine_book.entries) + " entries";
+    return own_book ? "no book file named (BookFile)" : "off";
+}
+
+static log_header header_of_settings(const std::string& book_state) {
     log_header h{};
     h.null_move = Null_move;
     h.hash_size = hash_size;
     h.own_book = own_book;
     h.book_depth = book_depth;
+    h.table_or_book_on = hash_size > 0 || own_book != 0;
+    h.table_mb = engine_table.size_mb;
+    h.book = book_state.c_str();
     for (int k = 0; k < 5; ++k) {
         h.white_values[k] = value_piece[PAWN + k + 7];
         h.black_values[k] = -value_piece[-(PAWN + k) + 7];
@@ -256,8 +277,9 @@ void start_up(position* console_pos) {
     std::strcpy(log_file, "Vorn.log");
     set_default_values();
     config();
+    const std::string book_state = start_table_and_book();
     std::printf("\n");
-    open_log(header_of_settings());
+    open_log(header_of_settings(book_state));
 
     // A GUI that dies closes the pipe of our output: writing then fails
     // instead of killing the program, and the loops end in order, with the

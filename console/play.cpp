@@ -5,6 +5,7 @@
 #include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "book/book.h"
 #include "io/clock.h"
 #include "position/tables.h"
 #include "search/search.h"
@@ -205,11 +206,29 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     s->quit_requested = 0;
 }
 
+// Plays the engine's move on the console position and shows it, with a
+// remark behind the move ("(book)"), then the board.
+void play_reply(position* pos, const move_entry best, const char* remark) {
+    domove(best, pos);
+    std::printf("\nVorn moves: ");
+    translate3(best.from);
+    translate3(best.to);
+    promotion(best.type);
+    std::printf("%s\n", remark);
+    output_board(pos);
+}
+
 }  // namespace
 
 void engine_reply(position* pos, search_context* s) {
     if (pos->stack_ply >= MAX_GAME_PLY) {
         refuse_move(pos);
+        return;
+    }
+    // the book, when it is on, answers before any search
+    move_entry legal[MAX_MOVES];
+    if (const move_entry* m = engine_book_move(pos, legal)) {
+        play_reply(pos, *m, " (book)");
         return;
     }
     const int n = begin_console_search(pos, s, false);
@@ -228,14 +247,7 @@ void engine_reply(position* pos, search_context* s) {
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
     // in for it.
-    const move_entry best = *finish_search(s, console_list, n);
-    domove(best, pos);
-    std::printf("\nVorn moves: ");
-    translate3(best.from);
-    translate3(best.to);
-    promotion(best.type);
-    std::printf("\n");
-    output_board(pos);
+    play_reply(pos, *finish_search(s, console_list, n), "");
 }
 
 void analyze(position* pos, search_context* s) {

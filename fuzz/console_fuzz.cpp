@@ -11,7 +11,7 @@
 // "perft 9" runs as "perft 3"), which still takes every path of the commands,
 // the split ones included. Numbers the console refuses, such as "perft 99" or
 // "perft 3x", are left as they are. "testmovegen" runs the small suite file
-// written at start-up.
+// written at start-up, and "bench" runs at depth 2.
 #include <unistd.h>
 
 #include <cstdint>
@@ -57,30 +57,25 @@ bool is_counting_command(const std::string& w) {
 // The input with the depth of every counting command held at
 // MAX_COUNT_DEPTH; the console's own number reader decides what a depth is.
 std::string with_small_counts(const std::string& input) {
-    std::string out;
-    size_t at = 0;
-    while (at <= input.size()) {
-        size_t end = input.find('\n', at);
-        const bool last = end == std::string::npos;
-        if (last) end = input.size();
-        const std::string line = input.substr(at, end - at);
+    return fuzz::map_lines(input, [](const std::string& line) {
         // what the console sees of the line: its first characters, up to a NUL
         std::string seen = line.substr(0, LINE_CHARS);
         seen = seen.substr(0, std::strlen(seen.c_str()));
         const std::string word = command_word(seen);
         int depth = 0;
         if (is_counting_command(word) && read_int_argument(seen.c_str(), &depth) && depth > MAX_COUNT_DEPTH)
-            out += word + " " + std::to_string(MAX_COUNT_DEPTH);
-        else
-            out += line;
-        if (last) break;
-        out += '\n';
-        at = end + 1;
-    }
-    return out;
+            return word + " " + std::to_string(MAX_COUNT_DEPTH);
+        return line;
+    });
 }
 
 }  // namespace
+
+// A GUI session may ask for a hash table of up to 4 GB. Allocations beyond
+// a few megabytes fail here instead, so that the engine's answer to a
+// refused allocation is fuzzed too and no run spends its time clearing
+// gigabytes.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=32"; }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::enter_scratch_dir(argc, argv);
@@ -89,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = with_small_counts(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string input =
+        fuzz::with_small_bench(with_small_counts(std::string(reinterpret_cast<const char*>(data), size)));
     static position console_pos;
     static search_context search;
     fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,

@@ -38,7 +38,6 @@ struct reader_globals {
     int kings_copy[2];
     int zug;
     int ply_copy;
-    int hash_hit_copy;
 };
 
 reader_globals globals_now() {
@@ -47,7 +46,6 @@ reader_globals globals_now() {
     std::memcpy(g.kings_copy, kings, sizeof kings);
     g.zug = zug_nr;
     g.ply_copy = ply;
-    g.hash_hit_copy = hash_hit;
     return g;
 }
 

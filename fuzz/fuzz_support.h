@@ -32,6 +32,38 @@ namespace fuzz {
     std::abort();
 }
 
+// The input with every line passed through `change` (the line without its
+// line end in, its replacement out); the line ends stay as they are.
+template <typename Change>
+inline std::string map_lines(const std::string& input, Change change) {
+    std::string out;
+    size_t at = 0;
+    while (at <= input.size()) {
+        size_t end = input.find('\n', at);
+        const bool last = end == std::string::npos;
+        if (last) end = input.size();
+        out += change(input.substr(at, end - at));
+        if (last) break;
+        out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+// The input with every "bench" line (its first word, after blanks and tabs)
+// run at depth 2: the benchmark has no poll and would search its whole
+// signature for each input, while depth 2 still takes every path of the
+// command. Other lines stay as they are.
+inline std::string with_small_bench(const std::string& input) {
+    return map_lines(input, [](const std::string& line) {
+        const size_t b = line.find_first_not_of(" \t");
+        const bool bench = b != std::string::npos && line.compare(b, 5, "bench") == 0 &&
+                           (b + 5 == line.size() || line[b + 5] == ' ' || line[b + 5] == '\t' || line[b + 5] == '\r' ||
+                            line[b + 5] == '\0');
+        return bench ? std::string("bench 2") : line;
+    });
+}
+
 inline void check(bool ok, const char* what, const std::string& detail = "") {
     if (!ok) fail(what, detail);
 }

@@ -3,7 +3,7 @@
 // input is one run of the program as a GUI starts it: the start-up, then the
 // loop. The game position must be a sound record at the end.
 //
-// No command needs capping. The whole input is in the pipe before the loop
+// Only "bench" needs capping (it runs at depth 2). The whole input is in the pipe before the loop
 // starts, so every search stops at its first poll, and a search that waits
 // for "stop" or "ponderhit" ("go infinite", "go ponder") sees the input end
 // and answers.
@@ -20,6 +20,12 @@
 #include "io/log.h"
 #include "uci/uci.h"
 
+// A GUI session may ask for a hash table of up to 4 GB. Allocations beyond
+// a few megabytes fail here instead, so that the engine's answer to a
+// refused allocation is fuzzed too and no run spends its time clearing
+// gigabytes.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=32"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::enter_scratch_dir(argc, argv);
     return 0;
@@ -28,7 +34,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static position console_pos;
     static search_context search;
-    fuzz::run_session(data, size, &console_pos, [] { uci(&search); });
+    const std::string input = fuzz::with_small_bench(std::string(reinterpret_cast<const char*>(data), size));
+    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
+                      [] { uci(&search); });
 
     const char* problem = record_problem(&uci_game);
     fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");

@@ -72,9 +72,16 @@ void open_log(const log_header& h) {
     std::fprintf(log_stream, "version: 0.0370");
     std::fprintf(log_stream, "\nvalues read from file: Vorn.cfg");
     std::fprintf(log_stream, "\nnullmove set to depth: %d", h.null_move);
-    std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", h.hash_size);
-    std::fprintf(log_stream, "\nown book: %d [not yet implemented]", h.own_book);
-    std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", h.book_depth);
+    if (h.table_or_book_on) {
+        std::fprintf(log_stream, "\nhashsize: %d MB", h.table_mb);
+        std::fprintf(log_stream, "\nown book: %d [%s]", h.own_book, h.book);
+        if (h.book_depth > 0) std::fprintf(log_stream, "\nuse book to depth: %d", h.book_depth);
+        else std::fprintf(log_stream, "\nuse book to depth: %d [no limit]", h.book_depth);
+    } else {
+        std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", h.hash_size);
+        std::fprintf(log_stream, "\nown book: %d [not yet implemented]", h.own_book);
+        std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", h.book_depth);
+    }
     std::fprintf(log_stream, "\npiece values: ");
     static const char* const names[5] = {"pawn", "knight", "bishop", "rook", "queen"};
     for (int k = 0; k < 5; ++k) std::fprintf(log_stream, "\nwhite %s: %d", names[k], h.white_values[k]);

@@ -20,6 +20,11 @@ struct log_header {
     int book_depth;
     int white_values[5];  // piece values, pawn to queen
     int black_values[5];  // the same for Black, as positive numbers
+    // With the table or the book switched on, the header tells what is in
+    // use instead of the keys as read.
+    bool table_or_book_on = false;
+    int table_mb = 0;          // megabytes of the table in use
+    const char* book = "";     // the book in use, or why there is none
 };
 
 // Opens log_file for writing when log_wanted is set and writes the start-up

@@ -4,7 +4,6 @@ int rooks[4] = {91, 98, 21, 28};
 int kings[2] = {95, 25};
 int zug_nr = 1;
 int ply = 0;
-int hash_hit = 0;
 
 namespace {
 

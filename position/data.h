@@ -65,8 +65,6 @@ extern int kings[2];
 extern int zug_nr;
 // The search's distance from the root; moves step it up and down.
 extern int ply;
-// Hash hits counted by the search (always 0: the engine has no hash table).
-extern int hash_hit;
 
 // The empty-board template: 7 on the border, 0 on the 64 playing squares.
 extern const int board[120];

@@ -19,6 +19,8 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
     s->node_limit = 0;
     s->root_filter_count = 0;
     s->nodes = 0;
+    s->hash_hits = 0;
+    if (s->table != nullptr && s->table->clusters != nullptr) tt_new_search(s->table);
     s->poll_countdown = setup.first_poll;
     if (setup.fresh_counters) {
         s->progress_countdown = setup.first_progress;

@@ -8,6 +8,7 @@
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/tt.h"
 
 // Rows of every per-ply table: move lists, the principal variation, the
 // killers and the null-move flags of the position record. A full-width node
@@ -88,6 +89,13 @@ struct search_context {
 
     search_statistics stats;
     search_reporter* reporter = nullptr;  // the front end, or null for none
+
+    // The transposition table; one without entries means none.
+    hash_table* table = &engine_table;
+    uint64_t hash_hits = 0;  // probes that found their position's entry
+    // The lowest undo-stack index that a draw under the last node looked back
+    // to (search/table_use.h); kept only while a table is in use.
+    int draw_floor = 0;
 };
 
 // How a caller starts its search: what survives from the last search on the

@@ -84,7 +84,7 @@ void log_move(const move_entry& m) {
 void log_iteration(const search_context* s, int depth, int score, uint64_t elapsed) {
     std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
     std::fprintf(log_stream, "depth %d ", depth);
-    std::fprintf(log_stream, " hash-hits %d ", hash_hit);
+    std::fprintf(log_stream, " hash-hits %llu ", static_cast<unsigned long long>(s->hash_hits));
     std::fprintf(log_stream, "nps %.0f ", search_nps(s->nodes, elapsed));
     std::fprintf(log_stream, "\ninfos");
     std::fprintf(log_stream, "\nalpha: %d", s->root_score);
@@ -264,7 +264,6 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     move_entry moves[MAX_MOVES];
     const int n = restrict_root(s, pos, lim, moves, makemovelist(pos, moves), out);
     sethash(pos);
-    hash_hit = 0;
 
     // the expected reply of the last completed iteration, for "bestmove ... ponder"
     move_entry iteration_best{}, expected_reply{};

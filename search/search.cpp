@@ -11,6 +11,7 @@
 #include "search/poll.h"
 #include "search/sort.h"
 #include "search/state.h"
+#include "search/table_use.h"
 
 namespace {
 
@@ -103,7 +104,10 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     if (p < MAX_PLY) s->pv_length[p] = p;
     // no line from here can do better than alpha
     if (alpha > MATE - 1 - p) return alpha;
-    if (check_draw(pos)) return 0;
+    if (check_draw(pos)) {
+        note_draw(s, pos);
+        return 0;
+    }
     if (s->qs_poll_countdown < 0) {
         if (poll_says_stop(s, 10)) {
             s->exit_search = 1;
@@ -163,7 +167,10 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     return alpha;
 }
 
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
+// The full-width search, built twice: with the table and without it, so that
+// a search without a table runs exactly the code it ran before there was one.
+template <bool Table>
+int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
     const int p = ply;
     --s->progress_countdown;
     --s->poll_countdown;
@@ -176,12 +183,36 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
         }
         s->poll_countdown = 1024;
     }
-    if (p != 0 && check_draw(pos)) return 0;
+    if (p != 0 && check_draw(pos)) {
+        note_draw(s, pos);
+        return 0;
+    }
     s->sel_depth = s->depth;
 
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
     if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? qsearch(s, pos, alpha, beta, 64, 1) : evalnega(pos);
+
+    // The table may settle the node, and otherwise names the move to try
+    // first. Everything it takes is skipped without a table.
+    hash_table* const tt = Table ? s->table : nullptr;
+    const int alpha0 = alpha;
+    const int depth0 = depth;
+    uint16_t tt_move = 0;
+    int floor_null = INT_MAX;  // draws the null-move searches rest on
+    int floor_all = INT_MAX;   // draws under every move searched
+    if (tt != nullptr) {
+        if (const tt_entry* e = tt_probe(tt, tt_key(pos->hash_key, pos->color))) {
+            ++s->hash_hits;
+            tt_move = e->move;
+            int settled;
+            if (tt_settles(*e, alpha, beta, depth, p, &settled)) {
+                // as a searched node would, it reads the null-move flag
+                if (p > 1) pos->null_cut[p - 2] = 0;
+                return settled;
+            }
+        }
+    }
 
     if (s->progress_countdown < 0 && s->exit_search == 0) {
         if (s->reporter != nullptr) s->reporter->progress(*s);
@@ -195,13 +226,21 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
     } else if (depth > 1 && null_ok == 1 && beta < pos->color * pos->material) {
         ++s->stats.null_move_calls;
         pos->color = -pos->color;
-        const int v = -alphabeta2(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
+        if (tt != nullptr) s->draw_floor = INT_MAX;
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
         pos->color = -pos->color;
+        if (tt != nullptr) floor_null = s->draw_floor;
         if (v >= beta) {
-            const int w = alphabeta2(s, pos, alpha, beta, depth - 5, 0);
+            if (tt != nullptr) s->draw_floor = INT_MAX;
+            const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0);
+            if (tt != nullptr && s->draw_floor < floor_null) floor_null = s->draw_floor;
             if (w >= beta) {
                 ++s->stats.null_move_cutoffs;
                 pos->null_cut[p] = 1;
+                if (tt != nullptr) {
+                    tt_record(s, tt, pos, beta, TT_LOWER, depth0, p, 0, floor_null);
+                    s->draw_floor = floor_null;
+                }
                 return beta;
             }
         }
@@ -216,6 +255,9 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
     bool sort_later = false;
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
+        // the table's move gets the top rating first, so that it is the
+        // move searched before the sort
+        if (tt_move != 0) rate_table_move(list, n, tt_move);
         const int top = unique_top(list, n);
         if (top >= 0) {
             first = top;
@@ -224,6 +266,7 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
             shellsort(list, n);
         }
     }
+    uint16_t best_move = 0;
     for (int i = n - 1; i >= 0; --i) {
         if (sort_later && i == n - 2) shellsort(list, n);
         const move_entry m = list[i == n - 1 ? first : i];
@@ -232,21 +275,41 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
         const int gives_check = side_in_check(pos);
         if (gives_check) quiet = false;
         ++s->nodes;
-        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
+        if (tt != nullptr) s->draw_floor = INT_MAX;
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
         undomove(pos);
+        if (tt != nullptr && s->draw_floor < floor_all) floor_all = s->draw_floor;
         if (v >= beta) {
             store_killers(s, m, depth, v);
             if (i == n - 1) ++s->stats.first_move_cutoffs;
             else ++s->stats.later_cutoffs;
+            if (tt != nullptr) {
+                // the cut rests on this move alone
+                const int floor = s->draw_floor < floor_null ? s->draw_floor : floor_null;
+                tt_record(s, tt, pos, beta, TT_LOWER, depth0, p, tt_pack_move(m), floor);
+                s->draw_floor = floor;
+            }
             return beta;
         }
         if (v > alpha) {
             alpha = v;
             s->last_alpha = v;
             update_pv(s, p, m);
+            if (tt != nullptr) best_move = tt_pack_move(m);
         }
     }
+    if (tt != nullptr) {
+        const int floor = floor_all < floor_null ? floor_all : floor_null;
+        if (alpha > alpha0) tt_record(s, tt, pos, alpha, TT_EXACT, depth0, p, best_move, floor);
+        else tt_record(s, tt, pos, alpha0, TT_UPPER, depth0, p, 0, floor);
+        s->draw_floor = floor;
+    }
     return alpha;
+}
+
+int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
+    return table_in_use(s) != nullptr ? alphabeta2_with<true>(s, pos, alpha, beta, depth, null_ok)
+                                      : alphabeta2_with<false>(s, pos, alpha, beta, depth, null_ok);
 }
 
 int prepare_root(search_context* s, position* pos, int depth, move_entry* list) {
@@ -261,8 +324,15 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
     }
     int n = makemovelist(pos, list);
     if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
+    hash_table* const tt = table_in_use(s);
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
+        // with a table the best move of the iteration before comes first
+        if (tt != nullptr)
+            if (const tt_entry* e = tt_probe(tt, tt_key(pos->hash_key, pos->color))) {
+                ++s->hash_hits;
+                rate_table_move(list, n, e->move);
+            }
         shellsort(list, n);
     }
     return n;
@@ -278,6 +348,7 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         return alpha;
     }
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
+    hash_table* const tt = table_in_use(s);
     // after the first checking root move no subtree may start with a null move
     int null_flag = 1;
     int number = 1;
@@ -303,6 +374,9 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         }
         ++number;
     }
+    // the root keeps its move only: its score rests on the game's history
+    if (tt != nullptr && s->exit_search == 0 && s->pv_length[p] > p)
+        tt_store(tt, tt_key(pos->hash_key, pos->color), 0, TT_LOWER, -1, tt_pack_move(s->pv[p][p]));
     return alpha;
 }
 

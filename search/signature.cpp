@@ -59,7 +59,6 @@ struct engine_state {
     int castle_kings[2] = {};
     int move_number = 0;
     int search_ply = 0;
-    int hits = 0;
     int dialogue = 0;
     // init restores the middlegame rows and a search moves thinned sides to
     // their endgame rows; the console's next search starts from the rows as
@@ -76,7 +75,6 @@ struct engine_state {
         std::memcpy(castle_kings, kings, sizeof castle_kings);
         move_number = zug_nr;
         search_ply = ply;
-        hits = hash_hit;
         dialogue = log_dialogue;
         std::memcpy(values, square_value, sizeof values);
         std::memcpy(movesort, square_movesort, sizeof movesort);
@@ -88,7 +86,6 @@ struct engine_state {
         std::memcpy(kings, castle_kings, sizeof castle_kings);
         zug_nr = move_number;
         ply = search_ply;
-        hash_hit = hits;
         log_dialogue = dialogue;
         std::memcpy(square_value, values, sizeof values);
         std::memcpy(square_movesort, movesort, sizeof movesort);

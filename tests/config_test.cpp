@@ -39,14 +39,23 @@ std::string value_lines(const settings& s) {
 // The answer of "values".
 std::string values_reply(const settings& s) { return "\nPiece values:" + value_lines(s); }
 
-// The start-up header of the log.
+// The start-up header of the log. With the table and the book off it reports
+// the keys as read; with either on, the table's size in use and the book's
+// state (these configurations name no book file).
 std::string log_header(const settings& s) {
-    return "vorn-travunel\nversion: 0.0370\nvalues read from file: Vorn.cfg"
-           "\nnullmove set to depth: " +
-           std::to_string(s.nullmove) + "\nhashsize: " + std::to_string(s.hash) + " [not yet implemented]" +
-           "\nown book: " + std::to_string(s.own_book) + " [not yet implemented]" +
-           "\nuse book to depth: " + std::to_string(s.book_depth) + " [not yet implemented]" +
-           "\npiece values: " + value_lines(s);
+    const std::string head = "vorn-travunel\nversion: 0.0370\nvalues read from file: Vorn.cfg"
+                             "\nnullmove set to depth: " + std::to_string(s.nullmove);
+    std::string table_and_book;
+    if (s.hash == 0 && s.own_book == 0) {
+        table_and_book = "\nhashsize: 0 [not yet implemented]\nown book: 0 [not yet implemented]"
+                         "\nuse book to depth: " + std::to_string(s.book_depth) + " [not yet implemented]";
+    } else {
+        table_and_book = "\nhashsize: " + std::to_string(s.hash) + " MB" + "\nown book: " + std::to_string(s.own_book) +
+                         (s.own_book ? " [no book file named (BookFile)]" : " [off]") +
+                         "\nuse book to depth: " + std::to_string(s.book_depth) +
+                         (s.book_depth > 0 ? "" : " [no limit]");
+    }
+    return head + table_and_book + "\npiece values: " + value_lines(s);
 }
 
 settings with_values(std::initializer_list<std::pair<int, int>> changes) {
@@ -120,10 +129,10 @@ std::vector<config_case> config_cases() {
          nullmove_and_book, "Vorn.log"},
         {"hashsize_matches_hash", "Hashsize=64\n", hash_only, "Vorn.log"},
         // numbers are exact up to 99999999 and stop there
-        {"numbers_exact_up_to_their_limit", "BookDepth=99999990\nHash=99999998\n", book_and_hash(99999990, 99999998),
-         "Vorn.log"},
-        {"numbers_beyond_their_limit_stop_there", "BookDepth=100000000\nHash=999999990\n",
-         book_and_hash(99999999, 99999999), "Vorn.log"},
+        // (the number reader shows through BookDepth: a Hash this large would
+        // allocate the largest table at start-up)
+        {"numbers_exact_up_to_their_limit", "BookDepth=99999990\n", book_and_hash(99999990, 0), "Vorn.log"},
+        {"numbers_beyond_their_limit_stop_there", "BookDepth=100000000\n", book_and_hash(99999999, 0), "Vorn.log"},
         // a reduction beyond 9 is not taken
         {"nullmove_out_of_range_ignored", "Nullmove=12\n", settings{}, "Vorn.log"},
         // the rest of an overlong line is no setting of its own

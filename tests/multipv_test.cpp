@@ -306,8 +306,7 @@ TEST(StrengthPlan, EloIsClampedToTheRangeAndWeakensLessWhenHigher) {
 TEST(UciStrength, OptionsAreAnnouncedWithTheRange) {
     std::string startup;
     engine e({}, &startup);
-    const std::string expected = "option name UCI_Chess960 type check default false\n"
-                                 "option name MultiPV type spin default 1 min 1 max 64\n"
+    const std::string expected = "option name MultiPV type spin default 1 min 1 max 64\n"
                                  "option name UCI_LimitStrength type check default false\n"
                                  "option name UCI_Elo type spin default " +
                                  std::to_string(ELO_FULL) + " min " + std::to_string(ELO_LOWEST) + " max " +

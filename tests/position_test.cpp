@@ -168,7 +168,6 @@ TEST(PositionFen, Fields) {
         kings[1] = 12;
         rooks[0] = rooks[1] = rooks[2] = rooks[3] = 5;
         ply = 3;
-        hash_hit = 4;
         const position p = setup(c.fen);
         EXPECT_EQ(p.color, c.color);
         EXPECT_EQ(flags_of(p), c.flags);
@@ -178,7 +177,6 @@ TEST(PositionFen, Fields) {
         EXPECT_EQ(p.halfmove_nr, c.halfmove);
         EXPECT_EQ(p.stack_ply, 0);
         EXPECT_EQ(ply, 0);
-        EXPECT_EQ(hash_hit, 0);
         // a side without castling keeps the previous king start square
         EXPECT_EQ(kings[0], c.flags[0] == 0 ? p.w_king : 11);
         EXPECT_EQ(kings[1], c.flags[1] == 0 ? p.b_king : 12);

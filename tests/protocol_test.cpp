@@ -224,7 +224,8 @@ TEST(ProtocolOutput, EveryLineGoesOutInOneWrite) {
     const std::string trace = dir.root->path + "/trace.txt";
     const std::string input = dir.root->path + "/input.txt";
     cli::write_file(input, "uci\nsetoption name Ponder value true\nposition startpos\ngo depth 5\nquit\n");
-    const std::string command = "cd " + dir.dir + " && strace -o " + trace +
+    // the leak checker cannot run under a tracer: a sanitizer build skips it here
+    const std::string command = "cd " + dir.dir + " && ASAN_OPTIONS=detect_leaks=0 strace -o " + trace +
                                 " -e trace=write -e signal=none -s 10000 " VORN_BINARY " < " + input +
                                 " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);

@@ -4,6 +4,7 @@
 
 #include "io/clock.h"
 #include "search/multipv.h"
+#include "search/tt.h"
 #include "text/output.h"
 
 namespace {
@@ -37,6 +38,7 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
     std::printf("nodes %lld ", static_cast<long long>(s.nodes));
     std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
     print_uci_score(stdout, score);
+    if (s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
     for (int i = 0; i < s.pv_length[0]; ++i) {
         print_move(s.pv[0][i]);

@@ -22,6 +22,7 @@
 #include "search/strength.h"
 #include "text/display.h"
 #include "text/output.h"
+#include "uci/options.h"
 #include "uci/report.h"
 
 position uci_game;
@@ -62,7 +63,7 @@ void set_start_position() {
     fenread(&uci_game, START_FEN);
 }
 
-void cmd_setoption(const std::vector<std::string>& words) {
+void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
     std::string w[5];
     for (int i = 0; i < 5; ++i)
         if (words.size() > static_cast<size_t>(i) + 2) w[i] = words[static_cast<size_t>(i) + 2];
@@ -110,8 +111,10 @@ void cmd_setoption(const std::vector<std::string>& words) {
         limit_strength_option = same_text(w[2], "true") ? 1 : 0;
     } else if (same_text(name, "UCI_Elo")) {
         elo_option = clamp_elo(option_number(w[2]));
+    } else {
+        set_table_or_book_option(line);
     }
-    // "OwnBook" and every other name: the echo only
+    // every other name: the echo only
 }
 
 // The log's record of a position set up with moves.
@@ -258,6 +261,7 @@ void uci(search_context* search) {
     std::printf("option name Research Value type spin default 50 min 0 max 150\n");
     std::printf("option name UCI_Chess960 type check default false\n");
     // the options beyond the original seven
+    for (const char* option : table_and_book_option_lines) std::printf("%s\n", option);
     std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
     std::printf("option name UCI_LimitStrength type check default false\n");
     std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_FULL, ELO_LOWEST, ELO_FULL);
@@ -282,18 +286,19 @@ void uci(search_context* search) {
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
+            table_new_game();
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go") {
             out.offer_ponder = offer_ponder;
-            go(search, &uci_game, line.c_str(), &out);
+            if (!answer_go_from_book(&uci_game, line)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
         } else if (word == "bench") {
             cmd_bench(words);
         } else if (word == "setoption") {
-            cmd_setoption(words);
+            cmd_setoption(words, line);
         } else if (word == "stack") {
             cmd_stack();
         } else if (word == "disp") {

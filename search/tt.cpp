@@ -1,0 +1,133 @@
+#include "search/tt.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "board/makemove.h"
+#include "search/state.h"
+#include "search/table_use.h"
+
+hash_table engine_table;
+
+bool tt_resize(hash_table* t, int mb) {
+    if (mb < 0) mb = 0;
+    if (mb > TT_MAX_MB) mb = TT_MAX_MB;
+    if (mb == 0) {
+        tt_free(t);
+        return true;
+    }
+    const uint64_t count = static_cast<uint64_t>(mb) * (1024 * 1024 / sizeof(tt_cluster));
+    if (mb == t->size_mb && t->clusters != nullptr) {
+        tt_clear(t);
+        return true;
+    }
+    tt_cluster* fresh = new (std::nothrow) tt_cluster[count];
+    if (fresh == nullptr) return false;
+    tt_free(t);
+    t->clusters = fresh;
+    t->count = count;
+    t->size_mb = mb;
+    tt_clear(t);
+    return true;
+}
+
+void tt_clear(hash_table* t) {
+    if (t->clusters != nullptr) std::memset(static_cast<void*>(t->clusters), 0, t->count * sizeof(tt_cluster));
+    t->generation = 0;
+}
+
+void tt_free(hash_table* t) {
+    delete[] t->clusters;
+    t->clusters = nullptr;
+    t->count = 0;
+    t->size_mb = 0;
+    t->generation = 0;
+}
+
+namespace {
+
+inline int bound_of(const tt_entry& e) { return e.info & 3; }
+inline int generation_of(const tt_entry& e) { return e.info >> 2; }
+
+// How much an entry is worth keeping: its depth, less eight plies for every
+// search since it was written. Empty ways are worth least.
+inline int worth(const tt_entry& e, uint8_t generation) {
+    if (bound_of(e) == TT_NONE) return -1000;
+    const int age = (generation - generation_of(e)) & 63;
+    return e.depth - 8 * age;
+}
+
+}  // namespace
+
+void tt_store(hash_table* t, uint64_t key, int score, int bound, int depth, uint16_t move) {
+    tt_cluster* c = tt_cluster_of(t, key);
+    tt_entry* slot = nullptr;
+    for (tt_entry& e : c->e)
+        if (e.key == key && bound_of(e) != TT_NONE) {
+            slot = &e;
+            break;
+        }
+    if (slot != nullptr) {
+        // a deeper result of this search stays, unless the new one is exact
+        if (generation_of(*slot) == t->generation && slot->depth > depth && bound != TT_EXACT) {
+            if (slot->move == 0) slot->move = move;
+            return;
+        }
+        if (move == 0) move = slot->move;
+    } else {
+        slot = &c->e[0];
+        for (tt_entry& e : c->e)
+            if (worth(e, t->generation) < worth(*slot, t->generation)) slot = &e;
+    }
+    slot->key = key;
+    slot->score = score;
+    slot->move = move;
+    slot->depth = static_cast<int8_t>(depth > 127 ? 127 : depth < -128 ? -128 : depth);
+    slot->info = static_cast<uint8_t>((t->generation << 2) | (bound & 3));
+}
+
+int tt_hashfull(const hash_table* t) {
+    if (t->clusters == nullptr) return 0;
+    const uint64_t sample = t->count < 250 ? t->count : 250;
+    int used = 0;
+    for (uint64_t i = 0; i < sample; ++i)
+        for (const tt_entry& e : t->clusters[i].e)
+            if (bound_of(e) != TT_NONE && generation_of(e) == t->generation) ++used;
+    return static_cast<int>(used * 1000 / (sample * TT_WAYS));
+}
+
+int tt_score_to_table(int score, int at_ply) {
+    if (score > MATE_BOUND) return score + at_ply;
+    if (score < -MATE_BOUND) return score - at_ply;
+    return score;
+}
+
+int tt_score_from_table(int score, int at_ply) {
+    if (score > MATE_BOUND) return score - at_ply;
+    if (score < -MATE_BOUND) return score + at_ply;
+    return score;
+}
+
+uint16_t tt_pack_move(const move_entry& m) {
+    // promotion kind: 0 none or queen, 1 rook, 2 bishop, 3 knight (a pawn
+    // reaching the last rank always promotes, so queen and none never meet)
+    int kind = 0;
+    if (m.type >= 8 && m.type <= 10) kind = m.type - 7;
+    else if (m.type >= 18 && m.type <= 20) kind = m.type - 17;
+    return static_cast<uint16_t>((m.from & 127) | ((m.to & 127) << 7) | (kind << 14));
+}
+
+int draw_reference(const position* pos) {
+    // the fifty-move count began this many moves back
+    if (pos->fifty > 100) return pos->stack_ply - pos->fifty;
+    const int k = pos->fifty + ply;
+    for (int t = 4; t < k && t <= pos->stack_ply; t += 2)
+        if (movestack[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
+    return INT_MIN;  // not reached for a draw; counts as reaching back furthest
+}
+
+void note_draw(search_context* s, const position* pos) {
+    const int r = draw_reference(pos);
+    if (r < s->draw_floor) s->draw_floor = r;
+}

@@ -1,0 +1,116 @@
+// The transposition table: what earlier searches found about a position,
+// kept under the position's key so that the search meets a position it has
+// seen again (by another move order, or in the next iteration) with its best
+// move and, when deep enough, its score.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/movegen.h"
+
+// What a stored score says about the position's value.
+enum : uint8_t { TT_NONE = 0, TT_EXACT = 1, TT_LOWER = 2, TT_UPPER = 3 };
+
+// One entry, 16 bytes. The whole key is kept, so a position that only shares
+// the index never reads another position's entry.
+struct tt_entry {
+    uint64_t key;
+    int32_t score;   // relative to the node for mate scores (see tt_score_to_table)
+    uint16_t move;   // from, to and promotion kind (tt_pack_move); 0 for none
+    int8_t depth;    // remaining depth the score was searched to
+    uint8_t info;    // bound in the low two bits, the search generation above
+};
+static_assert(sizeof(tt_entry) == 16);
+
+// Four entries share one cache line; a key may live in any of them.
+constexpr int TT_WAYS = 4;
+struct alignas(64) tt_cluster {
+    tt_entry e[TT_WAYS];
+};
+static_assert(sizeof(tt_cluster) == 64);
+
+struct hash_table {
+    tt_cluster* clusters = nullptr;  // null: no table, the search runs without one
+    uint64_t count = 0;              // clusters
+    int size_mb = 0;                 // megabytes in use
+    uint8_t generation = 0;          // counts searches, so that old entries give way
+};
+
+// The engine's table, set up by the Hash option and Vorn.cfg's Hash key.
+extern hash_table engine_table;
+
+// Largest size the option takes, in megabytes.
+constexpr int TT_MAX_MB = 4096;
+
+// Makes the table mb megabytes large (0: no table, nothing allocated) and
+// empty. Returns false when the memory cannot be had; the old table is then
+// kept as it was.
+bool tt_resize(hash_table* t, int mb);
+// Empties every entry.
+void tt_clear(hash_table* t);
+// Frees the table.
+void tt_free(hash_table* t);
+// A new search begins: entries from earlier searches become the first to be
+// replaced.
+inline void tt_new_search(hash_table* t) { t->generation = static_cast<uint8_t>((t->generation + 1) & 63); }
+
+// The cluster a key belongs to.
+inline tt_cluster* tt_cluster_of(const hash_table* t, uint64_t key) {
+    return t->clusters + static_cast<uint64_t>((static_cast<unsigned __int128>(key) * t->count) >> 64);
+}
+
+// The entry of the key, or null.
+inline const tt_entry* tt_probe(const hash_table* t, uint64_t key) {
+    const tt_cluster* c = tt_cluster_of(t, key);
+    for (const tt_entry& e : c->e)
+        if (e.key == key && (e.info & 3) != TT_NONE) return &e;
+    return nullptr;
+}
+
+// Stores what a search of the key's position found. An entry of the same
+// key is replaced unless it came from a deeper search of this generation and
+// the new one brings no exact score; otherwise the way whose entry is the
+// oldest and shallowest gives way. A store without a move keeps the move the
+// entry had.
+void tt_store(hash_table* t, uint64_t key, int score, int bound, int depth, uint16_t move);
+
+// Per mille of the first thousand entries that this search has filled.
+int tt_hashfull(const hash_table* t);
+
+// Mate scores are kept as distances from the node, so that the same position
+// met at another ply reads back a mate at the right distance from the root.
+int tt_score_to_table(int score, int at_ply);
+int tt_score_from_table(int score, int at_ply);
+
+// A move as 16 bits: from and to squares and the promotion kind.
+uint16_t tt_pack_move(const move_entry& m);
+// True when m is the packed move (0 matches nothing).
+inline bool tt_same_move(const move_entry& m, uint16_t packed) { return packed != 0 && tt_pack_move(m) == packed; }
+
+// The key a position is kept under: the position's own key, told apart by
+// the side to move. A null move turns the side without touching the key, so
+// without this the position after a null move would share its entry with
+// the position before it.
+constexpr uint64_t TT_BLACK_SALT = 0x9e3779b97f4a7c15ULL;
+inline uint64_t tt_key(uint64_t hash_key, int color) { return color == 1 ? hash_key : hash_key ^ TT_BLACK_SALT; }
+
+// Whether a stored entry settles a node searched with (alpha, beta) to the
+// given remaining depth at ply p, in the node's own fail-hard terms: a cut
+// returns beta, a fail low returns alpha, exactly what the search of the node
+// would have returned. An exact score inside the window settles nothing, so
+// that the principal variation stays whole.
+inline bool tt_settles(const tt_entry& e, int alpha, int beta, int depth, int p, int* out) {
+    if (e.depth < depth) return false;
+    const int bound = e.info & 3;
+    const int v = tt_score_from_table(e.score, p);
+    if (v >= beta && (bound == TT_EXACT || bound == TT_LOWER)) {
+        *out = beta;
+        return true;
+    }
+    if (v <= alpha && (bound == TT_EXACT || bound == TT_UPPER)) {
+        *out = alpha;
+        return true;
+    }
+    return false;
+}

@@ -362,12 +362,13 @@ void domove_counting(move_entry move, position* pos) {
         do_move<BLACK, false>(move, pos);
 }
 
+// No record check here: under the counting moves still made below this one
+// the key, the material and the piece counts are not the board's.
 void undomove_counting(position* pos) {
     if (pos->color == WHITE)
         undo_move<BLACK, false>(pos);
     else
         undo_move<WHITE, false>(pos);
-    VORN_ASSERT_RECORD(pos);
 }
 
 void trim_history(position* pos, int keep) {

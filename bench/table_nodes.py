@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Node counts of the signature searches with and without the hash table.
 
-Reads the signature positions from bench/signature.h, searches each to its
+Reads the signature positions from search/signature.h, searches each to its
 depth with the built vorn over UCI (a fresh table for every position), once
 for every Hash size given, and prints the node counts side by side.
 
@@ -19,7 +19,7 @@ ENTRY = re.compile(r'\{"([^"]+)", "([^"]+)", (\d+), (true|false)\}')
 
 
 def positions():
-    with open(os.path.join(ROOT, "bench", "signature.h")) as f:
+    with open(os.path.join(ROOT, "search", "signature.h")) as f:
         return [(m[0], m[1], int(m[2]), m[3] == "true") for m in ENTRY.findall(f.read())]
 
 

@@ -15,6 +15,12 @@ struct move_entry {
 };
 static_assert(sizeof(move_entry) == 10);
 
+// The same move: the same squares and the same kind (a promotion's piece
+// included).
+inline bool same_move_of(const move_entry& a, const move_entry& b) {
+    return a.from == b.from && a.to == b.to && a.type == b.type;
+}
+
 // Room that every move list provides.
 constexpr int MAX_MOVES = 256;
 

@@ -1,5 +1,7 @@
 #include "io/words.h"
 
+#include <cctype>
+
 namespace io {
 
 namespace {
@@ -28,6 +30,14 @@ int64_t leading_number(const std::string& w, int64_t cap) {
     int64_t v = 0;
     for (; i < w.size() && w[i] >= '0' && w[i] <= '9'; ++i) v = append_digit(v, w[i] - '0', cap);
     return negative ? -v : v;
+}
+
+bool same_text(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
 }
 
 }  // namespace io

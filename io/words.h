@@ -20,6 +20,10 @@ constexpr T append_digit(T v, int digit, T cap) {
     return v > cap / 10 || (v == cap / 10 && digit > cap % 10) ? cap : v * 10 + digit;
 }
 
+// True when a and b are the same text without regard to case, as option
+// names and values are compared.
+bool same_text(const std::string& a, const char* b);
+
 // A decimal integer: leading blanks and a sign, then digits up to the first
 // other character; no digits give 0. The value saturates at +-cap.
 int64_t leading_number(const std::string& word, int64_t cap);

@@ -226,9 +226,7 @@ int restrict_root(search_context* s, position* pos, const go_limits& lim, move_e
             continue;
         }
         bool seen = false;
-        for (int j = 0; j < kept; ++j) seen = seen || (s->root_filter[j].from == scan_list[i].from &&
-                                                       s->root_filter[j].to == scan_list[i].to &&
-                                                       s->root_filter[j].type == scan_list[i].type);
+        for (int j = 0; j < kept; ++j) seen = seen || same_move_of(s->root_filter[j], scan_list[i]);
         if (!seen) s->root_filter[kept++] = scan_list[i];
     }
     if (!unknown.empty()) out->remark("searchmoves: not legal here:" + unknown);
@@ -237,15 +235,7 @@ int restrict_root(search_context* s, position* pos, const go_limits& lim, move_e
         return n;
     }
     s->root_filter_count = kept;
-    int m = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < kept; ++j)
-            if (moves[i].from == s->root_filter[j].from && moves[i].to == s->root_filter[j].to &&
-                moves[i].type == s->root_filter[j].type) {
-                moves[m++] = moves[i];
-                break;
-            }
-    return m;
+    return keep_root_moves(s, moves, n);
 }
 
 }  // namespace
@@ -319,8 +309,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.
     const move_entry* best = finish_search(s, moves, n);
-    const bool reply_fits = has_reply && best != nullptr && best->from == iteration_best.from &&
-                            best->to == iteration_best.to && best->type == iteration_best.type;
+    const bool reply_fits = has_reply && best != nullptr && same_move_of(*best, iteration_best);
     if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
     out->answer(best, reply_fits ? &expected_reply : nullptr);
     if (s->ponder_stop == 0 && log_dialogue && log_stream != nullptr) log_summary(s, depth, best);

@@ -62,21 +62,6 @@ inline bool exposes_own_king(const position* pos, const move_entry& m) {
     return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
-// Keeps the moves of list that the root may play, in their order; returns
-// how many.
-int keep_root_moves(const search_context* s, move_entry* list, int n) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < s->root_filter_count; ++j) {
-            const move_entry& f = s->root_filter[j];
-            if (f.from == list[i].from && f.to == list[i].to && f.type == list[i].type) {
-                list[kept++] = list[i];
-                break;
-            }
-        }
-    return kept;
-}
-
 // The index of the one move rated above every other, or -1 when the top
 // rating is shared. Such a move is where the sort would put it (last, where
 // the search starts), so it can be searched before the list is sorted, and
@@ -96,6 +81,17 @@ inline int unique_top(const move_entry* list, int n) {
 }
 
 }  // namespace
+
+int keep_root_moves(const search_context* s, move_entry* list, int n) {
+    int kept = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < s->root_filter_count; ++j)
+            if (same_move_of(s->root_filter[j], list[i])) {
+                list[kept++] = list[i];
+                break;
+            }
+    return kept;
+}
 
 int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
     const int p = ply;

@@ -16,6 +16,10 @@ int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth,
 // best move ends in s->pv[0][0], the line in s->pv[0][0 .. s->pv_length[0] - 1].
 int root(search_context* s, position* pos, int alpha, int beta, int depth);
 
+// Keeps the moves of list that the root may play (s->root_filter, when it
+// holds any), in their order; returns how many.
+int keep_root_moves(const search_context* s, move_entry* list, int n);
+
 // The steps every root search takes before its moves: the poll, the
 // progress line, and the legal moves (only those a "searchmoves" list
 // allows) in the order they are searched, the highest rating last. Returns

@@ -23,6 +23,6 @@ int mate_moves(int score) {
 const move_entry* answer_from(const search_context* s, const move_entry* legal, int n) {
     const move_entry& best = s->pv[0][0];
     for (int i = 0; i < n; ++i)
-        if (legal[i].from == best.from && legal[i].to == best.to && legal[i].type == best.type) return &legal[i];
+        if (same_move_of(legal[i], best)) return &legal[i];
     return n > 0 ? &legal[0] : nullptr;
 }

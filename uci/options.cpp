@@ -1,6 +1,5 @@
 #include "uci/options.h"
 
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -21,13 +20,7 @@ const char* const table_and_book_option_lines[4] = {
 
 namespace {
 
-bool same_text(const std::string& a, const char* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return i == a.size() && b[i] == '\0';
-}
+using io::same_text;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -98,7 +91,7 @@ bool set_table_or_book_option(const std::string& line) {
 
 void table_new_game() { tt_clear(&engine_table); }
 
-bool answer_go_from_book(position* game, const std::string& line) {
+bool answer_go_from_book(position* game, const std::string& line, go_reporter* out) {
     if (!engine_book_settings.on || engine_book.file == nullptr) return false;
     const go_limits lim = read_go_line(line.c_str(), game->color);
     if (lim.analysis || lim.ponder) return false;
@@ -108,12 +101,7 @@ bool answer_go_from_book(position* game, const std::string& line) {
     if (m == nullptr) return false;
     const move_entry best = *m;
     domove(best, game);
-    std::printf("bestmove ");
-    translate3(best.from);
-    translate3(best.to);
-    if (best.type > 6) promotion2(best.type);
-    std::printf("\n");
-    std::fflush(stdout);
+    out->answer(&best, nullptr);
     if (log_dialogue && log_stream != nullptr) {
         std::fprintf(log_stream, "\n{book move} <<< SENT TO GUI <<< bestmove ");
         translate_file(best.from, log_stream);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "position/data.h"
+#include "search/driver.h"
 
 // The option lines of the table and the book, in the order they are announced.
 extern const char* const table_and_book_option_lines[4];
@@ -19,7 +20,7 @@ bool set_table_or_book_option(const std::string& line);
 void table_new_game();
 
 // Answers a go line from the book when the book is on and knows the game
-// position: prints the bestmove line, plays the move on game and writes it
-// to the log. An analysis or a ponder search is never answered from the
+// position: plays the move on game, answers with it through out and writes
+// it to the log. An analysis or a ponder search is never answered from the
 // book. Returns false when the search must run.
-bool answer_go_from_book(position* game, const std::string& line);
+bool answer_go_from_book(position* game, const std::string& line, go_reporter* out);

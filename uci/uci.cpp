@@ -1,9 +1,7 @@
 #include "uci/uci.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,14 +34,7 @@ constexpr size_t FEN_CHARS = 187;
 using io::words_of;
 
 // Option names and values are compared without regard to case.
-bool same_text(const std::string& a, const char* b) {
-    const size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using io::same_text;
 
 // A decimal option value; saturates far beyond any option's range.
 int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
@@ -292,7 +283,7 @@ void uci(search_context* search) {
         } else if (word == "debug") {
         } else if (word == "go") {
             out.offer_ponder = offer_ponder;
-            if (!answer_go_from_book(&uci_game, line)) go(search, &uci_game, line.c_str(), &out);
+            if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
         } else if (word == "bench") {

@@ -124,7 +124,8 @@ void keep_line(const std::string& line) { kept.push_back(line); }
 
 std::deque<std::string> take_kept() {
     std::deque<std::string> out;
-    out.swap(kept);
+    // held input stays for the command loop, kept lines too
+    if (!held) out.swap(kept);
     return out;
 }
 

@@ -87,11 +87,12 @@ PGO_GEN      ?= build-pgo-train
 PROFILE      := $(abspath $(PGO_GEN))/vorn.profdata
 PROFDATA     ?= llvm-profdata
 CLANG_OPTIONS   := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DVORN_TESTS=OFF
-# The speed build is also tuned for this machine's processor and linked
-# position-dependent: about 8% more search nodes and 20% more perft leaves a
-# second than the profile alone. A program so built may not run on an older
-# processor; the plain build runs anywhere.
-FAST_OPTIONS    := -DVORN_NATIVE=ON -DVORN_NO_PIE=ON
+# The speed build is also tuned for this machine's processor, linked
+# position-dependent and optimised as one module at the link: together about
+# 10% more search nodes and 20% more perft leaves a second than the profile
+# alone. A program so built may not run on an older processor; the plain
+# build runs anywhere.
+FAST_OPTIONS    := -DVORN_NATIVE=ON -DVORN_NO_PIE=ON -DVORN_FULL_LTO=ON
 PGO_GEN_OPTIONS := $(CLANG_OPTIONS) $(FAST_OPTIONS) -DVORN_PROFILE_GENERATE=$(abspath $(PGO_GEN))/raw
 PGO_OPTIONS     := $(CLANG_OPTIONS) $(FAST_OPTIONS) -DVORN_PROFILE_USE=$(PROFILE)
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <bit>
+#include <cassert>
 
 #include "board/bitboard.h"
 #include "board/movegen.h"
@@ -243,9 +244,11 @@ inline void piece_moves(position* pos, Sink& out, int king, uint64_t pinned, uin
     }
 }
 
-// All legal moves of side Us, in the generator's fixed order.
+// All legal moves of side Us, in the generator's fixed order. A caller that
+// knows Us is not in check says so with maybe_in_check false, and the
+// checkers are not looked for.
 template <int Us, class Sink>
-inline void generate(position* pos, Sink& out) {
+inline void generate(position* pos, Sink& out, bool maybe_in_check = true) {
     constexpr bool W = Us == WHITE;
     constexpr int U = W ? 1 : 0;
     int* b = pos->board;
@@ -253,7 +256,8 @@ inline void generate(position* pos, Sink& out) {
     const int k = bb::index_of(king);
     const uint64_t own = pos->occ[U], all = own | pos->occ[1 - U];
     const enemy_sets<Us> en(pos);
-    const uint64_t checkers = en.attackers(k, all);
+    const uint64_t checkers = maybe_in_check ? en.attackers(k, all) : 0;
+    assert(maybe_in_check || en.attackers(k, all) == 0);
 
     const uint64_t without_king = all ^ (1ULL << k);
     if (checkers == 0) castling<Us>(pos, out, en, without_king);

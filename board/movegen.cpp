@@ -13,11 +13,13 @@ int UCI_Chess960 = 0;
 move_entry scan_list[MAX_MOVES];
 move_entry console_list[MAX_MOVES];
 
-int makemovelist(position* pos, move_entry* list) {
+int makemovelist(position* pos, move_entry* list) { return makemovelist(pos, list, true); }
+
+int makemovelist(position* pos, move_entry* list, bool in_check) {
     gen::list_sink out{list};
     if (pos->color == WHITE)
-        gen::generate<WHITE>(pos, out);
+        gen::generate<WHITE>(pos, out, in_check);
     else
-        gen::generate<BLACK>(pos, out);
+        gen::generate<BLACK>(pos, out, in_check);
     return out.n;
 }

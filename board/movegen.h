@@ -51,3 +51,6 @@ extern move_entry console_list[MAX_MOVES];
 // Writes every legal move of the side to move into list (room for 256) and
 // returns their number. The position is changed only temporarily.
 int makemovelist(position* pos, move_entry* list);
+// The same for a caller that knows whether the side to move is in check,
+// which spares the generator that test when it is not.
+int makemovelist(position* pos, move_entry* list, bool in_check);

@@ -54,9 +54,10 @@ int multipv_root(search_context* s, position* pos, int depth, int wanted, root_l
         // every move gets the full window
         const int alpha = t->count < wanted ? -MATE : t->line[wanted - 1].score;
         domove(m, pos);
-        if (imschach(pos)) null_flag = 0;
+        const int gives_check = imschach(pos) ? 1 : 0;
+        if (gives_check) null_flag = 0;
         ++s->nodes;
-        const int v = -alphabeta2(s, pos, -MATE, -alpha, depth - 1, null_flag);
+        const int v = -alphabeta2(s, pos, -MATE, -alpha, depth - 1, null_flag, gives_check);
         undomove(pos);
         if (s->exit_search) break;
         if (v > alpha) {

@@ -93,7 +93,12 @@ int keep_root_moves(const search_context* s, move_entry* list, int n) {
     return kept;
 }
 
-int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
+namespace {
+
+// The quiescence search proper. `known_check` is 1 or 0 when the caller has
+// already tested whether the side to move is in check (the full-width search
+// tests every move it makes), -1 when this node must test it itself.
+int quiescence(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag, int known_check) {
     const int p = ply;
     --s->qs_poll_countdown;
     ++s->qnodes;
@@ -116,7 +121,8 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     const int stand = evalnega(pos);
     // hopeless even with a gain of 700, in check or not
     if (alpha > stand + 700) return stand;
-    const int in_check = side_in_check(pos);
+    const int in_check = known_check >= 0 ? known_check : side_in_check(pos);
+    assert(in_check == side_in_check(pos));
     if (!in_check && stand >= beta) return stand;
     if (depth <= 0 || p >= MAX_PLY) return stand;
 
@@ -148,7 +154,7 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
             continue;
         }
         ++s->nodes;
-        const int v = -qsearch(s, pos, -beta, -alpha, depth - 1, 1);
+        const int v = -quiescence(s, pos, -beta, -alpha, depth - 1, 1, -1);
         undomove(pos);
         if (v >= beta) {
             store_killers_qs(s, m, p, v);
@@ -163,10 +169,17 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     return alpha;
 }
 
+}  // namespace
+
+int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
+    return quiescence(s, pos, alpha, beta, depth, pv_flag, -1);
+}
+
 // The full-width search, built twice: with the table and without it, so that
 // a search without a table runs exactly the code it ran before there was one.
 template <bool Table>
-int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
+int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
+    assert(in_check == side_in_check(pos));
     const int p = ply;
     --s->progress_countdown;
     --s->poll_countdown;
@@ -187,7 +200,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
 
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
-    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? qsearch(s, pos, alpha, beta, 64, 1) : evalnega(pos);
+    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
 
     // The table may settle the node, and otherwise names the move to try
     // first. Everything it takes is skipped without a table.
@@ -223,12 +236,13 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
         ++s->stats.null_move_calls;
         pos->color = -pos->color;
         if (tt != nullptr) s->draw_floor = INT_MAX;
-        const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1);
+        // the side now to move is not in check: the side that passed moved last
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1, 0);
         pos->color = -pos->color;
         if (tt != nullptr) floor_null = s->draw_floor;
         if (v >= beta) {
             if (tt != nullptr) s->draw_floor = INT_MAX;
-            const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0);
+            const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
             if (tt != nullptr && s->draw_floor < floor_null) floor_null = s->draw_floor;
             if (w >= beta) {
                 ++s->stats.null_move_cutoffs;
@@ -245,8 +259,8 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     }
 
     move_entry* list = s->moves[p];
-    const int n = makemovelist(pos, list);
-    if (n == 0) return side_in_check(pos) ? p - MATE : 0;
+    const int n = makemovelist(pos, list, in_check != 0);
+    if (n == 0) return in_check ? p - MATE : 0;
     int first = n - 1;
     bool sort_later = false;
     if (n > 1) {
@@ -272,7 +286,8 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
         if (gives_check) quiet = false;
         ++s->nodes;
         if (tt != nullptr) s->draw_floor = INT_MAX;
-        const int v = -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0);
+        const int v =
+            -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0, gives_check);
         undomove(pos);
         if (tt != nullptr && s->draw_floor < floor_all) floor_all = s->draw_floor;
         if (v >= beta) {
@@ -303,9 +318,9 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     return alpha;
 }
 
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok) {
-    return table_in_use(s) != nullptr ? alphabeta2_with<true>(s, pos, alpha, beta, depth, null_ok)
-                                      : alphabeta2_with<false>(s, pos, alpha, beta, depth, null_ok);
+int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
+    return table_in_use(s) != nullptr ? alphabeta2_with<true>(s, pos, alpha, beta, depth, null_ok, in_check)
+                                      : alphabeta2_with<false>(s, pos, alpha, beta, depth, null_ok, in_check);
 }
 
 int prepare_root(search_context* s, position* pos, int depth, move_entry* list) {
@@ -354,9 +369,10 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         s->current_move_number = number;
         s->root_moves = n;
         domove(m, pos);
-        if (side_in_check(pos)) null_flag = 0;
+        const int gives_check = side_in_check(pos);
+        if (gives_check) null_flag = 0;
         ++s->nodes;
-        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, null_flag);
+        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, null_flag, gives_check);
         undomove(pos);
         if (v >= beta) {
             store_killers(s, m, depth, v);

@@ -11,7 +11,9 @@
 int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag);
 // Full-width negamax search with null move, check extension and killers;
 // returns beta on a cutoff. At remaining depth 0 it hands over to qsearch.
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok);
+// in_check (1 or 0) says whether the side to move is in check: the caller has
+// just made the move and tested it.
+int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
 // One iteration: every legal move of the position to the given depth. The
 // best move ends in s->pv[0][0], the line in s->pv[0][0 .. s->pv_length[0] - 1].
 int root(search_context* s, position* pos, int alpha, int beta, int depth);

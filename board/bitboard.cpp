@@ -11,6 +11,8 @@ uint64_t king_attacks[64];
 uint64_t pawn_attacks[2][64];
 uint64_t between[64][64];
 uint64_t line[64][64];
+uint64_t rook_rays[64];
+uint64_t bishop_rays[64];
 
 namespace {
 
@@ -161,6 +163,8 @@ void init_bitboards() {
         king_attacks[i] = step_attacks(sq, king_steps, 8);
         pawn_attacks[1][i] = step_attacks(sq, white_pawn, 2);
         pawn_attacks[0][i] = step_attacks(sq, black_pawn, 2);
+        rook_rays[i] = rook_attacks(i, 0);
+        bishop_rays[i] = bishop_attacks(i, 0);
     }
 
     std::memset(between, 0, sizeof between);

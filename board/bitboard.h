@@ -66,6 +66,10 @@ extern uint64_t pawn_attacks[2][64];
 extern uint64_t between[64][64];
 // The whole line through two aligned squares, else 0.
 extern uint64_t line[64][64];
+// What a rook or a bishop on i would attack on an empty board: a slider
+// outside these squares cannot reach i whatever stands between.
+extern uint64_t rook_rays[64];
+extern uint64_t bishop_rays[64];
 
 // Builds every table; called once at start-up.
 void init_bitboards();

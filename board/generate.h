@@ -81,6 +81,17 @@ struct enemy_sets {
         return (bb::knight_attacks[i] & knights) | (bb::pawn_attacks[U][i] & pawns) | (bb::king_attacks[i] & king) |
                (bb::rook_attacks(i, occ) & rq) | (bb::bishop_attacks(i, occ) & bq);
     }
+    // Whether any enemy piece attacks bit index i: the same answer as
+    // attackers() != 0, but a slider's attack table is read only when a
+    // slider stands on one of i's lines at all.
+    bool attacks(int i, uint64_t occ) const {
+        constexpr int U = Us == WHITE ? 1 : 0;
+        const uint64_t near = (bb::knight_attacks[i] & knights) | (bb::pawn_attacks[U][i] & pawns) |
+                              (bb::king_attacks[i] & king);
+        const uint64_t rook_side = (bb::rook_rays[i] & rq) ? bb::rook_attacks(i, occ) & rq : 0;
+        const uint64_t bishop_side = (bb::bishop_rays[i] & bq) ? bb::bishop_attacks(i, occ) & bq : 0;
+        return (near | rook_side | bishop_side) != 0;
+    }
 };
 
 // Castling, king side first, by the standard or the Chess960 rules. The two
@@ -265,7 +276,7 @@ inline void generate(position* pos, Sink& out, bool maybe_in_check = true) {
     for (const int d : {1, -1, 10, -10, 9, -9, 11, -11}) {
         const int t = king + d;
         const int code = b[t];
-        if (target<Us>(code) && en.attackers(bb::index_of(t), without_king) == 0) out.add(king, t, code, MV_NORMAL);
+        if (target<Us>(code) && !en.attacks(bb::index_of(t), without_king)) out.add(king, t, code, MV_NORMAL);
     }
     if (checkers & (checkers - 1)) return;  // double check: only the king moves
 

@@ -9,9 +9,13 @@ int check_draw(const position* pos) {
     if (pos->fifty > 100) return 1;
     const int k = pos->fifty + ply;
     if (k <= 4) return 0;
-    // the same side is to move every second half-move back
-    for (int t = 4; t < k && t <= pos->stack_ply; t += 2)
-        if (movestack[pos->stack_ply - t].key == pos->hash_key) return 1;
+    // the same side is to move every second half-move back, as far as the
+    // last irreversible move and the start of the record allow
+    const int n = pos->stack_ply;
+    const int last = k - 1 < n ? k - 1 : n;
+    const uint64_t key = pos->hash_key;
+    for (int t = 4; t <= last; t += 2)
+        if (movestack[n - t].key == key) return 1;
     return 0;
 }
 

@@ -14,8 +14,8 @@ namespace {
 // the temperature of the choice; between two rows both are interpolated
 // (the budget on a log scale). The rows from 1350 up were set from a round
 // of matches against the reference engine at its own Elo levels (each
-// setting's measured strength against its parameters) and confirmed by a
-// second round at the rows' own Elo. The reference has no level below 1350:
+// setting's measured strength against its parameters) and confirmed by
+// matches at the rows' own Elo; the reference has no level below 1350:
 // the two rows under it are extrapolated. The last row is full strength,
 // whose budget is about what a full search spends on a move at the
 // calibration clock; it only shapes the settings just below it.
@@ -28,7 +28,7 @@ constexpr anchor TABLE[] = {
     {1000, 2000, 60},  // extrapolated
     {1210, 6000, 35},  // extrapolated
     {1350, 14800, 23.9},
-    {1450, 21600, 19.3},
+    {1450, 25700, 17.2},
     {1550, 57800, 10.7},
     {1650, 152000, 2.4},
     {ELO_FULL, 1600000, 0},

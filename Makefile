@@ -263,7 +263,9 @@ CAL_CONCURRENCY   ?= 6
 CAL_FULL_OPPONENT ?= 1800
 CAL_OUT           ?= calibration
 CAL_SVG           ?= doc/match/strength.svg
-CAL_OPTIONS       ?=
+# Stockfish keeps 30 ms a move in hand: without it, it lost games on time at
+# the faster clocks.
+CAL_OPTIONS       ?= --opponent-option "Move Overhead=30"
 calibrate: build
 	python3 tests/match/calibrate.py --engine ./$(BUILD)/vorn --settings $(CAL_SETTINGS) --games $(CAL_GAMES) \
 	  --tc $(CAL_TC) --concurrency $(CAL_CONCURRENCY) --full-opponent $(CAL_FULL_OPPONENT) \

@@ -12,21 +12,26 @@ namespace {
 
 // The calibrated settings: at each Elo, the node budget of the search and
 // the temperature of the choice; between two rows both are interpolated
-// (the budget on a log scale). Each row's Elo is the strength its settings
-// measured in matches against the reference engine at its own Elo levels;
-// the first row lies below the lowest level and is extrapolated.
+// (the budget on a log scale). The rows from 1350 up were set from a round
+// of matches against the reference engine at its own Elo levels (each
+// setting's measured strength against its parameters) and confirmed by
+// matches at the rows' own Elo; the reference has no level below 1350:
+// the two rows under it are extrapolated. The last row is full strength,
+// whose budget is about what a full search spends on a move at the
+// calibration clock; it only shapes the settings just below it.
 struct anchor {
     int elo;
     double nodes;
     double temperature;
 };
 constexpr anchor TABLE[] = {
-    {1000, 1300, 70},  // extrapolated
-    {1075, 2000, 60},
-    {1270, 6000, 35},
-    {1440, 20000, 20},
-    {1560, 50000, 12},
-    {ELO_FULL, 200000, 0},
+    {1000, 2000, 60},  // extrapolated
+    {1210, 6000, 35},  // extrapolated
+    {1350, 14800, 23.9},
+    {1450, 25700, 17.2},
+    {1550, 57800, 10.7},
+    {1650, 152000, 2.4},
+    {ELO_FULL, 1600000, 0},
 };
 constexpr int ROWS = sizeof(TABLE) / sizeof(TABLE[0]);
 // The choice is made among this many of the best moves.

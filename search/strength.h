@@ -13,7 +13,7 @@
 // the scale of the option, measured by matches; at ELO_FULL nothing is
 // weakened.
 constexpr int ELO_LOWEST = 1000;
-constexpr int ELO_FULL = 1750;
+constexpr int ELO_FULL = 1800;
 
 // The UCI_LimitStrength and UCI_Elo options.
 extern int limit_strength_option;

@@ -121,7 +121,7 @@ def main(argv=None):
     ap.add_argument("--engine", default=os.path.join(os.path.dirname(os.path.dirname(HERE)), "build", "vorn"))
     ap.add_argument("--settings", default="1350,1450,1550,1650",
                     help="UCI_Elo values to measure, comma-separated; 'full' for no limit")
-    ap.add_argument("--full-opponent", type=int, default=1750, help="Stockfish level for the 'full' setting")
+    ap.add_argument("--full-opponent", type=int, default=1800, help="Stockfish level for the 'full' setting")
     ap.add_argument("--full-elo", type=int, default=0, help="x position of 'full' in the chart (the UCI_Elo maximum)")
     ap.add_argument("--games", type=int, default=200)
     ap.add_argument("--tc", default="10+0.1")

@@ -68,12 +68,15 @@ inline bool exposes_own_king(const position* pos, const move_entry& m) {
 // the sort skipped when it cuts off.
 inline int unique_top(const move_entry* list, int n) {
     int top = 0;
+    int best = list[0].score;  // kept at hand: reading list[top] waits for top
     bool shared = false;
     for (int i = 1; i < n; ++i) {
-        if (list[i].score > list[top].score) {
+        const int r = list[i].score;
+        if (r > best) {
             top = i;
+            best = r;
             shared = false;
-        } else if (list[i].score == list[top].score) {
+        } else if (r == best) {
             shared = true;
         }
     }

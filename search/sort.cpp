@@ -92,13 +92,16 @@ void rate_moves_qs(const position* pos, move_entry* list, int count) {
 }
 
 void shellsort(move_entry* list, int count) {
+    // Each pass is an insertion sort of the moves g apart: the move at i
+    // goes down past every move rated strictly higher, which moves up by g.
+    // (The same order as swapping it down one step at a time.)
     for (int g = count / 2; g > 0; g /= 2)
-        for (int i = g; i < count; ++i)
-            for (int j = i - g; j >= 0 && list[j].score > list[j + g].score; j -= g) {
-                const move_entry t = list[j];
-                list[j] = list[j + g];
-                list[j + g] = t;
-            }
+        for (int i = g; i < count; ++i) {
+            const move_entry m = list[i];
+            int j = i;
+            for (; j >= g && list[j - g].score > m.score; j -= g) list[j] = list[j - g];
+            list[j] = m;
+        }
 }
 
 void store_killers(search_context* s, const move_entry& m, int k, int v) {

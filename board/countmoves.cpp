@@ -64,7 +64,7 @@ inline int count_moves(position* pos) {
 
     int n = 0;
     const uint64_t without_king = all ^ (1ULL << k);
-    for_each_bit(bb::king_attacks[k] & ~own, [&](int t) { n += en.attackers(t, without_king) == 0; });
+    for_each_bit(bb::king_attacks[k] & ~own, [&](int t) { n += en.attacks(t, without_king) ? 0 : 1; });
     if (checkers & (checkers - 1)) return n;
 
     gen::count_sink out;

@@ -1,7 +1,6 @@
 #include "search/multipv.h"
 
 #include "board/attack.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/poll.h"
 #include "search/search.h"
@@ -47,18 +46,10 @@ int multipv_root(search_context* s, position* pos, int depth, int wanted, root_l
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {
         const move_entry m = list[i];
-        s->current_move = m;
-        s->current_move_number = number;
-        s->root_moves = n;
         // below the last line kept nothing counts; until the table is full
         // every move gets the full window
         const int alpha = t->count < wanted ? -MATE : t->line[wanted - 1].score;
-        domove(m, pos);
-        const int gives_check = imschach(pos) ? 1 : 0;
-        if (gives_check) null_flag = 0;
-        ++s->nodes;
-        const int v = -alphabeta2(s, pos, -MATE, -alpha, depth - 1, null_flag, gives_check);
-        undomove(pos);
+        const int v = search_root_move(s, pos, m, number, n, alpha, MATE, depth, &null_flag);
         if (s->exit_search) break;
         if (v > alpha) {
             if (t->count == 0 || v > t->line[0].score) s->last_alpha = v;

@@ -352,6 +352,21 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
     return n;
 }
 
+int search_root_move(search_context* s, position* pos, const move_entry& m, int number, int n, int alpha, int beta,
+                     int depth, int* null_flag) {
+    s->current_move = m;
+    s->current_move_number = number;
+    s->root_moves = n;
+    domove(m, pos);
+    const int gives_check = side_in_check(pos);
+    // after the first checking root move no subtree may start with a null move
+    if (gives_check) *null_flag = 0;
+    ++s->nodes;
+    const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, *null_flag, gives_check);
+    undomove(pos);
+    return v;
+}
+
 int root(search_context* s, position* pos, int alpha, int beta, int depth) {
     const int p = ply;
     s->pv_length[p] = p;
@@ -363,20 +378,11 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
     }
     if (n == 0) return side_in_check(pos) ? p - MATE : 0;
     hash_table* const tt = table_in_use(s);
-    // after the first checking root move no subtree may start with a null move
     int null_flag = 1;
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {
         const move_entry m = list[i];
-        s->current_move = m;
-        s->current_move_number = number;
-        s->root_moves = n;
-        domove(m, pos);
-        const int gives_check = side_in_check(pos);
-        if (gives_check) null_flag = 0;
-        ++s->nodes;
-        const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, null_flag, gives_check);
-        undomove(pos);
+        const int v = search_root_move(s, pos, m, number, n, alpha, beta, depth, &null_flag);
         if (v >= beta) {
             store_killers(s, m, depth, v);
             if (i == n - 1) ++s->stats.first_move_cutoffs;

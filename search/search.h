@@ -14,6 +14,12 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
 // in_check (1 or 0) says whether the side to move is in check: the caller has
 // just made the move and tested it.
 int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
+// Searches one root move, the number-th of n, with the window (alpha, beta)
+// to the given depth, and returns its score from the root's side. The first
+// move that gives check clears *null_flag, so that no later subtree starts
+// with a null move.
+int search_root_move(search_context* s, position* pos, const move_entry& m, int number, int n, int alpha, int beta,
+                     int depth, int* null_flag);
 // One iteration: every legal move of the position to the given depth. The
 // best move ends in s->pv[0][0], the line in s->pv[0][0 .. s->pv_length[0] - 1].
 int root(search_context* s, position* pos, int alpha, int beta, int depth);

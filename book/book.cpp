@@ -1,5 +1,9 @@
 #include "book/book.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <random>
 
 #include "book/polyglot.h"
@@ -39,8 +43,27 @@ void book_close(polyglot_book* b) {
 
 bool book_open(polyglot_book* b, const std::string& path, std::string* why) {
     book_close(b);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    // Opened without waiting (a FIFO would block the open until a writer
+    // comes) and then asked what it is: only a regular file is a book. The
+    // question is put to the opened file itself, so that nothing can be
+    // swapped in between the test and the reading.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *why = "cannot be opened";
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *why = "is not a regular file";
+        return false;
+    }
+    // reads of a regular file never wait; the flag goes for tidiness
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, "rb");
     if (f == nullptr) {
+        ::close(fd);
         *why = "cannot be opened";
         return false;
     }
@@ -91,7 +114,8 @@ int book_entries(const polyglot_book* b, uint64_t key, book_entry* out, int max)
     return n;
 }
 
-const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r, move_entry* legal) {
+const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r, move_entry* legal,
+                              const move_entry* allowed, int allowed_count) {
     book_entry entries[MAX_MOVES];
     const int n = book_entries(b, polyglot_key(pos), entries, MAX_MOVES);
     // the candidates: legal moves with a weight, each once
@@ -104,6 +128,9 @@ const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r,
         if (entries[i].weight == 0) continue;
         const move_entry* m = polyglot_move(pos, entries[i].move, scratch);
         if (m == nullptr) continue;
+        bool is_allowed = allowed_count == 0;
+        for (int k = 0; k < allowed_count && !is_allowed; ++k) is_allowed = same_move_of(allowed[k], *m);
+        if (!is_allowed) continue;
         cand_index[count] = static_cast<int>(m - scratch);
         cand_weight[count] = entries[i].weight;
         total += entries[i].weight;
@@ -135,11 +162,11 @@ std::string engine_book_update() {
     return "book " + s.file + " refused: it " + why + "; the engine searches instead";
 }
 
-const move_entry* engine_book_move(position* pos, move_entry* legal) {
+const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed, int allowed_count) {
     const book_settings& s = engine_book_settings;
     if (!s.on || engine_book.file == nullptr || UCI_Chess960) return nullptr;
     const int move_number = (pos->halfmove_nr + 1) / 2;
     if (s.depth > 0 && move_number > s.depth) return nullptr;
     static std::mt19937_64 random{std::random_device{}()};
-    return book_choice(&engine_book, pos, random(), legal);
+    return book_choice(&engine_book, pos, random(), legal, allowed, allowed_count);
 }

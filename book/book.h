@@ -23,8 +23,8 @@ struct polyglot_book {
     std::string path;
 };
 
-// Opens the book at path and checks it: a file that cannot be read, is
-// empty, is no whole number of entries or is not sorted by key is refused,
+// Opens the book at path and checks it: a file that is not a regular file
+// (a folder, a FIFO, a device), cannot be read, is empty, is no whole number of entries or is not sorted by key is refused,
 // with the reason in *why, and the book stays closed. An open book is closed
 // first.
 bool book_open(polyglot_book* b, const std::string& path, std::string* why);
@@ -37,8 +37,11 @@ int book_entries(const polyglot_book* b, uint64_t key, book_entry* out, int max)
 // The book's move for pos: among the entries of its key whose move is legal
 // here and whose weight is not 0, the one that r falls on when each takes a
 // share of [0, total weight) in proportion to its weight (r is taken modulo
-// the total). Null when there is none. Legal moves go into `legal`.
-const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r, move_entry* legal);
+// the total). Null when there is none. Legal moves go into `legal`. With a
+// list of allowed moves (allowed_count > 0) only the entries whose move is
+// among them take part.
+const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r, move_entry* legal,
+                              const move_entry* allowed = nullptr, int allowed_count = 0);
 
 // The engine's book and when it answers.
 struct book_settings {
@@ -54,5 +57,7 @@ extern polyglot_book engine_book;
 std::string engine_book_update();
 // The engine's book move for the game position pos, chosen at random, or null
 // when the book is off, the game is past the book's depth, the position is
-// not in the book, or the rules are Chess960's.
-const move_entry* engine_book_move(position* pos, move_entry* legal);
+// not in the book, or the rules are Chess960's. With a list of allowed moves
+// (the GUI's "searchmoves") the book answers only with one of them.
+const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed = nullptr,
+                                   int allowed_count = 0);

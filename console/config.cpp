@@ -49,6 +49,19 @@ int flag_value(const char* line) {
     return s != nullptr && (*s == '1' || *s == 't' || *s == 'T') ? 1 : 0;
 }
 
+// The OwnBook key: a bare key, or one with no value, switches the book on, as
+// it always has; "false", "0", "off" and "no" (in any case) switch it off,
+// any other value on.
+int book_switch(const char* line) {
+    const char* s = value_text(line);
+    if (s == nullptr) return 1;
+    std::string v(s);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r')) v.pop_back();
+    for (const char* off : {"false", "0", "off", "no"})
+        if (io::same_text(v, off)) return 0;
+    return 1;
+}
+
 // A piece value: a number value, capped.
 int piece_value(const char* line) {
     const int v = number_value(line);
@@ -98,7 +111,7 @@ int config() {
                 log_file[n] = '\0';
             }
         }
-        if (starts_with(line, "OwnBook")) own_book = 1;
+        if (starts_with(line, "OwnBook")) own_book = book_switch(line);
         if (starts_with(line, "BookDepth")) book_depth = number_value(line);
         if (starts_with(line, "Hash")) hash_size = number_value(line);
         // the book file for OwnBook: the whole value, blanks inside kept

@@ -260,7 +260,7 @@ void start_up(position* console_pos) {
     std::setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
     UCI_Chess960 = 0;
     zug_nr = 1;
-    Null_move = 1;
+    Null_move = START_NULL_MOVE;
     QS_SEARCH = 1;
     calctime = 15000;
     a_depth = 64;

@@ -27,22 +27,12 @@ constexpr int64_t LONG_TIME = 99999999;
 // Clock fields saturate here; no real clock comes near it.
 constexpr int64_t CLOCK_CAP = 1000000000000000;
 
-// A decimal number behind a limit word.
-int64_t limit_number(const std::string& w) { return io::leading_number(w, CLOCK_CAP); }
+// The largest "go mate" count kept: far beyond any mate the search can prove.
+constexpr int MATE_MOVES_CAP = 1000;
 
-// A clock field from index i of the line: a minus sign, then digits up to the
-// first other character. Nothing there reads as 0.
-int64_t clock_number(const char* line, size_t len, size_t i) {
-    if (i >= len) return 0;
-    bool negative = false;
-    if (line[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    int64_t v = 0;
-    for (; i < len && line[i] >= '0' && line[i] <= '9'; ++i) v = io::append_digit(v, line[i] - '0', CLOCK_CAP);
-    return negative ? -v : v;
-}
+// A decimal number behind a limit word: a sign, then digits, as the position
+// and option readers take numbers.
+int64_t limit_number(const std::string& w) { return io::leading_number(w, CLOCK_CAP); }
 
 // The time one side may use: a fortieth of its clock plus the increment, or a
 // thirtieth without one; never more than half the clock nor the clock less
@@ -155,13 +145,24 @@ go_limits read_go_line(const char* line, int color) {
             g.calctime = LONG_TIME;
             g.depth_limited = true;
         } else if (w == "mate") {
-            // a mate further away than the last depth runs no iteration
-            g.m_depth = v > 33 ? 65 : static_cast<int>(2 * v - 1);
-            g.mate = v > 33 ? 33 : static_cast<int>(v);
+            // A mate in v moves needs 2v - 1 plies: the search starts there.
+            // A mate too far for the per-ply tables starts from the first
+            // depth instead and deepens as far as the tables allow, so that
+            // a nearer mate, or at least a searched move, is found.
+            g.m_depth = v > 32 ? 1 : static_cast<int>(2 * v - 1);
+            g.mate = v > MATE_MOVES_CAP ? MATE_MOVES_CAP : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.analysis = true;
         } else if (w == "nodes") {
             g.nodes = v;
+        } else if (w == "wtime" || w == "btime") {
+            // a clock word with no number behind it reads as an empty clock
+            (w == "wtime" ? g.w_time : g.b_time) = v;
+            (w == "wtime" ? g.w_time_given : g.b_time_given) = true;
+        } else if (w == "winc") {
+            g.w_inc = v;
+        } else if (w == "binc") {
+            g.b_inc = v;
         } else if (w == "movestogo" && v > 0) {
             g.movestogo = v > 1000 ? 1000 : static_cast<int>(v);
         } else if (w == "searchmoves") {
@@ -171,27 +172,15 @@ go_limits read_go_line(const char* line, int color) {
     for (const std::string& w : words)
         if (w == "ponder") g.ponder = true;
 
-    // the clock fields, found by their first two letters anywhere in the line
-    const size_t len = std::strlen(line);
-    for (size_t i = 0; i + 1 < len; ++i) {
-        if (line[i] == 'w' && line[i + 1] == 't') {
-            g.w_time = clock_number(line, len, i + 6);
-            g.w_time_given = true;
-        } else if (line[i] == 'w' && line[i + 1] == 'i') {
-            g.w_inc = clock_number(line, len, i + 5);
-        } else if (line[i] == 'b' && line[i + 1] == 't') {
-            g.b_time = clock_number(line, len, i + 6);
-            g.b_time_given = true;
-        } else if (line[i] == 'b' && line[i + 1] == 'i') {
-            g.b_inc = clock_number(line, len, i + 5);
-        }
-    }
     // the clock of the side to move replaces the depth's or mate's
     // allotment; a movetime given beside the clocks wins over them
     if (color == WHITE && g.w_time_given) g.calctime = allot(g.w_time, g.w_inc, g.movestogo);
     if (color == BLACK && g.b_time_given) g.calctime = allot(g.b_time, g.b_inc, g.movestogo);
     g.timed = (color == WHITE ? g.w_time_given : g.b_time_given) || movetime > 0;
     if (movetime > 0) g.calctime = movetime;
+    // a node limit alone is the whole limit: the search runs until the nodes
+    // are spent, as a depth limit runs until the depth is done
+    if (g.nodes > 0 && !g.timed) g.calctime = LONG_TIME;
     return g;
 }
 
@@ -287,7 +276,8 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
             // depths: it must not answer before the ponder hit)
             if (plan.active) {
                 if (s->nodes >= plan.nodes) break;
-                if (!lim.ponder) s->node_limit = plan.nodes;
+                // the GUI's own node limit still counts when it is the smaller
+                if (!lim.ponder && (s->node_limit == 0 || plan.nodes < s->node_limit)) s->node_limit = plan.nodes;
             }
         }
     }

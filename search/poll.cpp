@@ -97,6 +97,14 @@ bool poll_says_stop(search_context* s, int margin) {
     // the first iteration always completes, so that even the shortest clock
     // gets a searched move; only "stop", "quit" or the end of input cut it
     if (s->completed_depths == 0) return false;
+    // while pondering no limit counts: the answer waits for "ponderhit"
+    // (after which the limits count) or "stop"
+    if (s->pondering) return false;
     if (s->node_limit != 0 && s->nodes >= s->node_limit) return true;
-    return !s->pondering && t + static_cast<uint64_t>(margin) > s->deadline;
+    // The search stops a little before its deadline, for the time the
+    // answer takes to reach the GUI; a short allotment keeps most of its
+    // time, so that "movetime 20" searches for about 15 ms, not 1.
+    const int64_t keep = s->allotment / 4;
+    if (margin > keep) margin = static_cast<int>(keep < 0 ? 0 : keep);
+    return t + static_cast<uint64_t>(margin) > s->deadline;
 }

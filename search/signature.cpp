@@ -10,6 +10,9 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "position/tables.h"
+#include "search/multipv.h"
+#include "search/state.h"
+#include "search/strength.h"
 
 namespace signature {
 
@@ -35,7 +38,9 @@ bool read_bench_words(const std::vector<std::string>& words, int* depth) {
 
 bool read_bench_depth(const char* word, int* depth) {
     *depth = 0;
-    if (word == nullptr || *word == '\0') return true;
+    // no word: each entry's own depth; an empty word is no depth and refused
+    if (word == nullptr) return true;
+    if (*word == '\0') return false;
     int v = 0;
     for (const char* c = word; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') return false;
@@ -60,6 +65,13 @@ struct engine_state {
     int move_number = 0;
     int search_ply = 0;
     int dialogue = 0;
+    // the search settings a session may have changed: a bench searches with
+    // the ones the program starts with, and the session keeps its own
+    int null_move = 0;
+    int quiescence = 0;
+    int lines = 0;
+    int limit_strength = 0;
+    int piece_values[15] = {};
     // init restores the middlegame rows and a search moves thinned sides to
     // their endgame rows; the console's next search starts from the rows as
     // they stand
@@ -76,6 +88,11 @@ struct engine_state {
         move_number = zug_nr;
         search_ply = ply;
         dialogue = log_dialogue;
+        null_move = Null_move;
+        quiescence = QS_SEARCH;
+        lines = multipv_option;
+        limit_strength = limit_strength_option;
+        std::memcpy(piece_values, value_piece, sizeof piece_values);
         std::memcpy(values, square_value, sizeof values);
         std::memcpy(movesort, square_movesort, sizeof movesort);
         std::memcpy(stack, movestack, sizeof stack);
@@ -87,6 +104,11 @@ struct engine_state {
         zug_nr = move_number;
         ply = search_ply;
         log_dialogue = dialogue;
+        Null_move = null_move;
+        QS_SEARCH = quiescence;
+        multipv_option = lines;
+        limit_strength_option = limit_strength;
+        std::memcpy(value_piece, piece_values, sizeof piece_values);
         std::memcpy(square_value, values, sizeof values);
         std::memcpy(square_movesort, movesort, sizeof movesort);
         std::memcpy(movestack, stack, sizeof stack);
@@ -100,9 +122,19 @@ bench_figures run_bench(int depth) {
     saved->save();
     // the bench's searches are no part of the dialogue the log records
     log_dialogue = 0;
+    // the settings the program starts with
+    Null_move = START_NULL_MOVE;
+    QS_SEARCH = 1;
+    multipv_option = 1;
+    limit_strength_option = 0;
+    set_default_values();
     // a context of its own: the console's keeps counters from search to
-    // search, and a bench must not change what the next search prints
+    // search, and a bench must not change what the next search prints; and
+    // no table, as at the command line: the session's table neither changes
+    // the count nor is changed by it
     const auto s = std::make_unique<search_context>();
+    hash_table no_table;
+    s->table = &no_table;
 
     io::hold_input(true);
 

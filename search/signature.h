@@ -80,9 +80,9 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth = 0);
 // The deepest depth a bench may ask for: the per-ply tables end there.
 inline constexpr int MAX_BENCH_DEPTH = 64;
 
-// A bench depth given as a word: an empty or missing word gives 0 (each
-// entry its own depth), digits give 1 to MAX_BENCH_DEPTH; anything else is
-// refused with false.
+// A bench depth given as a word: a missing word (null) gives 0 (each entry
+// its own depth), digits give 1 to MAX_BENCH_DEPTH; anything else, an empty
+// word included, is refused with false.
 bool read_bench_depth(const char* word, int* depth);
 // The same for the words of a "bench" command line: the word itself and at
 // most one depth behind it.
@@ -101,8 +101,11 @@ struct bench_figures {
 // next search starts from, and the log, to which the bench writes nothing.
 // The input is held back meanwhile (io::hold_input): whatever arrives,
 // "stop" and "quit" included, waits for the command loop, so that neither
-// the input nor its timing changes the count. The settings (null move,
-// quiescence, piece values) are used as they stand.
+// the input nor its timing changes the count. It searches without a table
+// and with the search settings the program starts with (null move,
+// quiescence, one line, full strength, the built-in piece values), whatever
+// the session or its Vorn.cfg set, and gives the session its settings and
+// its table back untouched.
 bench_figures run_bench(int depth = 0);
 
 // The one line a bench ends with: "<nodes> nodes <nps> nps".

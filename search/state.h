@@ -13,6 +13,8 @@ constexpr int MATE_BOUND = 9999935;
 
 // Settings.
 extern int Null_move;  // null-move depth reduction R
+// The reduction the program starts with.
+constexpr int START_NULL_MOVE = 1;
 extern int QS_SEARCH;  // 1: leaves go to the quiescence search; else the static evaluation
 
 // 1 when the position is drawn by the fifty-move rule or by a repetition of a

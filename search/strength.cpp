@@ -68,10 +68,15 @@ int choose_line(const root_lines& t, int temperature, uint64_t random) {
     double weight[MAX_LINES];
     double sum = 0;
     const int best = t.line[0].score;
+    const auto is_mate = [](int score) { return score > MATE_BOUND || score < -MATE_BOUND; };
     for (int k = 0; k < t.count; ++k) {
-        // a mate found or missed is a loss no temperature makes likely
-        const double loss = static_cast<double>(best) - static_cast<double>(t.line[k].score);
-        weight[k] = std::exp(-loss / temperature);
+        const int score = t.line[k].score;
+        const double loss = static_cast<double>(best) - static_cast<double>(score);
+        // A mate is never traded by chance: when the best line mates, or a
+        // line differs from the best by a mate, only the best mate's own
+        // score is chosen (mates in one and in two lie two points apart,
+        // which no temperature would tell apart).
+        weight[k] = score != best && (is_mate(best) || is_mate(score)) ? 0.0 : std::exp(-loss / temperature);
         sum += weight[k];
     }
     // 53 random bits make a uniform number in [0, 1)

@@ -117,7 +117,7 @@ TEST(CommandLineBench, DepthArgumentSetsEveryDepth) {
 TEST(CommandLineBench, OtherArgumentsAreUsageErrors) {
     const std::vector<std::vector<std::string>> cases = {
         {"uci"}, {"--help"}, {"Bench"}, {"bench", "0"}, {"bench", "65"}, {"bench", "-3"},
-        {"bench", "3x"}, {"bench", "3", "4"}, {"", "bench"},
+        {"bench", "3x"}, {"bench", "3", "4"}, {"", "bench"}, {"bench", ""}, {"bench", "abc"},
     };
     for (const std::vector<std::string>& args : cases) {
         SCOPED_TRACE(testing::PrintToString(args));
@@ -237,6 +237,43 @@ TEST(UciBench, LeavesTheGameAsItWas) {
         EXPECT_NE(plain.find("bestmove"), std::string::npos) << plain;
         EXPECT_EQ(session(true), plain);
     }
+}
+
+// A bench in a session that set its own table and search settings counts
+// what "vorn bench" counts, every time, and leaves the session's table and
+// settings as they were: the next search prints what it prints without the
+// bench.
+TEST(UciBench, SessionSettingsNeitherCountNorChange) {
+    const std::vector<std::string> settings = {
+        "setoption name Hash value 16",
+        "setoption name MultiPV value 3",
+        "setoption name Quiescent Search value false",
+        "setoption name NullMove Reduction value 3",
+        "setoption name UCI_LimitStrength value true",
+        "setoption name UCI_Elo value 1400",
+    };
+    const long long expected = total_at_depth(4);
+    auto session = [&](bool bench) {
+        uci::engine e;
+        for (const std::string& l : settings) e.send(l);
+        e.send("position startpos moves e2e4");
+        e.send("go depth 4");
+        std::string shown = uci::mask_speed(e.answer());
+        if (bench) {
+            for (int i = 0; i < 2; ++i) {
+                e.send("bench 4");
+                std::string line;
+                EXPECT_TRUE(e.read_until([](const std::string& l) { return bench_nodes(l) >= 0; }, &line)) << line;
+                EXPECT_EQ(bench_nodes(line.substr(0, line.size() - 1)), expected) << "bench " << i + 1;
+            }
+        }
+        e.send("position startpos moves e2e4 e7e5");
+        e.send("go depth 5");
+        return shown + uci::mask_speed(e.answer());
+    };
+    const std::string plain = session(false);
+    EXPECT_NE(plain.find("multipv 3"), std::string::npos) << plain;
+    EXPECT_EQ(session(true), plain);
 }
 
 // What arrives during a bench waits for it: "isready" is answered after the

@@ -3,6 +3,7 @@
 // book as the GUI and the console use it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -406,4 +407,114 @@ TEST(BookConsole, EngineReplyComesFromTheBook) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("\nVorn moves: c7c5 (book)\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Best line"), std::string::npos) << "no search ran";
+}
+
+// "searchmoves" bounds the book: a book move is played only when it is among
+// them, and otherwise the engine searches the moves given.
+TEST(BookUci, SearchmovesBoundTheBook) {
+    uci::engine e({{"small.bin", small_book()}});
+    e.send("setoption name OwnBook value true");
+    e.send("setoption name BookFile value small.bin");
+    e.sync();
+    const struct {
+        const char* go;
+        const char* best;
+        bool from_book;
+    } rows[] = {
+        {"go depth 3 searchmoves a2a3", "a2a3", false},
+        {"go wtime 1000 btime 1000 searchmoves d2d4 g1f3", "", false},
+        {"go depth 2 searchmoves a2a3 e2e4", "e2e4", true},
+        {"go depth 2 searchmoves e2e4", "e2e4", true},
+        // no word is a legal move: every move may be played, the book's too
+        {"go depth 2 searchmoves e2e5 x", "e2e4", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.go);
+        e.send("position startpos");
+        e.send(row.go);
+        const std::string r = e.answer();
+        const std::string best = r.substr(r.rfind("bestmove ") + 9, 4);
+        if (*row.best != '\0') EXPECT_EQ(best, row.best) << r;
+        else EXPECT_TRUE(best == "d2d4" || best == "g1f3") << r;
+        EXPECT_EQ(r.find("info depth") == std::string::npos, row.from_book) << r;
+    }
+}
+
+// OwnBook in Vorn.cfg: a bare key or true/1 switch the book on, false/0 off.
+TEST(BookUci, OwnBookValuesOfVornCfg) {
+    const struct {
+        const char* line;
+        bool on;
+    } rows[] = {
+        {"OwnBook", true}, {"OwnBook=true", true}, {"OwnBook = 1", true},
+        {"OwnBook=false", false}, {"OwnBook=0", false}, {"OwnBook = FALSE", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        uci::engine e({{"small.bin", small_book()}, {"Vorn.cfg", std::string(row.line) + "\nBookFile=small.bin\n"}});
+        e.send("position startpos");
+        e.send("go depth 2");
+        const std::string r = e.answer();
+        EXPECT_EQ(r.find("info depth") == std::string::npos, row.on) << r;
+        EXPECT_NE(r.find("bestmove "), std::string::npos) << r;
+    }
+}
+
+// A book file that is no regular file (a FIFO, which would block the open
+// until somebody writes to it, or a folder) is refused with one line, from
+// the option and from Vorn.cfg, and the engine goes on answering.
+TEST(BookUci, OnlyARegularFileIsOpened) {
+    book_dir dir;
+    const std::string fifo = dir.path + "/book.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, dir.path}) {
+        SCOPED_TRACE(path);
+        {
+            uci::engine e;
+            ASSERT_TRUE(e.started());
+            e.send("setoption name OwnBook value true");
+            e.send("setoption name BookFile value " + path);
+            const std::string r = e.sync(10000);
+            EXPECT_NE(r.find("\ninfo string book " + path +
+                             " refused: it is not a regular file; the engine searches instead\nreadyok\n"),
+                      std::string::npos)
+                << r;
+            e.send("position startpos");
+            e.send("go depth 2");
+            EXPECT_NE(e.answer().find("info depth 2 "), std::string::npos);
+        }
+        {
+            std::string startup;
+            uci::engine e({{"Vorn.cfg", "OwnBook\nBookFile=" + path + "\n"}}, &startup);
+            EXPECT_NE(startup.find("uciok"), std::string::npos) << "no uciok: " << startup;
+            EXPECT_EQ(e.sync(10000), "readyok\n");
+        }
+    }
+}
+
+// OwnBook on with no BookFile: one line at the first game move that would
+// have come from the book, then the search as usual; again only after the
+// options change.
+TEST(BookUci, OwnBookWithoutAFileSaysSoOnce) {
+    uci::engine e;
+    e.send("setoption name OwnBook value true");
+    EXPECT_EQ(e.sync(), "\narg1: OwnBook\narg2: value\narg3: true\narg4: \narg5: \nreadyok\n");
+    const std::string notice = "info string OwnBook is on but no BookFile is set; the engine searches instead\n";
+    int told = 0;
+    for (int i = 0; i < 3; ++i) {
+        e.send("position startpos");
+        e.send("go depth 2");
+        const std::string r = e.answer();
+        EXPECT_NE(r.find("info depth 2 "), std::string::npos) << r;
+        if (r.find(notice) != std::string::npos) ++told;
+    }
+    EXPECT_EQ(told, 1);
+    // an analysis would never use the book: no line for it
+    e.send("setoption name BookFile value <empty>");
+    e.send("go infinite");
+    EXPECT_TRUE(e.quiet(uci::starts("bestmove"), 200));
+    e.send("stop");
+    EXPECT_EQ(e.answer().find(notice), std::string::npos);
+    e.send("go depth 1");
+    EXPECT_NE(e.answer().find(notice), std::string::npos);
 }

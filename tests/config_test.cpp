@@ -86,6 +86,8 @@ std::vector<config_case> config_cases() {
     nullmove_and_book.own_book = 1;
     nullmove_and_book.book_depth = 12;
     nullmove_and_book.hash = 128;
+    settings book_on;
+    book_on.own_book = 1;
     settings hash_only;
     hash_only.hash = 64;
     return {
@@ -125,8 +127,16 @@ std::vector<config_case> config_cases() {
         // line is still a setting of its own
         {"nul_byte_keeps_next_line", std::string("WhitePawn=110\0WhiteKnight=1\nWhiteBishop=330\n", 44),
          with_values({{WP, 110}, {WB, 330}}), "Vorn.log"},
-        {"nullmove_book_and_hash", "Nullmove=3\nOwnBook=false\nBookDepth=12\nPonder=true\nHash = 128\n",
+        {"nullmove_book_and_hash", "Nullmove=3\nOwnBook=true\nBookDepth=12\nPonder=true\nHash = 128\n",
          nullmove_and_book, "Vorn.log"},
+        // a bare OwnBook switches the book on; false and 0 switch it off
+        {"ownbook_bare", "OwnBook\n", book_on, "Vorn.log"},
+        {"ownbook_empty_value", "OwnBook=\n", book_on, "Vorn.log"},
+        {"ownbook_true", "OwnBook = TRUE\n", book_on, "Vorn.log"},
+        {"ownbook_one", "OwnBook=1\n", book_on, "Vorn.log"},
+        {"ownbook_false", "OwnBook=false\n", settings{}, "Vorn.log"},
+        {"ownbook_zero", "OwnBook = 0\r\n", settings{}, "Vorn.log"},
+        {"ownbook_on_then_off", "OwnBook\nOwnBook=False\n", settings{}, "Vorn.log"},
         {"hashsize_matches_hash", "Hashsize=64\n", hash_only, "Vorn.log"},
         // numbers are exact up to 99999999 and stop there
         // (the number reader shows through BookDepth: a Hash this large would

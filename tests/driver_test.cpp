@@ -84,6 +84,20 @@ const std::vector<go_line_case>& go_line_cases() {
         {"go depth -3", WHITE, 6000},
         {"go mate 2", WHITE, NO_LIMIT, 64, 3, true},
         {"go mate 1", BLACK, NO_LIMIT, 64, 1, true},
+        // a mate too far for the per-ply tables deepens from the first depth
+        {"go mate 33", WHITE, NO_LIMIT, 64, 1, true},
+        {"go mate 1000000000000", BLACK, NO_LIMIT, 64, 1, true},
+        // the clock fields are words like the rest: any blanks between them,
+        // and a plus sign, as the position and option readers take numbers
+        {"go wtime  30000 btime  30000", WHITE, 1000},
+        {"go\twtime\t30000 btime 30000", WHITE, 1000},
+        {"go wtime +30000 btime +30000", BLACK, 1000},
+        {"go btime 30000 wtime", WHITE, 1},
+        // a node limit alone runs until the nodes are spent; beside a clock
+        // the clock counts too
+        {"go nodes 1000", WHITE, NO_LIMIT},
+        {"go nodes 1000 wtime 900 btime 900", WHITE, 30},
+        {"go nodes 1000 movetime 500", WHITE, 500},
         {"go ponder wtime 900 btime 900", WHITE, 30, 64, 1, false, false, true},
         {"go ponder", BLACK, 6000, 64, 1, false, false, true},
         {"go depth 2 ponder", WHITE, NO_LIMIT, 2, 1, false, false, true},
@@ -140,13 +154,15 @@ TEST(GoLine, ClockFieldsKeepTheirSign) {
     EXPECT_EQ(g.b_inc, 15);
 }
 
-TEST(GoLine, AMateBeyondTheLastDepthRunsNoIteration) {
-    for (const char* line : {"go mate 33", "go mate 40", "go mate 1000000000000"}) {
-        const go_limits g = read_go_line(line, WHITE);
-        EXPECT_GT(g.m_depth, g.s_depth) << line;
+TEST(GoLine, MateCountsStayWithinTheTables) {
+    for (int n = 1; n <= 40; ++n) {
+        const std::string line = "go mate " + std::to_string(n);
+        const go_limits g = read_go_line(line.c_str(), WHITE);
+        EXPECT_GE(g.m_depth, 1) << line;
+        EXPECT_LE(g.m_depth, g.s_depth) << line;
+        EXPECT_EQ(g.mate, n) << line;
         EXPECT_TRUE(g.analysis) << line;
     }
-    EXPECT_LE(read_go_line("go mate 32", WHITE).m_depth, 64);
 }
 
 TEST(GoLine, AllotmentStaysWithinTheClock) {
@@ -407,12 +423,18 @@ TEST(GoDriver, TheShortestClockStillGetsASearchedMove) {
     }
 }
 
-TEST(GoDriver, MateBeyondTheLastDepthAnswersTheFirstLegalMove) {
-    position p = setup(START);
-    const go_output out = run_go(&p, "go mate 40");
-    EXPECT_TRUE(out.info.empty());
-    EXPECT_EQ(out.bestmove, first_move(START));
-    EXPECT_EQ(p.stack_ply, 0);
+// A mate count beyond what the per-ply tables can prove still searches, and
+// a nearer mate found on the way answers it.
+TEST(GoDriver, FarMateCountFindsTheNearerMate) {
+    for (const char* line : {"go mate 33", "go mate 40", "go mate 99999"}) {
+        SCOPED_TRACE(line);
+        position p = setup("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+        const go_output out = run_go(&p, line);
+        ASSERT_FALSE(out.info.empty());
+        EXPECT_EQ(searchutil::score_of(out.info.back()), "mate 2");
+        EXPECT_EQ(out.bestmove, searchutil::field(out.info.back(), "pv"));
+        EXPECT_EQ(p.stack_ply, 0);
+    }
 }
 
 TEST(GoDriver, AnalysisLeavesThePositionAlone) {

@@ -230,17 +230,34 @@ TEST(CheckInput, PollStopsOnceTheDeadlineLessTheMarginHasPassed) {
     ctx->exit_search = 0;
     ctx->pondering = 0;
     ctx->completed_depths = 1;
+    ctx->allotment = 3600000;
     ctx->deadline = now_ms() + 3600000;
     EXPECT_FALSE(poll_says_stop(ctx, 20));
     ctx->deadline = now_ms() + 5;
     EXPECT_TRUE(poll_says_stop(ctx, 20));
+    // a short allotment keeps most of its time: the margin is at most a
+    // quarter of it ("movetime 20" stops 5 ms before its end, not 20)
+    ctx->allotment = 20;
+    ctx->deadline = now_ms() + 12;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->deadline = now_ms() + 3;
+    EXPECT_TRUE(poll_says_stop(ctx, 20));
+    ctx->allotment = 3600000;
     // the first iteration finishes whatever the clock says
     ctx->completed_depths = 0;
     EXPECT_FALSE(poll_says_stop(ctx, 20));
     ctx->completed_depths = 1;
-    // while pondering the deadline does not count
+    // while pondering neither the deadline nor a node limit counts
     ctx->pondering = 1;
     EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->node_limit = 1;
+    ctx->nodes = 1000;
+    EXPECT_FALSE(poll_says_stop(ctx, 20));
+    ctx->pondering = 0;
+    ctx->deadline = now_ms() + 3600000;
+    EXPECT_TRUE(poll_says_stop(ctx, 20)) << "the node limit counts once the ponder search is hit";
+    ctx->node_limit = 0;
+    ctx->pondering = 1;
     in.send("stop\n");
     EXPECT_TRUE(poll_says_stop(ctx, 20));
 }

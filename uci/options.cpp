@@ -22,6 +22,10 @@ namespace {
 
 using io::same_text;
 
+// The GUI was told that OwnBook is on without a BookFile; told again only
+// after either option changes.
+bool book_gap_told = false;
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The name of a setoption line (its words between "name" and "value", joined
@@ -59,9 +63,25 @@ void print_book_refusal(const std::string& why) {
     if (!why.empty()) std::printf("info string %s\n", why.c_str());
 }
 
+// True when the value is a whole number of megabytes: digits, with a plus
+// sign before them at most.
+bool is_size(const std::string& value) {
+    size_t i = !value.empty() && value[0] == '+' ? 1 : 0;
+    if (i == value.size()) return false;
+    for (; i < value.size(); ++i)
+        if (value[i] < '0' || value[i] > '9') return false;
+    return true;
+}
+
 void set_hash(const std::string& value) {
+    // a size that is no number (negative, empty, words) would silently drop
+    // the table: it is refused and the table stays
+    if (!is_size(value)) {
+        std::printf("info string Hash must be a number of MB from 0 to %d; the table stays at %d MB\n", TT_MAX_MB,
+                    engine_table.size_mb);
+        return;
+    }
     int64_t mb = io::leading_number(value, TT_MAX_MB + 1);
-    if (mb < 0) mb = 0;
     if (mb > TT_MAX_MB) mb = TT_MAX_MB;
     if (!tt_resize(&engine_table, static_cast<int>(mb)))
         std::printf("info string no memory for a hash table of %d MB; the table stays at %d MB\n",
@@ -79,9 +99,11 @@ bool set_table_or_book_option(const std::string& line) {
         tt_clear(&engine_table);
     } else if (same_text(name, "OwnBook")) {
         engine_book_settings.on = same_text(value, "true");
+        book_gap_told = false;
         print_book_refusal(engine_book_update());
     } else if (same_text(name, "BookFile")) {
         engine_book_settings.file = same_text(value, "<empty>") ? "" : value;
+        book_gap_told = false;
         print_book_refusal(engine_book_update());
     } else {
         return false;
@@ -92,12 +114,31 @@ bool set_table_or_book_option(const std::string& line) {
 void table_new_game() { tt_clear(&engine_table); }
 
 bool answer_go_from_book(position* game, const std::string& line, go_reporter* out) {
-    if (!engine_book_settings.on || engine_book.file == nullptr) return false;
+    if (!engine_book_settings.on) return false;
     const go_limits lim = read_go_line(line.c_str(), game->color);
     if (lim.analysis || lim.ponder) return false;
+    if (engine_book.file == nullptr) {
+        // OwnBook is on with no book to read: said once, at the first game
+        // move that would have come from it (a refused file was named when
+        // it was refused)
+        if (engine_book_settings.file.empty() && !book_gap_told) {
+            out->remark("OwnBook is on but no BookFile is set; the engine searches instead");
+            book_gap_told = true;
+        }
+        return false;
+    }
     if (game->stack_ply >= MAX_GAME_PLY) return false;
+    // "searchmoves" bounds the book too: only a book move among them is
+    // played. Words that are no legal move are left out; when none is
+    // legal, every move may be played, as the search then treats it.
+    move_entry allowed[MAX_MOVES];
+    int allowed_count = 0;
+    for (const std::string& w : lim.search_moves) {
+        const int i = scan_input(w.c_str(), *game);
+        if (i >= 0 && allowed_count < MAX_MOVES) allowed[allowed_count++] = scan_list[i];
+    }
     move_entry legal[MAX_MOVES];
-    const move_entry* m = engine_book_move(game, legal);
+    const move_entry* m = engine_book_move(game, legal, allowed, allowed_count);
     if (m == nullptr) return false;
     const move_entry best = *m;
     domove(best, game);

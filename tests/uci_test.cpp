@@ -258,9 +258,14 @@ TEST(UciOptions, NullMoveReductionChangesTheSearch) {
     const long long r2 = with_reduction("2");
     const long long r0 = with_reduction("0");
     const long long negative = with_reduction("-1");
+    // the announced range, 0 to 4, is the range taken
+    const long long r4 = with_reduction("4");
+    const long long r5 = with_reduction("5");
     ASSERT_GT(r2, 0);
-    EXPECT_EQ(out_of_range, r2) << "a value outside 0..5 falls back to 2";
-    EXPECT_EQ(negative, r2) << "a value outside 0..5 falls back to 2";
+    EXPECT_EQ(out_of_range, r2) << "a value outside 0..4 falls back to 2";
+    EXPECT_EQ(negative, r2) << "a value outside 0..4 falls back to 2";
+    EXPECT_EQ(r5, r2) << "a value outside 0..4 falls back to 2";
+    EXPECT_NE(r4, r2);
     EXPECT_NE(r3, r2);
     EXPECT_NE(r0, r2);
 }

@@ -11,13 +11,6 @@
 #include "search/tt.h"
 #include "text/output.h"
 
-const char* const table_and_book_option_lines[4] = {
-    "option name Hash type spin default 0 min 0 max 4096",
-    "option name Clear Hash type button",
-    "option name OwnBook type check default false",
-    "option name BookFile type string default <empty>",
-};
-
 namespace {
 
 using io::same_text;
@@ -25,39 +18,6 @@ using io::same_text;
 // The GUI was told that OwnBook is on without a BookFile; told again only
 // after either option changes.
 bool book_gap_told = false;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The name of a setoption line (its words between "name" and "value", joined
-// by one blank) and its value (everything after the word "value", blanks at
-// either end cut off).
-void split_option(const std::string& line, std::string* name, std::string* value) {
-    size_t i = 0;
-    int word = 0;
-    bool in_name = false;
-    name->clear();
-    value->clear();
-    while (i < line.size()) {
-        while (i < line.size() && is_blank(line[i])) ++i;
-        const size_t start = i;
-        while (i < line.size() && !is_blank(line[i])) ++i;
-        if (start == i) break;
-        const std::string w = line.substr(start, i - start);
-        ++word;
-        if (word == 2 && same_text(w, "name")) {
-            in_name = true;
-            continue;
-        }
-        if (in_name && same_text(w, "value")) {
-            size_t a = i, b = line.size();
-            while (a < b && is_blank(line[a])) ++a;
-            while (b > a && is_blank(line[b - 1])) --b;
-            *value = line.substr(a, b - a);
-            return;
-        }
-        if (in_name) *name += (name->empty() ? "" : " ") + w;
-    }
-}
 
 void print_book_refusal(const std::string& why) {
     if (!why.empty()) std::printf("info string %s\n", why.c_str());
@@ -90,9 +50,7 @@ void set_hash(const std::string& value) {
 
 }  // namespace
 
-bool set_table_or_book_option(const std::string& line) {
-    std::string name, value;
-    split_option(line, &name, &value);
+bool set_table_or_book_option(const std::string& name, const std::string& value) {
     if (same_text(name, "Hash")) {
         set_hash(value);
     } else if (same_text(name, "Clear Hash")) {

@@ -8,13 +8,10 @@
 #include "position/data.h"
 #include "search/driver.h"
 
-// The option lines of the table and the book, in the order they are announced.
-extern const char* const table_and_book_option_lines[4];
-
-// Acts on a setoption line for Hash, Clear Hash, OwnBook or BookFile (names
-// and the words true and false without regard to case; a book file's name as
-// written). Returns false for any other option.
-bool set_table_or_book_option(const std::string& line);
+// Acts on a setoption line's name and value for Hash, Clear Hash, OwnBook or
+// BookFile (names and the words true and false without regard to case; a
+// book file's name as written). Returns false for any other option.
+bool set_table_or_book_option(const std::string& name, const std::string& value);
 
 // A new game: the table forgets what it holds.
 void table_new_game();

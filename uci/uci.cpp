@@ -20,6 +20,7 @@
 #include "search/strength.h"
 #include "text/display.h"
 #include "text/output.h"
+#include "uci/option_table.h"
 #include "uci/options.h"
 #include "uci/report.h"
 
@@ -33,27 +34,17 @@ constexpr size_t FEN_CHARS = 187;
 
 using io::words_of;
 
-// Option names and values are compared without regard to case.
-using io::same_text;
-
-// A decimal option value; saturates far beyond any option's range.
-int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
-
-// The upper end of the Move Overhead option, in milliseconds.
-constexpr int MAX_MOVE_OVERHEAD = 5000;
 // A game keeps this much of its history once it outgrows the record: a
 // repetition can only reach back to the last capture or pawn move, and a
 // game without one for more than a hundred half-moves is drawn anyway.
 constexpr int HISTORY_KEPT = 101;
-
-// "bestmove" offers the expected reply ("ponder <move>").
-bool offer_ponder = false;
 
 void set_start_position() {
     init(&uci_game);
     fenread(&uci_game, START_FEN);
 }
 
+// Echoes the words of a setoption line, then acts on it.
 void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
     std::string w[5];
     for (int i = 0; i < 5; ++i)
@@ -63,49 +54,7 @@ void cmd_setoption(const std::vector<std::string>& words, const std::string& lin
     std::printf("\narg3: %s", w[2].c_str());
     std::printf("\narg4: %s", w[3].c_str());
     std::printf("\narg5: %s\n", w[4].c_str());
-    const std::string& name = w[0];
-    if (same_text(name, "UCI_Chess960")) {
-        std::printf("Chess 960\n");
-        if (same_text(w[2], "true")) {
-            UCI_Chess960 = 1;
-            std::printf("ok 960\n");
-        } else if (same_text(w[2], "false")) {
-            UCI_Chess960 = 0;
-        }
-    } else if (same_text(name, "Logging")) {
-        if (same_text(w[2], "false")) {
-            log_dialogue = 0;
-        } else {
-            log_dialogue = 1;
-            std::printf("ok logging\n");
-        }
-    } else if (same_text(name, "Research")) {
-        std::printf("\nk: %d\n", option_number(w[3]));
-    } else if (same_text(name, "NullMove")) {
-        Null_move = 2;
-        const int v = option_number(w[3]);
-        if (v >= 0 && v <= 5) Null_move = v;
-        std::printf("\nk: %d\n", v);
-    } else if (same_text(name, "Quiescent")) {
-        QS_SEARCH = same_text(w[3], "false") ? 0 : 1;
-    } else if (same_text(name, "Ponder")) {
-        ponder_mode = same_text(w[2], "true") ? 1 : 0;
-        // the expected reply goes with "bestmove" once the GUI asks to ponder
-        offer_ponder = ponder_mode == 1;
-    } else if (same_text(name, "Move") && same_text(w[1], "Overhead")) {
-        const int v = option_number(w[3]);
-        move_overhead = v < 0 ? 0 : v > MAX_MOVE_OVERHEAD ? MAX_MOVE_OVERHEAD : v;
-    } else if (same_text(name, "MultiPV")) {
-        const int v = option_number(w[2]);
-        multipv_option = v < 1 ? 1 : v > MAX_LINES ? MAX_LINES : v;
-    } else if (same_text(name, "UCI_LimitStrength")) {
-        limit_strength_option = same_text(w[2], "true") ? 1 : 0;
-    } else if (same_text(name, "UCI_Elo")) {
-        elo_option = clamp_elo(option_number(w[2]));
-    } else {
-        set_table_or_book_option(line);
-    }
-    // every other name: the echo only
+    apply_setoption(words, line);
 }
 
 // The log's record of a position set up with moves.
@@ -244,21 +193,7 @@ void uci(search_context* search) {
     std::printf("\nhave fun\n");
     std::printf("id name Vorn 0.0380\n");
     std::printf("id author Delvo Skarrit\n");
-    std::printf("option name useInternalOpeningBook type check default false\n");
-    std::printf("option name Ponder type check default true\n");
-    std::printf("option name Quiescent Search type check default true\n");
-    std::printf("option name Logging type check default true\n");
-    std::printf("option name NullMove Reduction type spin default 2 min 0 max 4\n");
-    std::printf("option name Research Value type spin default 50 min 0 max 150\n");
-    std::printf("option name UCI_Chess960 type check default false\n");
-    // the options beyond the original seven
-    for (const char* option : table_and_book_option_lines) std::printf("%s\n", option);
-    std::printf("option name MultiPV type spin default 1 min 1 max %d\n", MAX_LINES);
-    std::printf("option name UCI_LimitStrength type check default false\n");
-    std::printf("option name UCI_Elo type spin default %d min %d max %d\n", ELO_FULL, ELO_LOWEST, ELO_FULL);
-    // options for testing frameworks and bots: the engine thinks in one thread
-    std::printf("option name Threads type spin default 1 min 1 max 1\n");
-    std::printf("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);
+    for (const uci_option& o : uci_options()) std::printf("%s\n", option_line(o).c_str());
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 

@@ -1,0 +1,184 @@
+#include "uci/option_table.h"
+
+#include <cstdio>
+
+#include "io/log.h"
+#include "io/words.h"
+#include "position/tables.h"
+#include "search/multipv.h"
+#include "search/poll.h"
+#include "search/state.h"
+#include "search/strength.h"
+#include "search/tt.h"
+#include "uci/options.h"
+
+bool offer_ponder = false;
+
+namespace {
+
+using io::same_text;
+
+// A decimal option value; saturates far beyond any option's range.
+int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
+
+// The upper end of the Move Overhead option, in milliseconds.
+constexpr int MAX_MOVE_OVERHEAD = 5000;
+
+void set_ponder(const uci_option&, const option_request& r) {
+    ponder_mode = same_text(r.word[2], "true") ? 1 : 0;
+    // the expected reply goes with "bestmove" once the GUI asks to ponder
+    offer_ponder = ponder_mode == 1;
+}
+
+void set_quiescence(const uci_option&, const option_request& r) { QS_SEARCH = same_text(r.word[3], "false") ? 0 : 1; }
+
+void set_logging(const uci_option&, const option_request& r) {
+    if (same_text(r.word[2], "false")) {
+        log_dialogue = 0;
+    } else {
+        log_dialogue = 1;
+        std::printf("ok logging\n");
+    }
+}
+
+// A value outside the announced range gives the announced default.
+void set_null_move(const uci_option& o, const option_request& r) {
+    const int v = option_number(r.word[3]);
+    Null_move = v >= o.min && v <= o.max ? v : o.default_value;
+    std::printf("\nk: %d\n", v);
+}
+
+// Shown for GUIs that look for it; only echoes the value it was given.
+void echo_research(const uci_option&, const option_request& r) { std::printf("\nk: %d\n", option_number(r.word[3])); }
+
+void set_chess960(const uci_option&, const option_request& r) {
+    std::printf("Chess 960\n");
+    if (same_text(r.word[2], "true")) {
+        UCI_Chess960 = 1;
+        std::printf("ok 960\n");
+    } else if (same_text(r.word[2], "false")) {
+        UCI_Chess960 = 0;
+    }
+}
+
+void set_table_or_book(const uci_option&, const option_request& r) { set_table_or_book_option(r.name, r.value); }
+
+void set_multipv(const uci_option& o, const option_request& r) {
+    multipv_option = clamp_to_range(o, option_number(r.word[2]));
+}
+
+void set_limit_strength(const uci_option&, const option_request& r) {
+    limit_strength_option = same_text(r.word[2], "true") ? 1 : 0;
+}
+
+void set_elo(const uci_option& o, const option_request& r) { elo_option = clamp_to_range(o, option_number(r.word[2])); }
+
+void set_move_overhead(const uci_option& o, const option_request& r) {
+    move_overhead = clamp_to_range(o, option_number(r.word[3]));
+}
+
+// The Parts of the protocol that GUIs have always seen come first, in their
+// order, each with the line it has always had; the options added since
+// follow.
+const std::vector<uci_option> OPTIONS = {
+    {"useInternalOpeningBook", option_type::check, "false", 0, 0, 0, {}, 1, nullptr},
+    {"Ponder", option_type::check, "true", 0, 0, 0, {}, 1, set_ponder},
+    {"Quiescent Search", option_type::check, "true", 0, 0, 0, {}, 1, set_quiescence},
+    {"Logging", option_type::check, "true", 0, 0, 0, {}, 1, set_logging},
+    // The announced default is what a GUI sets; a fresh engine searches with
+    // START_NULL_MOVE until told otherwise, as it always has.
+    {"NullMove Reduction", option_type::spin, "", 2, 0, 4, {}, 1, set_null_move},
+    {"Research Value", option_type::spin, "", 50, 0, 150, {}, 1, echo_research},
+    {"UCI_Chess960", option_type::check, "false", 0, 0, 0, {}, 1, set_chess960},
+    {"Hash", option_type::spin, "", 0, 0, TT_MAX_MB, {}, 0, set_table_or_book},
+    {"Clear Hash", option_type::button, "", 0, 0, 0, {}, 0, set_table_or_book},
+    {"OwnBook", option_type::check, "false", 0, 0, 0, {}, 0, set_table_or_book},
+    {"BookFile", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_table_or_book},
+    {"MultiPV", option_type::spin, "", 1, 1, MAX_LINES, {}, 1, set_multipv},
+    {"UCI_LimitStrength", option_type::check, "false", 0, 0, 0, {}, 1, set_limit_strength},
+    {"UCI_Elo", option_type::spin, "", ELO_FULL, ELO_LOWEST, ELO_FULL, {}, 1, set_elo},
+    // for testing frameworks and bots: the engine thinks in one thread
+    {"Threads", option_type::spin, "", 1, 1, 1, {}, 0, nullptr},
+    {"Move Overhead", option_type::spin, "", 0, 0, MAX_MOVE_OVERHEAD, {}, 2, set_move_overhead},
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The name of a setoption line (its words between "name" and "value", joined
+// by one blank) and its value (everything after the word "value", blanks at
+// either end cut off).
+void split_option(const std::string& line, std::string* name, std::string* value) {
+    size_t i = 0;
+    int word = 0;
+    bool in_name = false;
+    name->clear();
+    value->clear();
+    while (i < line.size()) {
+        while (i < line.size() && is_blank(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !is_blank(line[i])) ++i;
+        if (start == i) break;
+        const std::string w = line.substr(start, i - start);
+        ++word;
+        if (word == 2 && same_text(w, "name")) {
+            in_name = true;
+            continue;
+        }
+        if (in_name && same_text(w, "value")) {
+            size_t a = i, b = line.size();
+            while (a < b && is_blank(line[a])) ++a;
+            while (b > a && is_blank(line[b - 1])) --b;
+            *value = line.substr(a, b - a);
+            return;
+        }
+        if (in_name) *name += (name->empty() ? "" : " ") + w;
+    }
+}
+
+// True when the request names the option o.
+bool names(const uci_option& o, const option_request& r) {
+    if (o.matched_words == 0) return same_text(r.name, o.name);
+    const std::vector<std::string> own = io::words_of(o.name);
+    for (int i = 0; i < o.matched_words; ++i)
+        if (static_cast<size_t>(i) >= own.size() || !same_text(r.word[i], own[static_cast<size_t>(i)].c_str()))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<uci_option>& uci_options() { return OPTIONS; }
+
+int clamp_to_range(const uci_option& o, int v) { return v < o.min ? o.min : v > o.max ? o.max : v; }
+
+std::string option_line(const uci_option& o) {
+    std::string s = std::string("option name ") + o.name + " type ";
+    switch (o.type) {
+        case option_type::check:
+            return s + "check default " + o.default_text;
+        case option_type::spin:
+            return s + "spin default " + std::to_string(o.default_value) + " min " + std::to_string(o.min) + " max " +
+                   std::to_string(o.max);
+        case option_type::combo:
+            s += std::string("combo default ") + o.default_text;
+            for (const char* v : o.vars) s += std::string(" var ") + v;
+            return s;
+        case option_type::button:
+            return s + "button";
+        case option_type::string:
+            return s + "string default " + o.default_text;
+    }
+    return s;
+}
+
+void apply_setoption(const std::vector<std::string>& words, const std::string& line) {
+    option_request r;
+    for (size_t i = 0; i < 5; ++i)
+        if (words.size() > i + 2) r.word[i] = words[i + 2];
+    split_option(line, &r.name, &r.value);
+    for (const uci_option& o : OPTIONS)
+        if (names(o, r)) {
+            if (o.apply != nullptr) o.apply(o, r);
+            return;
+        }
+}

@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "search/multipv.h"
 #include "search/strength.h"
+#include "fingerprint.h"
 #include "search_util.h"
 #include "uci_util.h"
 
@@ -189,11 +190,7 @@ TEST(UciMultiPv, EveryKindOfGoReportsWellFormedLines) {
 }
 
 TEST(UciMultiPv, OneLineIsTodaysOutput) {
-    const std::string today =
-        "info depth 1 seldepth 2 nodes 20 nps N score cp 28 time T pv e2e4 \n"
-        "info depth 2 seldepth 4 nodes 85 nps N score cp 0 time T pv e2e4 e7e5 \n"
-        "info depth 3 seldepth 4 nodes 298 nps N score cp 18 time T pv e2e4 d7d5 b1c3 \n"
-        "bestmove e2e4\n";
+    const std::string today = fingerprint::answer(3, "N", "T");
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     engine e;
     EXPECT_EQ(search(e, {}, start, "go depth 3"), today);

@@ -272,7 +272,10 @@ TEST(StrengthChoice, LinesAreTakenByTheirWeights) {
 TEST(StrengthChoice, ShareOfEachLineFallsWithItsLoss) {
     const root_lines t = table_of({20, 0, -40, -300});
     int taken[4] = {};
-    for (int i = 0; i < 4000; ++i) ++taken[choose_line(t, 50, strength_random())];
+    // the engine's generator from a fixed start, so that every run draws the
+    // same numbers (expected shares: 51%, 34%, 15% and 0.08%)
+    uint64_t state = 20;
+    for (int i = 0; i < 4000; ++i) ++taken[choose_line(t, 50, strength_random_step(&state))];
     EXPECT_GT(taken[0], taken[1]);
     EXPECT_GT(taken[1], taken[2]);
     EXPECT_GT(taken[2], taken[3]);

@@ -432,6 +432,47 @@ TEST(MoveOrdering, CutoffsAreStoredByDepthAndNotBeyondTheTables) {
     clear_killers(ctx);
 }
 
+// The order of move_order, which searches a move rated above every other
+// before it sorts, is the order of the sorted list from its end: with one
+// top move, with a top rating shared, and with every move rated alike.
+TEST(MoveOrdering, TopMoveFirstThenTheSortedRest) {
+    const struct {
+        const char* name;
+        const char* fen;
+        int top_count;  // moves given the top rating; 0: the ratings of rate_moves
+    } cases[] = {
+        {"rated", testutil::START, 0},
+        {"rated_captures", CAPTURES, 0},
+        {"one_top", testutil::START, 1},
+        {"two_tops", testutil::START, 2},
+        {"all_alike", testutil::START, 20},
+        {"one_top_of_many", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        position p = setup(c.fen);
+        clear_killers(ctx);
+        move_entry rated[MAX_MOVES];
+        const int n = makemovelist(&p, rated);
+        rate_moves(ctx, &p, rated, n, 5);
+        if (c.top_count > 0) {
+            // every move alike, then the top rating for the moves in the middle
+            for (int i = 0; i < n; ++i) rated[i].score = 7;
+            for (int i = 0; i < c.top_count && i < n; ++i) rated[(n / 2 + i) % n].score = 9;
+        }
+        move_entry sorted[MAX_MOVES], ordered[MAX_MOVES];
+        std::copy(rated, rated + n, sorted);
+        std::copy(rated, rated + n, ordered);
+        shellsort(sorted, n);
+        move_order order(ordered, n);
+        order.rated();
+        for (int i = n - 1; i >= 0; --i) {
+            const move_entry m = order.at(i);
+            EXPECT_EQ(move_text(m.from, m.to, m.type), move_text(sorted[i].from, sorted[i].to, sorted[i].type))
+                << c.name << ", move " << n - i;
+        }
+    }
+}
+
 TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     position p = setup(CAPTURES);
     clear_killers(ctx);

@@ -66,8 +66,8 @@ inline void rate_table_move(move_entry* list, int n, uint16_t move) {
 // search without a table runs exactly the code it ran before there was one.
 template <bool Table>
 struct node_table {
-    int alpha0;                // alpha on entry: the bound the node's value is
-    int depth0;                // the depth on entry, stored without extension
+    int alpha0;                // alpha on entry: no move above it, an upper bound
+    int depth0;                // the depth on entry, stored without the mate extension
     uint16_t move = 0;         // the table's move, 0 for none
     uint16_t best = 0;         // the move that last raised alpha
     int floor_null = INT_MAX;  // draws the null-move searches rest on

@@ -62,25 +62,33 @@ inline bool exposes_own_king(const position* pos, const move_entry& m) {
     return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
-// The index of the one move rated above every other, or -1 when the top
-// rating is shared. Such a move is where the sort would put it (last, where
-// the search starts), so it can be searched before the list is sorted, and
-// the sort skipped when it cuts off.
-inline int unique_top(const move_entry* list, int n) {
-    int top = 0;
-    int best = list[0].score;  // kept at hand: reading list[top] waits for top
-    bool shared = false;
-    for (int i = 1; i < n; ++i) {
-        const int r = list[i].score;
-        if (r > best) {
-            top = i;
-            best = r;
-            shared = false;
-        } else if (r == best) {
-            shared = true;
-        }
+// The clock and input poll of a node, every 1024 nodes of the given
+// countdown: true when the search must stop, which sets its flag.
+inline bool poll_stops(search_context* s, int* countdown, int margin) {
+    if (*countdown >= 0) return false;
+    if (poll_says_stop(s, margin)) {
+        s->exit_search = 1;
+        return true;
     }
-    return shared ? -1 : top;
+    *countdown = 1024;
+    return false;
+}
+
+// A cutoff of move m at remaining depth k with value v, the first move
+// searched or a later one: the killers and the statistics.
+inline void note_cutoff(search_context* s, const move_entry& m, int k, int v, bool first) {
+    store_killers(s, m, k, v);
+    if (first) ++s->stats.first_move_cutoffs;
+    else ++s->stats.later_cutoffs;
+}
+
+// The periodic line that shows the search is alive, a quarter of a million
+// full-width nodes apart.
+inline void report_progress(search_context* s) {
+    if (s->progress_countdown < 0 && s->exit_search == 0) {
+        if (s->reporter != nullptr) s->reporter->progress(*s);
+        s->progress_countdown = 262144;
+    }
 }
 
 }  // namespace
@@ -112,13 +120,7 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
         note_draw(s, pos);
         return 0;
     }
-    if (s->qs_poll_countdown < 0) {
-        if (poll_says_stop(s, 10)) {
-            s->exit_search = 1;
-            return alpha;
-        }
-        s->qs_poll_countdown = 1024;
-    }
+    if (poll_stops(s, &s->qs_poll_countdown, 10)) return alpha;
     s->sel_depth = p + s->depth;
 
     const int stand = evalnega(pos);
@@ -133,23 +135,13 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
     const int n = in_check ? makemovelist(pos, list) : makepseudocaptures(pos, list);
     if (stand > alpha) alpha = stand;
     if (n == 0) return in_check ? p - MATE : alpha;
-    // the move searched first, and whether the list still waits for its sort
-    int first = n - 1;
-    bool sort_later = false;
+    move_order order(list, n);
     if (n > 3) {
         rate_moves_qs(pos, list, n);
-        const int top = unique_top(list, n);
-        if (top >= 0) {
-            first = top;
-            sort_later = true;
-        } else {
-            shellsort(list, n);
-        }
+        order.rated();
     }
     for (int i = n - 1; i >= 0; --i) {
-        // the sorted list ends with the move already searched: go on below it
-        if (sort_later && i == n - 2) shellsort(list, n);
-        const move_entry m = list[i == n - 1 ? first : i];
+        const move_entry m = order.at(i);
         domove(m, pos);
         // captures come unchecked from their generator
         if (!in_check && exposes_own_king(pos, m)) {
@@ -178,6 +170,52 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
     return quiescence(s, pos, alpha, beta, depth, pv_flag, -1);
 }
 
+template <bool Table>
+int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
+
+namespace {
+
+// What null_move returns when the null move cuts the node.
+constexpr int NULL_MOVE_CUT = -1;
+
+// The null move: let the opponent move twice; if even that fails to reach
+// beta, and a reduced search confirms it, the node is cut. A node whose
+// parent was cut so (two plies up) skips it and clears the flag. Returns
+// NULL_MOVE_CUT, or the depth the node searches deeper: 1 when passing loses
+// to a mate, 0 otherwise.
+template <bool Table>
+int null_move(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check,
+              node_table<Table>& t) {
+    const int p = ply;
+    if (p > 1 && pos->null_cut[p - 2]) {
+        pos->null_cut[p - 2] = 0;
+        return 0;
+    }
+    if (depth <= 1 || null_ok != 1 || beta >= pos->color * pos->material) return 0;
+    ++s->stats.null_move_calls;
+    pos->color = -pos->color;
+    t.child_begins(s);
+    // the side now to move is not in check: the side that passed moved last
+    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1, 0);
+    pos->color = -pos->color;
+    t.null_searched(s);
+    if (v >= beta) {
+        t.child_begins(s);
+        const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
+        t.null_searched(s);
+        if (w >= beta) {
+            ++s->stats.null_move_cutoffs;
+            pos->null_cut[p] = 1;
+            t.null_cut(s, pos, beta, p);
+            return NULL_MOVE_CUT;
+        }
+    }
+    // passing loses to a mate: look one ply deeper
+    return v < -MATE_BOUND ? 1 : 0;
+}
+
+}  // namespace
+
 // The full-width search, built twice: with the table and without it, so that
 // a search without a table runs exactly the code it ran before there was one.
 template <bool Table>
@@ -188,13 +226,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     --s->poll_countdown;
     s->pv_length[p] = p;
     if (alpha > MATE - 1 - p) return alpha;
-    if (s->poll_countdown < 0) {
-        if (poll_says_stop(s, 20)) {
-            s->exit_search = 1;
-            return alpha;
-        }
-        s->poll_countdown = 1024;
-    }
+    if (poll_stops(s, &s->poll_countdown, 20)) return alpha;
     if (p != 0 && check_draw(pos)) {
         note_draw(s, pos);
         return 0;
@@ -203,121 +235,52 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
 
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
-    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1) return QS_SEARCH == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
+    if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1)
+        return QS_SEARCH == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
 
-    // The table may settle the node, and otherwise names the move to try
-    // first. Everything it takes is skipped without a table.
-    hash_table* const tt = Table ? s->table : nullptr;
-    const int alpha0 = alpha;
-    const int depth0 = depth;
-    uint16_t tt_move = 0;
-    int floor_null = INT_MAX;  // draws the null-move searches rest on
-    int floor_all = INT_MAX;   // draws under every move searched
-    if (tt != nullptr) {
-        if (const tt_entry* e = tt_probe(tt, tt_key(pos->hash_key, pos->color))) {
-            ++s->hash_hits;
-            tt_move = e->move;
-            int settled;
-            if (tt_settles(*e, alpha, beta, depth, p, &settled)) {
-                // as a searched node would, it reads the null-move flag
-                if (p > 1) pos->null_cut[p - 2] = 0;
-                return settled;
-            }
-        }
-    }
-
-    if (s->progress_countdown < 0 && s->exit_search == 0) {
-        if (s->reporter != nullptr) s->reporter->progress(*s);
-        s->progress_countdown = 262144;
-    }
-
-    // null move: let the opponent move twice; if even that fails to reach
-    // beta, and a reduced search confirms it, the node is cut
-    if (p > 1 && pos->null_cut[p - 2]) {
-        pos->null_cut[p - 2] = 0;
-    } else if (depth > 1 && null_ok == 1 && beta < pos->color * pos->material) {
-        ++s->stats.null_move_calls;
-        pos->color = -pos->color;
-        if (tt != nullptr) s->draw_floor = INT_MAX;
-        // the side now to move is not in check: the side that passed moved last
-        const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1, 0);
-        pos->color = -pos->color;
-        if (tt != nullptr) floor_null = s->draw_floor;
-        if (v >= beta) {
-            if (tt != nullptr) s->draw_floor = INT_MAX;
-            const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
-            if (tt != nullptr && s->draw_floor < floor_null) floor_null = s->draw_floor;
-            if (w >= beta) {
-                ++s->stats.null_move_cutoffs;
-                pos->null_cut[p] = 1;
-                if (tt != nullptr) {
-                    tt_record(s, tt, pos, beta, TT_LOWER, depth0, p, 0, floor_null);
-                    s->draw_floor = floor_null;
-                }
-                return beta;
-            }
-        }
-        // passing loses to a mate: look one ply deeper
-        if (v < -MATE_BOUND) depth += 1;
-    }
+    // the table may settle the node, and otherwise names the move to try first
+    node_table<Table> t(alpha, depth);
+    int settled;
+    if (t.settles(s, pos, alpha, beta, p, &settled)) return settled;
+    report_progress(s);
+    const int extra = null_move<Table>(s, pos, alpha, beta, depth, null_ok, in_check, t);
+    if (extra == NULL_MOVE_CUT) return beta;
+    depth += extra;
 
     move_entry* list = s->moves[p];
     const int n = makemovelist(pos, list, in_check != 0);
     if (n == 0) return in_check ? p - MATE : 0;
-    int first = n - 1;
-    bool sort_later = false;
+    move_order order(list, n);
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
-        // the table's move gets the top rating first, so that it is the
-        // move searched before the sort
-        if (tt_move != 0) rate_table_move(list, n, tt_move);
-        const int top = unique_top(list, n);
-        if (top >= 0) {
-            first = top;
-            sort_later = true;
-        } else {
-            shellsort(list, n);
-        }
+        // the table's move gets the top rating, so that it is searched first
+        if constexpr (Table) rate_table_move(list, n, t.move);
+        order.rated();
     }
-    uint16_t best_move = 0;
     for (int i = n - 1; i >= 0; --i) {
-        if (sort_later && i == n - 2) shellsort(list, n);
-        const move_entry m = list[i == n - 1 ? first : i];
-        bool quiet = m.type == MV_NORMAL && m.captured == 0;
+        const move_entry m = order.at(i);
         domove(m, pos);
         const int gives_check = side_in_check(pos);
-        if (gives_check) quiet = false;
+        // a null move may follow a quiet move that gives no check
+        const int quiet = !gives_check && m.type == MV_NORMAL && m.captured == 0;
         ++s->nodes;
-        if (tt != nullptr) s->draw_floor = INT_MAX;
-        const int v =
-            -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet ? 1 : 0, gives_check);
+        t.child_begins(s);
+        const int v = -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet, gives_check);
         undomove(pos);
-        if (tt != nullptr && s->draw_floor < floor_all) floor_all = s->draw_floor;
+        t.move_searched(s);
         if (v >= beta) {
-            store_killers(s, m, depth, v);
-            if (i == n - 1) ++s->stats.first_move_cutoffs;
-            else ++s->stats.later_cutoffs;
-            if (tt != nullptr) {
-                // the cut rests on this move alone
-                const int floor = s->draw_floor < floor_null ? s->draw_floor : floor_null;
-                tt_record(s, tt, pos, beta, TT_LOWER, depth0, p, tt_pack_move(m), floor);
-                s->draw_floor = floor;
-            }
+            note_cutoff(s, m, depth, v, i == n - 1);
+            t.cut(s, pos, beta, p, m);
             return beta;
         }
         if (v > alpha) {
             alpha = v;
             s->last_alpha = v;
             update_pv(s, p, m);
-            if (tt != nullptr) best_move = tt_pack_move(m);
+            t.raised(m);
         }
     }
-    if (tt != nullptr) {
-        const int floor = floor_all < floor_null ? floor_all : floor_null;
-        if (alpha > alpha0) tt_record(s, tt, pos, alpha, TT_EXACT, depth0, p, best_move, floor);
-        else tt_record(s, tt, pos, alpha0, TT_UPPER, depth0, p, 0, floor);
-        s->draw_floor = floor;
-    }
+    t.all_searched(s, pos, alpha, p);
     return alpha;
 }
 
@@ -332,10 +295,7 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
         s->poll_countdown = 1024;
     }
     s->sel_depth = s->depth;
-    if (s->progress_countdown < 0 && s->exit_search == 0) {
-        if (s->reporter != nullptr) s->reporter->progress(*s);
-        s->progress_countdown = 262144;
-    }
+    report_progress(s);
     int n = makemovelist(pos, list);
     if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
     hash_table* const tt = table_in_use(s);
@@ -384,9 +344,7 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         const move_entry m = list[i];
         const int v = search_root_move(s, pos, m, number, n, alpha, beta, depth, &null_flag);
         if (v >= beta) {
-            store_killers(s, m, depth, v);
-            if (i == n - 1) ++s->stats.first_move_cutoffs;
-            else ++s->stats.later_cutoffs;
+            note_cutoff(s, m, depth, v, i == n - 1);
         }
         if (v > alpha) {
             s->last_alpha = v;

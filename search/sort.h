@@ -23,6 +23,58 @@ void rate_moves_qs(const position* pos, move_entry* list, int count);
 // the order this exact sequence of swaps leaves.
 void shellsort(move_entry* list, int count);
 
+// The index of the one move rated above every other, or -1 when the top
+// rating is shared. Such a move is where the sort would put it (last, where
+// the search starts), so it can be searched before the list is sorted, and
+// the sort skipped when it cuts off.
+inline int unique_top(const move_entry* list, int n) {
+    int top = 0;
+    int best = list[0].score;  // kept at hand: reading list[top] waits for top
+    bool shared = false;
+    for (int i = 1; i < n; ++i) {
+        const int r = list[i].score;
+        if (r > best) {
+            top = i;
+            best = r;
+            shared = false;
+        } else if (r == best) {
+            shared = true;
+        }
+    }
+    return shared ? -1 : top;
+}
+
+// The order a node searches its moves in, the highest rating first, from
+// index n - 1 down to 0: "top move first, sort later". Once the moves are
+// rated (rated()), a move rated above every other is searched at once and
+// the list is sorted only when the search goes on past it; a shared top
+// rating sorts the list at once. A list never rated keeps its order.
+class move_order {
+   public:
+    move_order(move_entry* list, int n) : list_(list), n_(n), first_(n - 1) {}
+    void rated() {
+        const int top = unique_top(list_, n_);
+        if (top >= 0) {
+            first_ = top;
+            sort_later_ = true;
+        } else {
+            shellsort(list_, n_);
+        }
+    }
+    // The move searched i-th from the top, i going from n - 1 down to 0.
+    move_entry at(int i) {
+        // the sorted list ends with the move already searched: go on below it
+        if (sort_later_ && i == n_ - 2) shellsort(list_, n_);
+        return list_[i == n_ - 1 ? first_ : i];
+    }
+
+   private:
+    move_entry* list_;
+    int n_;
+    int first_;  // the move searched first
+    bool sort_later_ = false;
+};
+
 // Records a cutoff of move m at remaining depth k with value v.
 void store_killers(search_context* s, const move_entry& m, int k, int v);
 // Records a quiescence cutoff of move m at ply p with value v.

@@ -88,11 +88,16 @@ int choose_line(const root_lines& t, int temperature, uint64_t random) {
     return 0;
 }
 
-uint64_t strength_random() {
-    // splitmix64 on a counter that starts at the clock
-    static uint64_t state = now_ms() * 0x9E3779B97F4A7C15ull;
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+uint64_t strength_random_step(uint64_t* state) {
+    // splitmix64 on a counter
+    uint64_t z = (*state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
+}
+
+uint64_t strength_random() {
+    // the counter starts at the clock
+    static uint64_t state = now_ms() * 0x9E3779B97F4A7C15ull;
+    return strength_random_step(&state);
 }

@@ -43,3 +43,6 @@ strength_plan plan_for_search(const go_limits& lim);
 int choose_line(const root_lines& t, int temperature, uint64_t random);
 // A fresh random number for the choice, seeded from the clock once.
 uint64_t strength_random();
+// The generator behind it, one step on a counter the caller keeps: the same
+// numbers from the same start.
+uint64_t strength_random_step(uint64_t* state);

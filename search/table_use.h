@@ -58,3 +58,81 @@ inline void rate_table_move(move_entry* list, int n, uint16_t move) {
             return;
         }
 }
+
+// The table's part in one full-width node: the probe that may settle it, the
+// move the table names, the draws its value rests on (the null-move searches
+// and every move searched), the best move found, and the one store at each
+// exit. Built with Table false, every call compiles to nothing, so that a
+// search without a table runs exactly the code it ran before there was one.
+template <bool Table>
+struct node_table {
+    int alpha0;                // alpha on entry: no move above it, an upper bound
+    int depth0;                // the depth on entry, stored without the mate extension
+    uint16_t move = 0;         // the table's move, 0 for none
+    uint16_t best = 0;         // the move that last raised alpha
+    int floor_null = INT_MAX;  // draws the null-move searches rest on
+    int floor_all = INT_MAX;   // draws under every move searched
+
+    node_table(int alpha, int depth) : alpha0(alpha), depth0(depth) {}
+
+    // True when the table's entry settles the node at ply p, with *v its
+    // value; otherwise the entry's move is kept in `move`.
+    bool settles(search_context* s, position* pos, int alpha, int beta, int p, int* v) {
+        if constexpr (Table) {
+            if (const tt_entry* e = tt_probe(s->table, tt_key(pos->hash_key, pos->color))) {
+                ++s->hash_hits;
+                move = e->move;
+                if (tt_settles(*e, alpha, beta, depth0, p, v)) {
+                    // as a searched node would, it reads the null-move flag
+                    if (p > 1) pos->null_cut[p - 2] = 0;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // A child search (a move or a null move) begins: it reports its own draws.
+    void child_begins(search_context* s) const {
+        if constexpr (Table) s->draw_floor = INT_MAX;
+    }
+    // A null-move search (the pass or its confirmation) ended.
+    void null_searched(const search_context* s) {
+        if constexpr (Table)
+            if (s->draw_floor < floor_null) floor_null = s->draw_floor;
+    }
+    // A move's search ended.
+    void move_searched(const search_context* s) {
+        if constexpr (Table)
+            if (s->draw_floor < floor_all) floor_all = s->draw_floor;
+    }
+    // Move m raised alpha.
+    void raised(const move_entry& m) {
+        if constexpr (Table) best = tt_pack_move(m);
+    }
+    // The null move cut the node at ply p with value beta.
+    void null_cut(search_context* s, const position* pos, int beta, int p) const {
+        if constexpr (Table) {
+            tt_record(s, s->table, pos, beta, TT_LOWER, depth0, p, 0, floor_null);
+            s->draw_floor = floor_null;
+        }
+    }
+    // Move m cut the node: the cut rests on this move alone (and the
+    // null-move searches).
+    void cut(search_context* s, const position* pos, int beta, int p, const move_entry& m) const {
+        if constexpr (Table) {
+            const int floor = s->draw_floor < floor_null ? s->draw_floor : floor_null;
+            tt_record(s, s->table, pos, beta, TT_LOWER, depth0, p, tt_pack_move(m), floor);
+            s->draw_floor = floor;
+        }
+    }
+    // Every move searched without a cut: alpha is exact when a move raised
+    // it, an upper bound otherwise.
+    void all_searched(search_context* s, const position* pos, int alpha, int p) const {
+        if constexpr (Table) {
+            const int floor = floor_all < floor_null ? floor_all : floor_null;
+            if (alpha > alpha0) tt_record(s, s->table, pos, alpha, TT_EXACT, depth0, p, best, floor);
+            else tt_record(s, s->table, pos, alpha0, TT_UPPER, depth0, p, 0, floor);
+            s->draw_floor = floor;
+        }
+    }
+};

@@ -14,6 +14,7 @@
 
 #include "bench/signature.h"
 #include "cli_util.h"
+#include "fingerprint.h"
 #include "uci_util.h"
 
 namespace {
@@ -186,13 +187,7 @@ TEST(UciBench, NextSearchKeepsTheFingerprint) {
     ASSERT_TRUE(e.read_until([](const std::string& l) { return bench_nodes(l) >= 0; }, &line)) << line;
     EXPECT_EQ(bench_nodes(line.substr(0, line.size() - 1)), static_cast<long long>(signature::expected_total));
     e.send("go depth 5");
-    EXPECT_EQ(uci::mask_speed(e.answer()),
-              uci::mask_speed("info depth 1 seldepth 2 nodes 20 nps 0 score cp 28 time 0 pv e2e4 \n"
-                              "info depth 2 seldepth 4 nodes 85 nps 0 score cp 0 time 0 pv e2e4 e7e5 \n"
-                              "info depth 3 seldepth 4 nodes 298 nps 0 score cp 18 time 0 pv e2e4 d7d5 b1c3 \n"
-                              "info depth 4 seldepth 8 nodes 2672 nps 0 score cp 0 time 0 pv e2e4 g8f6 f1d3 e7e5 \n"
-                              "info depth 5 seldepth 6 nodes 8721 nps 0 score cp 18 time 0 pv e2e4 b8c6 g1f3 d7d5 b1c3 \n"
-                              "bestmove e2e4\n"));
+    EXPECT_EQ(uci::mask_speed(e.answer()), fingerprint::answer(5, "N", "T"));
 }
 
 // The GUI's game after a bench is the game before it: a Chess960 game (its

@@ -17,6 +17,7 @@
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/state.h"
+#include "fingerprint.h"
 #include "search_util.h"
 #include "test_util.h"
 
@@ -252,23 +253,8 @@ TEST(ScoreText, CentipawnsAndMates) {
 TEST(GoDriver, StartPositionToDepthFive) {
     position p = setup(START);
     const go_output out = run_go(&p, "go depth 5");
-    const std::vector<std::string> want = {
-        "info depth 1 seldepth 2 nodes 20 nps * score cp 28 time * pv ",
-        "info depth 2 seldepth 4 nodes 85 nps * score cp 0 time * pv ",
-        "info depth 3 seldepth 4 nodes 298 nps * score cp 18 time * pv ",
-        "info depth 4 seldepth 8 nodes 2672 nps * score cp 0 time * pv ",
-        "info depth 5 seldepth 6 nodes 8721 nps * score cp 18 time * pv e2e4 b8c6 g1f3 d7d5 b1c3 ",
-    };
-    ASSERT_EQ(out.info.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-        const std::string got = masked(out.info[i]);
-        // the lines before the last are compared up to their line
-        if (i + 1 < want.size()) {
-            EXPECT_EQ(got.substr(0, got.find(" pv ") + 4), want[i]);
-        } else {
-            EXPECT_EQ(got, want[i]);
-        }
-    }
+    ASSERT_EQ(out.info.size(), static_cast<size_t>(fingerprint::DEPTHS));
+    for (int d = 1; d <= fingerprint::DEPTHS; ++d) EXPECT_EQ(masked(out.info[d - 1]), fingerprint::info_line(d, "*", "*"));
     EXPECT_EQ(out.bestmove, "e2e4");
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(out.lines.back(), "bestmove e2e4");

@@ -9,6 +9,7 @@
 #include "board/fen.h"
 #include "search/multipv.h"
 #include "search/strength.h"
+#include "fingerprint.h"
 #include "search_util.h"
 #include "uci_util.h"
 
@@ -189,11 +190,7 @@ TEST(UciMultiPv, EveryKindOfGoReportsWellFormedLines) {
 }
 
 TEST(UciMultiPv, OneLineIsTodaysOutput) {
-    const std::string today =
-        "info depth 1 seldepth 2 nodes 20 nps N score cp 28 time T pv e2e4 \n"
-        "info depth 2 seldepth 4 nodes 85 nps N score cp 0 time T pv e2e4 e7e5 \n"
-        "info depth 3 seldepth 4 nodes 298 nps N score cp 18 time T pv e2e4 d7d5 b1c3 \n"
-        "bestmove e2e4\n";
+    const std::string today = fingerprint::answer(3, "N", "T");
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     engine e;
     EXPECT_EQ(search(e, {}, start, "go depth 3"), today);
@@ -275,7 +272,10 @@ TEST(StrengthChoice, LinesAreTakenByTheirWeights) {
 TEST(StrengthChoice, ShareOfEachLineFallsWithItsLoss) {
     const root_lines t = table_of({20, 0, -40, -300});
     int taken[4] = {};
-    for (int i = 0; i < 4000; ++i) ++taken[choose_line(t, 50, strength_random())];
+    // the engine's generator from a fixed start, so that every run draws the
+    // same numbers (expected shares: 51%, 34%, 15% and 0.08%)
+    uint64_t state = 20;
+    for (int i = 0; i < 4000; ++i) ++taken[choose_line(t, 50, strength_random_step(&state))];
     EXPECT_GT(taken[0], taken[1]);
     EXPECT_GT(taken[1], taken[2]);
     EXPECT_GT(taken[2], taken[3]);

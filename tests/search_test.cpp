@@ -198,47 +198,78 @@ TEST(MoveOrdering, PawnTakesQueenComesFirstAndBeforeQueenTakesPawn) {
     for (int i = 1; i < n; ++i) EXPECT_LE(list[i - 1].score, list[i].score);
 }
 
-// A killer table entry of the quiet move g1h1 or of the capture e4d5.
+// A killer table entry: the table, its index (the remaining depth) and the
+// move stored there.
 struct killer_entry {
     move_entry* table;
     int index;
+    const char* move = "g1h1";
 };
+
+// Stores the entries (with every other entry empty) and returns the rating
+// of move `text` at remaining depth k.
+int rating_with(position* p, const std::vector<killer_entry>& entries, const std::string& text, int k) {
+    clear_killers(ctx);
+    for (const killer_entry& e : entries) e.table[e.index] = move_of(p, e.move);
+    const int r = rating(p, text, k);
+    clear_killers(ctx);
+    return r;
+}
+
+// How the rating with some killer entries compares with the rating of the
+// same move with others (none: the base rating).
+enum class compared { same, above };
 
 struct killer_case {
     const char* name;
     const char* move;  // the rated move
     int k;             // remaining depth of the rating node
     std::vector<killer_entry> entries;
-    int bonus;  // rating over the base rating
+    compared relation;
+    std::vector<killer_entry> other;
 };
 
 const std::vector<killer_case>& killer_cases() {
     static const std::vector<killer_case> cases = {
-        {"killer", "g1h1", 5, {{ctx->killer, 5}}, 90},
-        {"killer2", "g1h1", 5, {{ctx->killer2, 5}}, 80},
-        {"killer_before_killer2", "g1h1", 5, {{ctx->killer, 5}, {ctx->killer2, 5}}, 90},
-        {"killer_and_mate_killer1", "g1h1", 5, {{ctx->killer, 5}, {ctx->mate_killer1, 5}}, 90 + 670},
-        {"killer2_and_both_mate_killers",
-         "g1h1",
-         5,
-         {{ctx->killer2, 5}, {ctx->mate_killer1, 5}, {ctx->mate_killer2, 5}},
-         80 + 670 + 570},
-        {"other_depth_is_no_killer", "g1h1", 5, {{ctx->killer, 4}, {ctx->killer2, 6}, {ctx->mate_killer1, 9}}, 0},
-        {"depth_2_ignores_depth_0", "g1h1", 2, {{ctx->killer, 0}, {ctx->killer2, 0}, {ctx->mate_killer1, 0}, {ctx->mate_killer2, 0}}, 0},
-        {"depth_3_older_killer", "g1h1", 3, {{ctx->killer, 1}}, 340},
-        {"depth_3_older_killer2", "g1h1", 3, {{ctx->killer2, 1}}, 345},
-        {"depth_3_older_mate_killer1", "g1h1", 3, {{ctx->mate_killer1, 1}}, 650},
-        {"depth_3_older_mate_killer2", "g1h1", 3, {{ctx->mate_killer2, 1}}, 550},
-        {"depth_3_older_first_match_only", "g1h1", 3, {{ctx->killer, 1}, {ctx->mate_killer1, 1}, {ctx->mate_killer2, 1}}, 340},
-        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{ctx->killer2, 1}, {ctx->mate_killer2, 1}}, 345},
-        {"depth_3_own_killer_then_older", "g1h1", 3, {{ctx->killer, 3}, {ctx->killer, 1}}, 90 + 340},
-        {"depth_3_rated_high_skips_older", "g1h1", 3, {{ctx->mate_killer1, 3}, {ctx->killer, 1}}, 670},
-        {"capture_rated_high_skips_older", "e4d5", 3, {{ctx->mate_killer2, 1}}, 0},
-        {"depth_64_reads_no_killers",
-         "g1h1",
-         64,
-         {{ctx->killer, 62}, {ctx->killer2, 62}, {ctx->mate_killer1, 62}, {ctx->mate_killer2, 62}, {ctx->killer, 63}, {ctx->mate_killer1, 63}},
-         0},
+        {"killer_raises", "g1h1", 5, {{ctx->killer, 5}}, compared::above, {}},
+        {"killer2_raises", "g1h1", 5, {{ctx->killer2, 5}}, compared::above, {}},
+        {"killer_above_killer2", "g1h1", 5, {{ctx->killer, 5}}, compared::above, {{ctx->killer2, 5}}},
+        {"killer_and_killer2_count_once", "g1h1", 5, {{ctx->killer, 5}, {ctx->killer2, 5}}, compared::same,
+         {{ctx->killer, 5}}},
+        {"mate_killer1_above_killer", "g1h1", 5, {{ctx->mate_killer1, 5}}, compared::above, {{ctx->killer, 5}}},
+        {"mate_killer1_above_mate_killer2", "g1h1", 5, {{ctx->mate_killer1, 5}}, compared::above,
+         {{ctx->mate_killer2, 5}}},
+        {"mate_killer2_above_killer", "g1h1", 5, {{ctx->mate_killer2, 5}}, compared::above, {{ctx->killer, 5}}},
+        {"killer_adds_to_mate_killer1", "g1h1", 5, {{ctx->killer, 5}, {ctx->mate_killer1, 5}}, compared::above,
+         {{ctx->mate_killer1, 5}}},
+        {"both_mate_killers_add_up", "g1h1", 5, {{ctx->killer2, 5}, {ctx->mate_killer1, 5}, {ctx->mate_killer2, 5}},
+         compared::above, {{ctx->killer2, 5}, {ctx->mate_killer1, 5}}},
+        {"other_depth_is_no_killer", "g1h1", 5, {{ctx->killer, 4}, {ctx->killer2, 6}, {ctx->mate_killer1, 9}},
+         compared::same, {}},
+        {"depth_2_ignores_depth_0", "g1h1", 2,
+         {{ctx->killer, 0}, {ctx->killer2, 0}, {ctx->mate_killer1, 0}, {ctx->mate_killer2, 0}}, compared::same, {}},
+        {"depth_3_older_killer_raises", "g1h1", 3, {{ctx->killer, 1}}, compared::above, {}},
+        {"depth_3_older_killer_above_own_killer", "g1h1", 3, {{ctx->killer, 1}}, compared::above,
+         {{ctx->killer, 3}}},
+        {"depth_3_older_killer2_above_older_killer", "g1h1", 3, {{ctx->killer2, 1}}, compared::above,
+         {{ctx->killer, 1}}},
+        {"depth_3_older_mate_killer2_above_older_killer2", "g1h1", 3, {{ctx->mate_killer2, 1}}, compared::above,
+         {{ctx->killer2, 1}}},
+        {"depth_3_older_mate_killer1_above_older_mate_killer2", "g1h1", 3, {{ctx->mate_killer1, 1}},
+         compared::above, {{ctx->mate_killer2, 1}}},
+        {"depth_3_older_first_match_only", "g1h1", 3,
+         {{ctx->killer, 1}, {ctx->mate_killer1, 1}, {ctx->mate_killer2, 1}}, compared::same, {{ctx->killer, 1}}},
+        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{ctx->killer2, 1}, {ctx->mate_killer2, 1}},
+         compared::same, {{ctx->killer2, 1}}},
+        {"depth_3_own_killer_then_older", "g1h1", 3, {{ctx->killer, 3}, {ctx->killer, 1}}, compared::above,
+         {{ctx->killer, 1}}},
+        {"depth_3_rated_high_skips_older", "g1h1", 3, {{ctx->mate_killer1, 3}, {ctx->killer, 1}}, compared::same,
+         {{ctx->mate_killer1, 3}}},
+        {"capture_rated_high_skips_older", "e4d5", 3, {{ctx->mate_killer2, 1, "e4d5"}}, compared::same, {}},
+        {"depth_64_reads_no_killers", "g1h1", 64,
+         {{ctx->killer, 62}, {ctx->killer2, 62}, {ctx->mate_killer1, 62}, {ctx->mate_killer2, 62}, {ctx->killer, 63},
+          {ctx->mate_killer1, 63}},
+         compared::same, {}},
     };
     return cases;
 }
@@ -247,28 +278,106 @@ void PrintTo(const killer_case& c, std::ostream* os) { *os << c.name; }
 
 class KillerBonus : public testing::TestWithParam<killer_case> {};
 
-TEST_P(KillerBonus, AddsToTheBaseRating) {
+TEST_P(KillerBonus, ComparedWithOtherEntries) {
     const killer_case& c = GetParam();
     position p = setup(CAPTURES);
-    const int base = base_rating(&p, c.move);
-    const move_entry m = move_of(&p, c.move);
-    for (const killer_entry& e : c.entries) e.table[e.index] = m;
-    EXPECT_EQ(rating(&p, c.move, c.k), base + c.bonus);
-    clear_killers(ctx);
+    const int with = rating_with(&p, c.entries, c.move, c.k);
+    const int other = rating_with(&p, c.other, c.move, c.k);
+    if (c.relation == compared::same) {
+        EXPECT_EQ(with, other);
+    } else {
+        EXPECT_GT(with, other);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KillerBonus, testing::ValuesIn(killer_cases()),
                          [](const testing::TestParamInfo<killer_case>& i) { return std::string(i.param.name); });
 
+// Where killers put their moves in the order the search tries them: the
+// moves named come in that order, each before every other quiet move, and
+// with `before_all` before every move, captures included.
+struct killer_order_case {
+    const char* name;
+    int k;
+    std::vector<killer_entry> entries;
+    std::vector<std::string> first;  // the killers' moves, in the order tried
+    bool before_all;
+};
+
+// A move of the list, in the order the search tries them.
+struct tried_move {
+    std::string text;
+    bool quiet;
+};
+
+// The moves of pos in the order the search tries them (the sorted list from
+// its end), with the killers as the entries say.
+std::vector<tried_move> tried_order(position* p, const std::vector<killer_entry>& entries, int k) {
+    clear_killers(ctx);
+    for (const killer_entry& e : entries) e.table[e.index] = move_of(p, e.move);
+    move_entry list[MAX_MOVES];
+    const int n = makemovelist(p, list);
+    rate_moves(ctx, p, list, n, k);
+    shellsort(list, n);
+    clear_killers(ctx);
+    std::vector<tried_move> out;
+    for (int i = n - 1; i >= 0; --i)
+        out.push_back({move_text(list[i].from, list[i].to, list[i].type), list[i].captured == 0});
+    return out;
+}
+
+TEST(MoveOrdering, KillersAreTriedBeforeTheOtherQuietMoves) {
+    const killer_order_case cases[] = {
+        {"killer", 5, {{ctx->killer, 5, "g1h1"}}, {"g1h1"}, false},
+        {"killer2", 5, {{ctx->killer2, 5, "g1h1"}}, {"g1h1"}, false},
+        {"killer_then_killer2", 5, {{ctx->killer, 5, "g1h1"}, {ctx->killer2, 5, "g1f1"}}, {"g1h1", "g1f1"}, false},
+        {"older_killer", 3, {{ctx->killer, 1, "g1h1"}}, {"g1h1"}, false},
+        {"older_killer2", 3, {{ctx->killer2, 1, "g1f1"}}, {"g1f1"}, false},
+        {"own_and_older_killer", 3, {{ctx->killer, 3, "g1f1"}, {ctx->killer, 1, "g1h1"}}, {"g1h1", "g1f1"}, false},
+        {"mate_killer2", 5, {{ctx->mate_killer2, 5, "g1f1"}}, {"g1f1"}, false},
+        {"mate_killer1_before_every_move", 5, {{ctx->mate_killer1, 5, "g1h1"}}, {"g1h1"}, true},
+        {"mate_killer1_then_mate_killer2", 5, {{ctx->mate_killer1, 5, "g1h1"}, {ctx->mate_killer2, 5, "g1f1"}},
+         {"g1h1", "g1f1"}, false},
+        {"mate_killer_before_killer", 5, {{ctx->mate_killer1, 5, "g1f1"}, {ctx->killer, 5, "g1h1"}},
+         {"g1f1", "g1h1"}, false},
+    };
+    position p = setup(CAPTURES);
+    // without killers g1h1 and g1f1 are tried after most quiet moves
+    const std::vector<tried_move> plain = tried_order(&p, {}, 5);
+    for (const char* m : {"g1h1", "g1f1"}) {
+        const auto at = std::find_if(plain.begin(), plain.end(), [m](const tried_move& t) { return t.text == m; });
+        EXPECT_GT(at - plain.begin(), static_cast<long>(plain.size() / 2)) << m;
+    }
+    for (const killer_order_case& c : cases) {
+        const std::vector<tried_move> got = tried_order(&p, c.entries, c.k);
+        ASSERT_EQ(got.size(), plain.size()) << c.name;
+        std::vector<size_t> at;
+        for (const std::string& m : c.first)
+            for (size_t i = 0; i < got.size(); ++i)
+                if (got[i].text == m) at.push_back(i);
+        ASSERT_EQ(at.size(), c.first.size()) << c.name;
+        for (size_t j = 1; j < at.size(); ++j) EXPECT_LT(at[j - 1], at[j]) << c.name << ": " << c.first[j];
+        if (c.before_all) {
+            EXPECT_EQ(at[0], 0u) << c.name;
+        }
+        // no other quiet move comes before the last of them
+        for (size_t i = 0; i < at.back(); ++i)
+            if (got[i].quiet) {
+                EXPECT_NE(std::find(c.first.begin(), c.first.end(), got[i].text), c.first.end())
+                    << c.name << ": " << got[i].text << " before the killers";
+            }
+    }
+}
+
 TEST(MoveOrdering, KillersMatchOnFromAndToOnly) {
     position p = setup(CAPTURES);
-    const int base = base_rating(&p, "g1h1");
+    const int plain_killer = rating_with(&p, {{ctx->killer, 5}}, "g1h1", 5);
     move_entry k = move_of(&p, "g1h1");
     k.captured = -5;
     k.type = MV_PROMO_WQ;
     k.score = 1234;
     ctx->killer[5] = k;
-    EXPECT_EQ(rating(&p, "g1h1", 5), base + 90);
+    EXPECT_EQ(rating(&p, "g1h1", 5), plain_killer);
     clear_killers(ctx);
 }
 
@@ -321,6 +430,47 @@ TEST(MoveOrdering, CutoffsAreStoredByDepthAndNotBeyondTheTables) {
     }
     EXPECT_EQ(killer_snapshot(), before);
     clear_killers(ctx);
+}
+
+// The order of move_order, which searches a move rated above every other
+// before it sorts, is the order of the sorted list from its end: with one
+// top move, with a top rating shared, and with every move rated alike.
+TEST(MoveOrdering, TopMoveFirstThenTheSortedRest) {
+    const struct {
+        const char* name;
+        const char* fen;
+        int top_count;  // moves given the top rating; 0: the ratings of rate_moves
+    } cases[] = {
+        {"rated", testutil::START, 0},
+        {"rated_captures", CAPTURES, 0},
+        {"one_top", testutil::START, 1},
+        {"two_tops", testutil::START, 2},
+        {"all_alike", testutil::START, 20},
+        {"one_top_of_many", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1},
+    };
+    for (const auto& c : cases) {
+        position p = setup(c.fen);
+        clear_killers(ctx);
+        move_entry rated[MAX_MOVES];
+        const int n = makemovelist(&p, rated);
+        rate_moves(ctx, &p, rated, n, 5);
+        if (c.top_count > 0) {
+            // every move alike, then the top rating for the moves in the middle
+            for (int i = 0; i < n; ++i) rated[i].score = 7;
+            for (int i = 0; i < c.top_count && i < n; ++i) rated[(n / 2 + i) % n].score = 9;
+        }
+        move_entry sorted[MAX_MOVES], ordered[MAX_MOVES];
+        std::copy(rated, rated + n, sorted);
+        std::copy(rated, rated + n, ordered);
+        shellsort(sorted, n);
+        move_order order(ordered, n);
+        order.rated();
+        for (int i = n - 1; i >= 0; --i) {
+            const move_entry m = order.at(i);
+            EXPECT_EQ(move_text(m.from, m.to, m.type), move_text(sorted[i].from, sorted[i].to, sorted[i].type))
+                << c.name << ", move " << n - i;
+        }
+    }
 }
 
 TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {

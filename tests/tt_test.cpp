@@ -301,9 +301,8 @@ TEST(TableSearch, RepetitionOfOneGameDoesNotCarryOverToAnother) {
         ASSERT_GE(i, 0);
         domove(scan_list[i], &q);
         const tt_entry* e = tt_probe(&st.t, tt_key(q.hash_key, q.color));
-        if (e != nullptr) {
-            EXPECT_LT(static_cast<int>(e->depth), 1) << "score " << e->score;
-        }
+        ASSERT_NE(e, nullptr) << "the node after ...Qh4+ was searched and stored";
+        EXPECT_LT(static_cast<int>(e->depth), 1) << "score " << e->score;
         EXPECT_EQ(search_fen(bare, depth).score, plain.score);
     }
 }
@@ -336,13 +335,14 @@ TEST(TableUci, HashOptionsAndWhatTheSearchReports) {
     e.send("go depth 4");
     std::string r = e.answer();
     EXPECT_EQ(r.find("hashfull"), std::string::npos) << "no table, no hashfull:\n" << r;
+    // the first depth finds nothing stored and searches as without a table
+    ASSERT_EQ(r.rfind("info depth 1 ", 0), 0u) << r;
+    const std::string depth_1 = r.substr(0, r.find(" nps ") + 5);
     e.send("setoption name hash value 8");
     e.send("position startpos");
     e.send("go depth 4");
     r = e.answer();
-    EXPECT_NE(r.find("\narg1: hash\narg2: value\narg3: 8\narg4: \narg5: \ninfo depth 1 seldepth 2 nodes 20 nps "),
-              std::string::npos)
-        << r;
+    EXPECT_NE(r.find("\narg1: hash\narg2: value\narg3: 8\narg4: \narg5: \n" + depth_1), std::string::npos) << r;
     EXPECT_NE(r.find(" score cp 0 hashfull 0 time "), std::string::npos) << r;
     e.send("setoption name Clear Hash");
     e.send("ucinewgame");

@@ -20,6 +20,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "position/data.h"
+#include "fingerprint.h"
 #include "test_util.h"
 #include "tests/oracle.h"
 #include "uci_util.h"
@@ -277,13 +278,7 @@ TEST(UciOptions, FreshEngineSearchesWithTheStartUpReduction) {
     engine e;
     e.send("position startpos");
     e.send("go depth 5");
-    EXPECT_EQ(uci::mask_speed(e.answer()),
-              uci::mask_speed("info depth 1 seldepth 2 nodes 20 nps 0 score cp 28 time 0 pv e2e4 \n"
-                              "info depth 2 seldepth 4 nodes 85 nps 0 score cp 0 time 0 pv e2e4 e7e5 \n"
-                              "info depth 3 seldepth 4 nodes 298 nps 0 score cp 18 time 0 pv e2e4 d7d5 b1c3 \n"
-                              "info depth 4 seldepth 8 nodes 2672 nps 0 score cp 0 time 0 pv e2e4 g8f6 f1d3 e7e5 \n"
-                              "info depth 5 seldepth 6 nodes 8721 nps 0 score cp 18 time 0 pv e2e4 b8c6 g1f3 d7d5 b1c3 \n"
-                              "bestmove e2e4\n"));
+    EXPECT_EQ(uci::mask_speed(e.answer()), fingerprint::answer(5, "N", "T"));
 }
 
 TEST(UciOptions, QuiescentSearchOffSearchesOnlyTheNominalDepth) {
@@ -532,12 +527,7 @@ TEST(UciGo, DepthLimitedSearchesReportEveryDepthAndPlayTheMove) {
         std::string position, go, reply;
         int moves_after;  // legal moves of the side to move after the engine's move
     } rows[] = {
-        {"position startpos", "go depth 3",
-         "info depth 1 seldepth 2 nodes 20 nps N score cp 28 time T pv e2e4 \n"
-         "info depth 2 seldepth 4 nodes 85 nps N score cp 0 time T pv e2e4 e7e5 \n"
-         "info depth 3 seldepth 4 nodes 298 nps N score cp 18 time T pv e2e4 d7d5 b1c3 \n"
-         "bestmove e2e4\n",
-         20},
+        {"position startpos", "go depth 3", fingerprint::answer(3, "N", "T"), 20},
         {"position startpos moves e2e4", "go depth 3",
          "info depth 1 seldepth 2 nodes 20 nps N score cp 0 time T pv e7e5 \n"
          "info depth 2 seldepth 4 nodes 154 nps N score cp -18 time T pv d7d5 b1c3 \n"

@@ -24,17 +24,8 @@ const char* const TWO_PIECES = "8/8/7k/8/r2Q4/8/8/2K3b1 w - - 0 1";
 // Kxb2 is the only legal move.
 const char* const ONE_MOVE = "7k/8/8/8/8/8/1r6/K7 w - - 0 1";
 
-std::vector<std::string> lines_of(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
-    return out;
-}
-
 std::string best_of(const std::string& reply) {
-    const std::vector<std::string> l = lines_of(reply, "bestmove ");
+    const std::vector<std::string> l = uci::lines_starting(reply, "bestmove ");
     return l.empty() ? "" : l.back().substr(9);
 }
 
@@ -43,7 +34,7 @@ std::vector<std::string> legal_moves(engine& e) {
     const std::string r = e.sync();
     std::vector<std::string> moves;
     static const std::regex move(R"(^[a-h][1-8][a-h][1-8]$)");
-    for (const std::string& l : lines_of(r, ""))
+    for (const std::string& l : uci::lines_starting(r, ""))
         if (std::regex_match(l, move)) moves.push_back(l);
     return moves;
 }
@@ -150,7 +141,7 @@ TEST(UciMultiPv, EveryKindOfGoReportsWellFormedLines) {
         const std::string reply = first + e.answer();
         std::vector<info_line> depth_lines;
         std::vector<std::vector<info_line>> depths;
-        for (const std::string& text : lines_of(reply, "info depth")) {
+        for (const std::string& text : uci::lines_starting(reply, "info depth")) {
             // the progress lines of a long search are no report of a depth
             if (text.find(" currmove ") != std::string::npos) continue;
             info_line l;
@@ -194,7 +185,7 @@ TEST(UciMultiPv, OneLineIsTodaysOutput) {
     const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
     engine e;
     EXPECT_EQ(search(e, {}, start, "go depth 3"), today);
-    EXPECT_EQ(lines_of(search(e, {"MultiPV value 4"}, start, "go depth 1"), "info depth 1 multipv ").size(), 4u);
+    EXPECT_EQ(uci::lines_starting(search(e, {"MultiPV value 4"}, start, "go depth 1"), "info depth 1 multipv ").size(), 4u);
     // back to one line, and values below the range read as one
     for (const char* v : {"MultiPV value 1", "MultiPV value 0", "multipv value -3", "MultiPV value none"})
         EXPECT_EQ(search(e, {v}, start, "go depth 3"), today) << v;
@@ -203,7 +194,7 @@ TEST(UciMultiPv, OneLineIsTodaysOutput) {
 TEST(UciMultiPv, ValuesAboveTheRangeKeepEveryMove) {
     engine e;
     const std::string reply = search(e, {"MultiPV value 500"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go depth 1");
-    EXPECT_EQ(lines_of(reply, "info depth 1 multipv").size(), 20u) << reply;
+    EXPECT_EQ(uci::lines_starting(reply, "info depth 1 multipv").size(), 20u) << reply;
     EXPECT_NE(reply.find("info depth 1 multipv 20 "), std::string::npos);
 }
 

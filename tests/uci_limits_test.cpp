@@ -17,14 +17,7 @@ namespace {
 
 using uci::engine;
 
-std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-    return lines;
-}
+using uci::lines_starting;
 
 std::string best_of(const std::string& reply) {
     const std::vector<std::string> lines = lines_starting(reply, "bestmove ");

@@ -103,15 +103,7 @@ std::vector<std::string> refused_moves(const std::string& reply) {
     return words;
 }
 
-// The lines of a text that start with prefix.
-std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-    return lines;
-}
+using uci::lines_starting;
 
 // The number after word in the last "info depth" line that has it; -1 if none.
 long long last_number_after(const std::string& text, const std::string& word) {

@@ -309,6 +309,19 @@ struct engine : process {
     engine& operator=(const engine&) = delete;
 };
 
+// The lines of a text that start with prefix.
+inline std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t b = 0;
+    while (b < text.size()) {
+        size_t e = text.find('\n', b);
+        if (e == std::string::npos) e = text.size();
+        if (text.compare(b, prefix.size(), prefix) == 0 && e - b >= prefix.size()) lines.push_back(text.substr(b, e - b));
+        b = e + 1;
+    }
+    return lines;
+}
+
 // The search lines with the figures that vary from run to run masked: the
 // nodes per second and the milliseconds.
 inline std::string mask_speed(const std::string& text) {

@@ -456,6 +456,59 @@ TEST(Syzygy, UnusableFilesAreRefused) {
     }
 }
 
+// Real files with bytes changed anywhere, in the header and in the
+// compressed data, and cut at every length: loading reads nothing outside
+// the file (the sanitizer build checks each read), and whatever a kept file
+// answers is a result the tables can give.
+TEST(Syzygy, DamagedFilesAreReadWithinTheirBounds) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    tables_off off;
+    std::mt19937 rng(99);
+    const int rounds = under_sanitizers() ? 60 : 200;
+    for (const char* name : {"KQvK", "KBNvK", "KPvK", "KRvKR", "KPvKP"}) {
+        SCOPED_TRACE(name);
+        const std::string wdl = file_bytes(TABLES + "/" + name + ".rtbw");
+        const std::string dtz = file_bytes(TABLES + "/" + name + ".rtbz");
+        std::vector<std::string> fens;
+        for (int k = 0; k < 8; ++k) {
+            const std::string f = random_position(name, k & 1, k & 2, &rng);
+            if (!f.empty()) fens.push_back(f);
+        }
+        for (int round = 0; round < rounds; ++round) {
+            std::string w = wdl, z = dtz;
+            std::string& target = round & 1 ? z : w;
+            const int changes = 1 + static_cast<int>(rng() % 8);
+            for (int c = 0; c < changes; ++c) {
+                // most changes near the start, where the layout is read
+                const size_t limit = rng() % 2 ? std::min<size_t>(target.size(), 256) : target.size();
+                target[rng() % limit] = static_cast<char>(rng());
+            }
+            if (round % 5 == 0) target.resize(rng() % target.size());
+            temp_dir d;
+            d.write(std::string(name) + ".rtbw", w);
+            d.write(std::string(name) + ".rtbz", z);
+            const tb::load_result r = tb::load(d.path);
+            // each file kept or refused in one line; a refused first file leaves the second unread
+            EXPECT_EQ(r.tables + static_cast<int>(r.problems.size()), r.tables == 1 && r.dtz_tables == 0 ? 2 : 1);
+            for (const std::string& fen : fens) {
+                position p = testutil::setup(fen);
+                int v = 0;
+                if (tb::probe_wdl(&p, &v)) {
+                    EXPECT_TRUE(v >= tb::LOSS && v <= tb::WIN) << fen;
+                }
+                if (tb::probe_dtz(&p, &v)) {
+                    EXPECT_LT(std::abs(v), 100000) << fen;
+                }
+                move_entry moves[MAX_MOVES];
+                tb::root_rank ranks[MAX_MOVES];
+                const int n = makemovelist(&p, moves);
+                const int kept = tb::rank_root_moves(&p, moves, n, true, ranks);
+                EXPECT_TRUE(kept == -1 || (kept >= 1 && kept <= n)) << fen;
+            }
+        }
+    }
+}
+
 // Several folders: each table counted once, the largest piece count found.
 TEST(Syzygy, SeveralFolders) {
     if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;

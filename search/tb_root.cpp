@@ -1,4 +1,4 @@
-#include "tb/root.h"
+#include "search/tb_root.h"
 
 #include "search/search.h"
 #include "tb/syzygy.h"

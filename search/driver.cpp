@@ -18,7 +18,7 @@
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/strength.h"
-#include "search/tb_root.h"
+#include "search/tb_search.h"
 #include "text/output.h"
 
 namespace {

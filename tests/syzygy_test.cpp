@@ -17,6 +17,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/tb_search.h"
 #include "tb/syzygy.h"
 #include "tests/oracle.h"
 #include "tests/test_util.h"
@@ -530,6 +531,48 @@ TEST(Syzygy, SeveralFolders) {
     EXPECT_TRUE(all.problems.empty());
     EXPECT_EQ(tb::load("").tables, 0);
     EXPECT_EQ(tb::largest(), 0);
+}
+
+// The score a table hit gives a node inside the search: beyond any
+// evaluation and below mate, only just after a capture or pawn move and at
+// most SyzygyProbeDepth from the leaves; the fifty-move rule as the option says.
+TEST(Syzygy, NodeScoresForTheSearch) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    tables_off off;
+    const int depth_before = tb::probe_depth;
+    const bool rule_before = tb::rule50;
+    ASSERT_GT(tb::load(TABLES).tables, 0);
+    struct node_case {
+        const char* fen;
+        int depth, probe_depth;
+        bool rule50;
+        bool settled;
+        int score;  // at ply 3
+    };
+    const node_case cases[] = {
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 1, 1, true, true, TB_WIN - 3},
+        {"8/8/8/8/3k4/8/8/KR6 b - - 0 1", 1, 1, true, true, -TB_WIN + 3},
+        {"8/8/8/4k3/8/8/4P3/4K3 b - - 0 1", 1, 1, true, true, 0},
+        {"8/8/8/8/3k4/8/8/KR6 w - - 1 1", 1, 1, true, false, 0},   // no capture or pawn move just made
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 2, 1, true, false, 0},   // too far from the leaves
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 5, 5, true, true, TB_WIN - 3},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 1, 1, true, false, 0},
+    };
+    for (const node_case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        tb::probe_depth = c.probe_depth;
+        tb::rule50 = c.rule50;
+        position p = testutil::setup(c.fen);
+        int score = 12345;
+        EXPECT_EQ(table_score(&p, c.depth, 3, &score), c.settled);
+        if (c.settled) {
+            EXPECT_EQ(score, c.score);
+        }
+    }
+    EXPECT_GT(TB_WIN - MAX_PLY, 100000);
+    EXPECT_LT(TB_WIN, MATE_BOUND);
+    tb::probe_depth = depth_before;
+    tb::rule50 = rule_before;
 }
 
 }  // namespace

@@ -200,7 +200,9 @@ protected:
 // d + clock > 100).
 TEST_F(SyzygyOracle, EveryTableAgreesWithStockfish) {
     std::mt19937 rng(20261221);
-    const int per_case = under_sanitizers() ? 2 : 5;
+    // VORN_SYZYGY_PER_CASE asks for more positions of each table, colour and side (a longer run by hand)
+    const char* asked = std::getenv("VORN_SYZYGY_PER_CASE");
+    const int per_case = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : under_sanitizers() ? 2 : 5;
     std::vector<std::string> fens;
     std::map<std::string, int> per_table;
     for (const std::string& name : table_names(TABLES))

@@ -116,6 +116,28 @@ TEST(UciTables, InfoLinesCarryTbhitsOnlyWithTables) {
     EXPECT_EQ(e.answer().find("tbhits"), std::string::npos);
 }
 
+// A path set while the engine thinks takes effect after its answer, and the
+// next search uses it.
+TEST(UciTables, PathSetDuringASearchTakesEffectAfterIt) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("position fen 8/8/8/8/3k4/8/8/KR6 w - - 0 1");
+    e.send("go infinite");
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.send("stop");
+    const std::string searched = e.answer();
+    EXPECT_EQ(searched.find("tbhits"), std::string::npos) << searched;
+    EXPECT_NE(e.sync().find("info string Syzygy tables: 35 found"), std::string::npos);
+    e.send("go depth 4");
+    e.send("setoption name SyzygyPath value /nonexistent");
+    const std::string with = e.answer();
+    EXPECT_NE(with.find(" tbhits "), std::string::npos) << with;
+    const std::string after = e.sync();
+    EXPECT_NE(after.find("info string Syzygy folder not found: /nonexistent"), std::string::npos) << after;
+    e.send("go depth 2");
+    EXPECT_EQ(e.answer().find("tbhits"), std::string::npos);
+}
+
 // ---------------------------------------------------------------- play
 
 // A game the engine plays against itself from a FEN, both sides with the

@@ -202,6 +202,7 @@ struct lookup {
 };
 std::unordered_map<uint64_t, lookup> by_material;
 int largest_pieces = 0;
+bool tables_aside = false;
 
 uint64_t material_key(const int white[7], const int black[7]) {
     uint64_t k = 0;
@@ -990,10 +991,16 @@ load_result load(const std::string& path) {
     return result;
 }
 
-int largest() { return largest_pieces; }
+int largest() { return tables_aside ? 0 : largest_pieces; }
+
+bool set_aside(bool aside) {
+    const bool before = tables_aside;
+    tables_aside = aside;
+    return before;
+}
 
 bool probeable(const position* pos) {
-    if (largest_pieces == 0 || has_castling(pos)) return false;
+    if (largest() == 0 || has_castling(pos)) return false;
     if (pos->stack_ply + PROBE_PLIES >= STACK_SIZE) return false;
     return piece_total(pos) <= largest_pieces;
 }

@@ -40,8 +40,13 @@ struct load_result {
 // header announces, or not a table file at all is refused and never read.
 load_result load(const std::string& path);
 
-// Pieces of the largest table loaded, kings included; 0 when none.
+// Pieces of the largest table loaded, kings included; 0 when none, or while
+// the tables are set aside.
 int largest();
+
+// Sets the loaded tables aside (true) or back (false), without unloading
+// them: the bench searches as if there were none. Returns the setting before.
+bool set_aside(bool aside);
 
 // True when the position may be probed: no castling rights, no more pieces
 // than the largest table, and room on the undo stack for the probe's moves.

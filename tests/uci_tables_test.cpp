@@ -116,6 +116,26 @@ TEST(UciTables, InfoLinesCarryTbhitsOnlyWithTables) {
     EXPECT_EQ(e.answer().find("tbhits"), std::string::npos);
 }
 
+// The bench searches as the program starts, tables or not: its positions
+// include table endings.
+TEST(UciTables, BenchIgnoresTheTables) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("bench 4");
+    const std::string without = e.sync();
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.sync();
+    e.send("bench 4");
+    const std::string with = e.sync();
+    const auto nodes = [](const std::string& t) { return t.substr(0, t.find(" nodes ")); };
+    ASSERT_NE(without.find(" nodes "), std::string::npos) << without;
+    EXPECT_EQ(nodes(with), nodes(without));
+    // and the tables are back for the game's search
+    e.send("position fen 8/8/8/8/3k4/8/8/KR6 w - - 0 1");
+    e.send("go depth 2");
+    EXPECT_NE(e.answer().find(" tbhits "), std::string::npos);
+}
+
 // A path set while the engine thinks takes effect after its answer, and the
 // next search uses it.
 TEST(UciTables, PathSetDuringASearchTakesEffectAfterIt) {

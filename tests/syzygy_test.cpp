@@ -267,6 +267,53 @@ TEST_F(SyzygyOracle, EveryTableAgreesWithStockfish) {
     EXPECT_GE(compared, static_cast<int>(per_table.size()) * per_case * 4);
 }
 
+// The results obey the rules of the game: a position is won when some move
+// leaves the opponent lost, lost when every move leaves the opponent a win,
+// and drawn otherwise (the fifty-move rule set aside, a spoiled win counts
+// as a win). Checked on many positions of every table, each child answered
+// by its own table (or the rules, when it is mate or stalemate); a fault of
+// the index or the decompression breaks this almost everywhere it shows.
+TEST(Syzygy, ResultsAreTheBestOfTheMoves) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    tables_off off;
+    ASSERT_GT(tb::load(TABLES).tables, 0);
+    std::mt19937 rng(4711);
+    const int per_case = under_sanitizers() ? 5 : 40;
+    int checked = 0, wins = 0, draws = 0, losses = 0;
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const std::string& name : table_names(TABLES))
+        for (int k = 0; k < 4 * per_case; ++k) {
+            const std::string fen = random_position(name, k & 1, k & 2, &rng);
+            if (fen.empty()) continue;
+            SCOPED_TRACE(fen);
+            position p = testutil::setup(fen);
+            int v = 0;
+            ASSERT_TRUE(tb::probe_wdl(&p, &v));
+            move_entry moves[MAX_MOVES];
+            const int n = makemovelist(&p, moves);
+            int best = -2;
+            for (int i = 0; i < n; ++i) {
+                domove(moves[i], &p);
+                move_entry replies[MAX_MOVES];
+                int w = 0;
+                if (makemovelist(&p, replies) == 0) {
+                    w = imschach(&p) ? -1 : 0;
+                } else {
+                    ASSERT_TRUE(tb::probe_wdl(&p, &w));
+                    w = sign(w);
+                }
+                undomove(&p);
+                best = std::max(best, -w);
+            }
+            EXPECT_EQ(sign(v), best);
+            ++checked;
+            (v > 0 ? wins : v < 0 ? losses : draws) += 1;
+        }
+    std::printf("[ syzygy ] %d positions are the best of their moves (%d won, %d drawn, %d lost)\n", checked, wins,
+                draws, losses);
+    EXPECT_GE(checked, static_cast<int>(table_names(TABLES).size()) * per_case * 3);
+}
+
 // Where no table is needed the rules decide: mates, stalemates, bare kings,
 // and a position with castling rights or too many pieces is not probed.
 TEST(Syzygy, RulesDecideWithoutTables) {

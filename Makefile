@@ -185,14 +185,15 @@ clean:
 	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
 
 # Fuzzing with libFuzzer: one harness for each way text gets into the engine
-# (FEN, console, UCI, Vorn.cfg and the perft suite), built with clang++ and the
-# address and undefined-behaviour checks in $(FUZZ_BUILD). The seeds in
+# (FEN, console, UCI, Vorn.cfg and the perft suite) and one for endgame-table
+# files, built with clang++ and the address and undefined-behaviour checks in
+# $(FUZZ_BUILD). The seeds in
 # fuzz/corpus/<harness> are copied into the build folder and fuzzed there, so
 # that what the fuzzer finds never lands in the source tree; crash inputs go
 # to $(FUZZ_BUILD)/artifacts.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS      := fen_fuzz console_fuzz uci_fuzz config_fuzz
+FUZZERS      := fen_fuzz console_fuzz uci_fuzz config_fuzz syzygy_fuzz
 FUZZ_DIR     := $(abspath $(FUZZ_BUILD))
 # a single input running this long counts as a hang
 FUZZ_FLAGS   := -timeout=30 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/

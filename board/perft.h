@@ -7,6 +7,10 @@
 #include "board/movegen.h"
 #include "position/data.h"
 
+// Perft depths beyond this are refused: they could not finish, and each ply
+// takes one entry of the undo stack.
+constexpr int MAX_PERFT_DEPTH = 64;
+
 // Running counters; the callers reset them before a run.
 extern uint64_t nodes;
 extern uint64_t upper;

@@ -30,9 +30,6 @@ namespace {
 
 constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int LINE_CHARS = 249;
-// Perft depths beyond this are refused: they could not finish, and each ply
-// takes one entry of the undo stack.
-constexpr int MAX_PERFT_DEPTH = 64;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }

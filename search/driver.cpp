@@ -18,6 +18,7 @@
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/tb_search.h"
 #include "text/output.h"
 
 namespace {
@@ -241,7 +242,9 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
-    const int n = restrict_root(s, pos, lim, moves, makemovelist(pos, moves), out);
+    const int listed = restrict_root(s, pos, lim, moves, makemovelist(pos, moves), out);
+    // with endgame tables loaded, only the moves that keep the best result
+    const int n = restrict_root_to_tables(s, pos, moves, listed);
     sethash(pos);
 
     // the expected reply of the last completed iteration, for "bestmove ... ponder"

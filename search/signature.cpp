@@ -13,6 +13,7 @@
 #include "search/multipv.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "tb/syzygy.h"
 
 namespace signature {
 
@@ -128,6 +129,8 @@ bench_figures run_bench(int depth) {
     multipv_option = 1;
     limit_strength_option = 0;
     set_default_values();
+    // nor endgame tables, which the program starts without
+    const bool tables_were_aside = tb::set_aside(true);
     // a context of its own: the console's keeps counters from search to
     // search, and a bench must not change what the next search prints; and
     // no table, as at the command line: the session's table neither changes
@@ -145,6 +148,7 @@ bench_figures run_bench(int depth) {
     // a run too short for the clock counts as one microsecond
     f.nps = static_cast<uint64_t>(static_cast<double>(f.nodes) * 1e6 / static_cast<double>(us > 0 ? us : 1));
     io::hold_input(false);
+    tb::set_aside(tables_were_aside);
     saved->restore();
     return f;
 }

@@ -10,6 +10,7 @@
 #include "search/state.h"
 #include "search/strength.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "uci/options.h"
 
 bool offer_ponder = false;
@@ -77,6 +78,22 @@ void set_move_overhead(const uci_option& o, const option_request& r) {
     move_overhead = clamp_to_range(o, option_number(r.word[3]));
 }
 
+// The folders of endgame tables, separated by ':'; an empty value unloads
+// them. Each file refused and the tables found are named in info lines.
+void set_syzygy_path(const uci_option&, const option_request& r) {
+    const tb::load_result found = tb::load(r.value);
+    for (const std::string& p : found.problems) std::printf("info string %s\n", p.c_str());
+    if (r.value.empty() || r.value == "<empty>") return;
+    std::printf("info string Syzygy tables: %d found (%d with DTZ), largest %d pieces\n", found.tables,
+                found.dtz_tables, found.largest);
+}
+
+void set_syzygy_depth(const uci_option& o, const option_request& r) {
+    tb::probe_depth = clamp_to_range(o, option_number(r.value));
+}
+
+void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
+
 // The Parts of the protocol that GUIs have always seen come first, in their
 // order, each with the line it has always had; the options added since
 // follow.
@@ -100,6 +117,9 @@ const std::vector<uci_option> OPTIONS = {
     // for testing frameworks and bots: the engine thinks in one thread
     {"Threads", option_type::spin, "", 1, 1, 1, {}, 0, nullptr},
     {"Move Overhead", option_type::spin, "", 0, 0, MAX_MOVE_OVERHEAD, {}, 2, set_move_overhead},
+    {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},
+    {"SyzygyProbeDepth", option_type::spin, "", 1, 1, 64, {}, 0, set_syzygy_depth},
+    {"Syzygy50MoveRule", option_type::check, "true", 0, 0, 0, {}, 0, set_syzygy_rule50},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

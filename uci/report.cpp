@@ -5,6 +5,7 @@
 #include "io/clock.h"
 #include "search/multipv.h"
 #include "search/tt.h"
+#include "tb/syzygy.h"
 #include "text/output.h"
 
 namespace {
@@ -13,6 +14,11 @@ void print_move(const move_entry& m) {
     translate3(m.from);
     translate3(m.to);
     if (m.type > 6) promotion2(m.type);
+}
+
+// The endgame-table probes of the search, only while tables are loaded.
+void print_table_hits() {
+    if (tb::largest() > 0) std::printf("tbhits %llu ", static_cast<unsigned long long>(tb::hits));
 }
 
 }  // namespace
@@ -39,6 +45,7 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
     std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
     print_uci_score(stdout, score);
     if (s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
+    print_table_hits();
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
     for (int i = 0; i < s.pv_length[0]; ++i) {
         print_move(s.pv[0][i]);
@@ -56,6 +63,7 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
         std::printf("nodes %lld ", static_cast<long long>(s.nodes));
         std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
         print_uci_score(stdout, l.score);
+        print_table_hits();
         std::printf("time %0.f pv ", static_cast<double>(elapsed));
         for (int i = 0; i < l.length; ++i) {
             print_move(l.pv[i]);

@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/perft.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
@@ -180,6 +181,38 @@ void cmd_bench(const std::vector<std::string>& words) {
     std::printf("%s\n", signature::bench_line(signature::run_bench(depth)).c_str());
 }
 
+// "go perft N": each legal move with the number of positions N plies below
+// the game position that begin with it, in the generator's order, then the
+// total, as the tools that compare move generators read it. No search starts.
+void cmd_go_perft(const std::vector<std::string>& words) {
+    const std::string depth_word = words.size() > 2 ? words[2] : "";
+    const bool digits = !depth_word.empty() && depth_word.size() <= 3 &&
+                        depth_word.find_first_not_of("0123456789") == std::string::npos;
+    const int depth = digits ? std::stoi(depth_word) : 0;
+    if (words.size() != 3 || depth < 1 || depth > MAX_PERFT_DEPTH) {
+        std::printf("info string go perft: the depth must be a number from 1 to %d\n", MAX_PERFT_DEPTH);
+        return;
+    }
+    move_entry list[MAX_MOVES];
+    const int n = makemovelist(&uci_game, list);
+    uint64_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        uint64_t count = 1;
+        if (depth > 1) {
+            domove_counting(list[i], &uci_game);
+            count = perft_leaves(&uci_game, depth - 1);
+            undomove_counting(&uci_game);
+        }
+        total += count;
+        std::string text = translate2(list[i].from);
+        text += translate2(list[i].to);
+        if (const char c = promotion_letter(list[i].type)) text += c;
+        std::printf("%s: %llu\n", text.c_str(), static_cast<unsigned long long>(count));
+    }
+    std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 void uci(search_context* search) {
@@ -216,6 +249,8 @@ void uci(search_context* search) {
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {
+        } else if (word == "go" && words.size() > 1 && words[1] == "perft") {
+            cmd_go_perft(words);
         } else if (word == "go") {
             out.offer_ponder = offer_ponder;
             if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);

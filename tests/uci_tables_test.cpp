@@ -1,0 +1,339 @@
+// The built program in UCI mode with endgame tables: the options' replies,
+// the moves it plays from table positions, tbhits on its info lines; and
+// "go perft" against the console's counts and Stockfish's.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "tb/syzygy.h"
+#include "tests/oracle.h"
+#include "tests/test_util.h"
+#include "tests/uci_util.h"
+
+namespace {
+
+using uci::engine;
+
+const std::string TABLES = "/work/shared/syzygy";
+
+bool have_tables() { return std::filesystem::exists(TABLES + "/KQvK.rtbw"); }
+
+// The five echo lines every setoption line gets.
+std::string echo(const std::string& a1, const std::string& a2, const std::string& a3) {
+    return "\narg1: " + a1 + "\narg2: " + a2 + "\narg3: " + a3 + "\narg4: \narg5: \n";
+}
+
+std::string best_of(const std::string& reply) {
+    const size_t at = reply.rfind("bestmove ");
+    if (at == std::string::npos) return "";
+    const size_t end = reply.find_first_of(" \n", at + 9);
+    return reply.substr(at + 9, end - at - 9);
+}
+
+// The move of the record's legal list that the text names, or -1.
+int find_move(position* p, const std::string& text, move_entry* list) {
+    const int n = makemovelist(p, list);
+    for (int i = 0; i < n; ++i)
+        if (move_text(list[i]) == text) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- options
+
+TEST(UciTables, SettingThePathNamesWhatWasFound) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    const std::string unrelated = std::filesystem::path(VORN_SOURCE_DIR) / "doc";
+    struct row {
+        std::string value, reply;
+    };
+    const std::vector<row> rows = {
+        {TABLES, "info string Syzygy tables: 35 found (35 with DTZ), largest 4 pieces\n"},
+        {"/nonexistent", "info string Syzygy folder not found: /nonexistent\n"
+                         "info string Syzygy tables: 0 found (0 with DTZ), largest 0 pieces\n"},
+        {unrelated, "info string Syzygy tables: 0 found (0 with DTZ), largest 0 pieces\n"},
+        {"/nonexistent:" + TABLES, "info string Syzygy folder not found: /nonexistent\n"
+                                   "info string Syzygy tables: 35 found (35 with DTZ), largest 4 pieces\n"},
+        {"<empty>", ""},
+    };
+    engine e;
+    for (const row& r : rows) {
+        e.send("setoption name SyzygyPath value " + r.value);
+        EXPECT_EQ(e.sync(), echo("SyzygyPath", "value", r.value) + r.reply + "readyok\n") << r.value;
+    }
+    e.send("setoption name SyzygyProbeDepth value 5");
+    EXPECT_EQ(e.sync(), echo("SyzygyProbeDepth", "value", "5") + "readyok\n");
+    e.send("setoption name Syzygy50MoveRule value false");
+    EXPECT_EQ(e.sync(), echo("Syzygy50MoveRule", "value", "false") + "readyok\n");
+}
+
+TEST(UciTables, ACutTableIsRefusedInOneLine) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    const std::string dir = e.dir() + "/tables";
+    std::filesystem::create_directory(dir);
+    std::filesystem::copy_file(TABLES + "/KBvK.rtbw", dir + "/KBvK.rtbw");
+    std::ofstream(dir + "/KQvK.rtbw", std::ios::binary) << std::ifstream(TABLES + "/KQvK.rtbw", std::ios::binary).rdbuf();
+    std::filesystem::resize_file(dir + "/KQvK.rtbw", 100);
+    std::ofstream(dir + "/KRvK.rtbw").close();
+    e.send("setoption name SyzygyPath value " + dir);
+    EXPECT_EQ(e.sync(), echo("SyzygyPath", "value", dir) + "info string Syzygy file refused: " + dir +
+                            "/KQvK.rtbw (cut short)\ninfo string Syzygy file refused: " + dir +
+                            "/KRvK.rtbw (empty)\ninfo string Syzygy tables: 1 found (0 with DTZ), largest 3 pieces\n"
+                            "readyok\n");
+    // the position of the refused table is searched as without tables
+    e.send("position fen 8/8/8/8/3k4/8/8/KQ6 w - - 0 1");
+    e.send("go depth 2");
+    const std::string reply = e.answer();
+    EXPECT_NE(reply.find("tbhits 0 "), std::string::npos) << reply;
+}
+
+// Without a path the info lines are as they have always been; with one they
+// carry the probes.
+TEST(UciTables, InfoLinesCarryTbhitsOnlyWithTables) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("position fen 8/8/8/8/3k4/8/8/KR6 w - - 0 1");
+    e.send("go depth 3");
+    const std::string without = e.answer();
+    EXPECT_EQ(without.find("tbhits"), std::string::npos) << without;
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.sync();
+    e.send("go depth 3");
+    const std::string with = e.answer();
+    EXPECT_NE(with.find(" tbhits "), std::string::npos) << with;
+    EXPECT_EQ(with.find(" tbhits 0 "), std::string::npos) << with;
+    e.send("setoption name SyzygyPath value");
+    e.sync();
+    e.send("go depth 3");
+    EXPECT_EQ(e.answer().find("tbhits"), std::string::npos);
+}
+
+// The bench searches as the program starts, tables or not: its positions
+// include table endings.
+TEST(UciTables, BenchIgnoresTheTables) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("bench 4");
+    const std::string without = e.sync();
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.sync();
+    e.send("bench 4");
+    const std::string with = e.sync();
+    const auto nodes = [](const std::string& t) { return t.substr(0, t.find(" nodes ")); };
+    ASSERT_NE(without.find(" nodes "), std::string::npos) << without;
+    EXPECT_EQ(nodes(with), nodes(without));
+    // and the tables are back for the game's search
+    e.send("position fen 8/8/8/8/3k4/8/8/KR6 w - - 0 1");
+    e.send("go depth 2");
+    EXPECT_NE(e.answer().find(" tbhits "), std::string::npos);
+}
+
+// A path set while the engine thinks takes effect after its answer, and the
+// next search uses it.
+TEST(UciTables, PathSetDuringASearchTakesEffectAfterIt) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("position fen 8/8/8/8/3k4/8/8/KR6 w - - 0 1");
+    e.send("go infinite");
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.send("stop");
+    const std::string searched = e.answer();
+    EXPECT_EQ(searched.find("tbhits"), std::string::npos) << searched;
+    EXPECT_NE(e.sync().find("info string Syzygy tables: 35 found"), std::string::npos);
+    e.send("go depth 4");
+    e.send("setoption name SyzygyPath value /nonexistent");
+    const std::string with = e.answer();
+    EXPECT_NE(with.find(" tbhits "), std::string::npos) << with;
+    const std::string after = e.sync();
+    EXPECT_NE(after.find("info string Syzygy folder not found: /nonexistent"), std::string::npos) << after;
+    e.send("go depth 2");
+    EXPECT_EQ(e.answer().find("tbhits"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- play
+
+// A game the engine plays against itself from a FEN, both sides with the
+// tables, each move from "go depth 4"; stops at mate, at a capture or pawn
+// move when stop_at_zeroing, or after max_plies. Returns the final record.
+position play(engine& e, const std::string& fen, int max_plies, std::vector<std::string>* moves) {
+    position p = testutil::setup(fen);
+    for (int ply = 0; ply < max_plies; ++ply) {
+        move_entry list[MAX_MOVES];
+        if (makemovelist(&p, list) == 0) break;
+        std::string cmd = "position fen " + fen;
+        if (!moves->empty()) cmd += " moves";
+        for (const std::string& m : *moves) cmd += " " + m;
+        e.send(cmd);
+        e.send("go depth 4");
+        const std::string best = best_of(e.answer());
+        const int i = find_move(&p, best, list);
+        if (i < 0) {
+            ADD_FAILURE() << "not a legal move: " << best;
+            break;
+        }
+        domove(list[i], &p);
+        moves->push_back(best);
+    }
+    return p;
+}
+
+// KRvK: the table's distance is 29 plies; the engine mates within them,
+// against its own best defence.
+TEST(UciTables, RookEndingIsWonAtTheTablesPace) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    engine e;
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.sync();
+    const std::string fen = "8/8/8/8/3k4/8/8/KR6 w - - 0 1";
+    {
+        position p = testutil::setup(fen);
+        int dtz = 0;
+        ASSERT_EQ(tb::load(TABLES).tables, 35);
+        ASSERT_TRUE(tb::probe_dtz(&p, &dtz));
+        EXPECT_EQ(dtz, 29);
+        tb::load("");
+    }
+    std::vector<std::string> moves;
+    position end = play(e, fen, 40, &moves);
+    move_entry list[MAX_MOVES];
+    EXPECT_EQ(makemovelist(&end, list), 0) << "no mate after " << moves.size() << " plies";
+    EXPECT_TRUE(imschach(&end));
+    EXPECT_LE(moves.size(), 29u);
+}
+
+// KPvK with Black to move: only some king moves hold the draw (5...Kd4 and
+// 5...Kf4 lose the opposition race, the tables say which); the engine keeps
+// the draw for thirty plies.
+TEST(UciTables, PawnEndingIsHeldWithTheRightDefence) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    ASSERT_EQ(tb::load(TABLES).tables, 35);
+    engine e;
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.sync();
+    const std::string fen = "8/8/8/4k3/8/8/4P3/4K3 b - - 0 1";
+    std::vector<std::string> moves;
+    position p = testutil::setup(fen);
+    for (int ply = 0; ply < 30; ++ply) {
+        move_entry list[MAX_MOVES];
+        if (makemovelist(&p, list) == 0) break;
+        std::string cmd = "position fen " + fen + (moves.empty() ? "" : " moves");
+        for (const std::string& m : moves) cmd += " " + m;
+        e.send(cmd);
+        e.send("go depth 4");
+        const std::string best = best_of(e.answer());
+        const int i = find_move(&p, best, list);
+        ASSERT_GE(i, 0) << best;
+        domove(list[i], &p);
+        moves.push_back(best);
+        int wdl = 9;
+        ASSERT_TRUE(tb::probe_wdl(&p, &wdl));
+        // after Black's move White does not win, after White's White still does not lose
+        EXPECT_EQ(wdl, tb::DRAW) << "after " << best << " at ply " << ply;
+    }
+    tb::load("");
+}
+
+// ---------------------------------------------------------------- go perft
+
+TEST(UciPerft, ListsEachMoveAndTheTotal) {
+    engine e;
+    e.send("position fen 8/8/8/8/8/k7/8/K6R w - - 0 1");
+    e.send("go perft 1");
+    EXPECT_EQ(e.sync(), "a1b1: 1\nh1g1: 1\nh1f1: 1\nh1e1: 1\nh1d1: 1\nh1c1: 1\nh1b1: 1\nh1h2: 1\nh1h3: 1\n"
+                        "h1h4: 1\nh1h5: 1\nh1h6: 1\nh1h7: 1\nh1h8: 1\n\nNodes searched: 14\nreadyok\n");
+    e.send("position fen 8/8/8/8/8/k7/8/K6R w - - 0 1");
+    e.send("go perft 2");
+    EXPECT_EQ(e.sync(), "a1b1: 3\nh1g1: 3\nh1f1: 3\nh1e1: 3\nh1d1: 3\nh1c1: 3\nh1b1: 1\nh1h2: 3\nh1h3: 2\n"
+                        "h1h4: 1\nh1h5: 3\nh1h6: 3\nh1h7: 3\nh1h8: 3\n\nNodes searched: 37\nreadyok\n");
+    // promotions name their piece
+    e.send("position fen 8/1P6/8/8/8/8/8/k1K5 w - - 0 1");
+    e.send("go perft 1");
+    EXPECT_EQ(e.sync(), "c1d1: 1\nc1c2: 1\nc1d2: 1\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 7\nreadyok\n");
+    e.send("go perft 2");
+    EXPECT_EQ(e.sync(), "c1d1: 3\nc1c2: 1\nc1d2: 3\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 11\nreadyok\n");
+    e.send("position startpos");
+    e.send("go perft 5");
+    const std::string reply = e.sync();
+    EXPECT_NE(reply.find("\ne2e4: 405385\n"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\n\nNodes searched: 4865609\nreadyok\n"), std::string::npos) << reply;
+    EXPECT_EQ(reply.find("bestmove"), std::string::npos) << reply;
+}
+
+TEST(UciPerft, RefusesDepthsOutsideTheConsolesRange) {
+    const std::string refusal = "info string go perft: the depth must be a number from 1 to 64\n";
+    engine e;
+    for (const char* line : {"go perft", "go perft 0", "go perft 65", "go perft -1", "go perft x", "go perft 2 3",
+                             "go perft 99999999999", "go perft 1.5"}) {
+        e.send(line);
+        EXPECT_EQ(e.sync(), refusal + "readyok\n") << line;
+    }
+    // the game position is untouched and the engine answers as before
+    e.send("go perft 1");
+    const std::string reply = e.sync();
+    EXPECT_NE(reply.find("\nNodes searched: 20\n"), std::string::npos) << reply;
+}
+
+// The counts of every first move, against Stockfish's go perft and the
+// console's divide: standard positions and Chess960 castling.
+TEST(UciPerft, EqualsStockfishsSplit) {
+    const std::string path = stockfish_path();
+    oracle sf;
+    if (path.empty() || !oracle_start(&sf, path)) GTEST_SKIP() << "stockfish is not installed";
+    struct perft_case {
+        const char* fen;
+        int depth;
+        bool chess960;
+    };
+    const int deep = under_sanitizers() ? 2 : 3;
+    const perft_case cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", deep + 1, false},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", deep, false},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", deep + 1, false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", deep, false},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", deep, false},
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", deep, true},
+        {"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", deep, true},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", deep, false},
+    };
+    for (const perft_case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        engine e;
+        if (c.chess960) {
+            e.send("setoption name UCI_Chess960 value true");
+            e.sync();
+        }
+        ASSERT_TRUE(oracle_set_chess960(&sf, c.chess960));
+        e.send(std::string("position fen ") + c.fen);
+        e.send("go perft " + std::to_string(c.depth));
+        std::string reply;
+        ASSERT_TRUE(e.read_until(uci::starts("Nodes searched: "), &reply)) << reply;
+        std::vector<split_entry> ours;
+        std::istringstream in(reply);
+        std::string line;
+        uint64_t total = 0;
+        while (std::getline(in, line)) {
+            split_entry s;
+            if (parse_split_line(line, &s)) ours.push_back(s);
+            if (line.rfind("Nodes searched: ", 0) == 0) total = std::stoull(line.substr(16));
+        }
+        std::vector<split_entry> theirs;
+        uint64_t their_total = 0;
+        ASSERT_TRUE(oracle_perft(&sf, c.fen, {}, c.depth, &theirs, &their_total));
+        std::sort(ours.begin(), ours.end());
+        std::sort(theirs.begin(), theirs.end());
+        EXPECT_EQ(ours, theirs);
+        EXPECT_EQ(total, their_total);
+        EXPECT_FALSE(ours.empty());
+    }
+    oracle_stop(&sf);
+}
+
+}  // namespace

@@ -51,7 +51,7 @@ namespace {
 // went in; doc/strength/README.md has the match that kept each.
 struct technique_switches {
     bool aspiration = true;
-    bool reductions = false;
+    bool reductions = true;
     bool leaf_pruning = false;
     bool null_move = false;
     bool iir = false;

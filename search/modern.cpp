@@ -52,7 +52,7 @@ namespace {
 struct technique_switches {
     bool aspiration = true;
     bool reductions = true;
-    bool leaf_pruning = false;
+    bool leaf_pruning = true;
     bool null_move = false;
     bool iir = false;
     bool check_extension = true;

@@ -53,7 +53,7 @@ struct technique_switches {
     bool aspiration = true;
     bool reductions = true;
     bool leaf_pruning = true;
-    bool null_move = false;
+    bool null_move = true;
     bool iir = false;
     bool check_extension = true;
 };

@@ -54,7 +54,7 @@ struct technique_switches {
     bool reductions = true;
     bool leaf_pruning = true;
     bool null_move = true;
-    bool iir = false;
+    bool iir = true;
     bool check_extension = true;
 };
 constexpr technique_switches use{};
@@ -363,29 +363,24 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     while (picker.next(&m)) {
         const bool quiet = !is_noisy(m);
         const bool killer = same_move_of(m, here.killer[0]) || same_move_of(m, here.killer[1]);
-        const int hist = quiet ? picker.quiet_score(m) : 0;
         // 10. pruning of late moves near the leaves: quiet moves late in the
         // list or far below alpha, captures that lose too much; a move that
         // gives check is always searched
-        bool prune = false;
-        if (p > 0 && !in_check && loop.best > -MATE_BOUND && use.leaf_pruning) {
-            if (quiet && depth <= 8 && loop.searched >= (3 + depth * depth) / (improving ? 1 : 2)) prune = true;
-            if (quiet && !killer && depth <= 8 && eval + 100 + 100 * depth <= alpha) prune = true;
-            if (!quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth)) prune = true;
+        if (p > 0 && !in_check && loop.best > -MATE_BOUND && use.leaf_pruning && depth <= 8) {
+            const bool late = quiet && loop.searched >= (3 + depth * depth) / (improving ? 1 : 2);
+            const bool futile = quiet && !killer && eval + 100 + 100 * depth <= alpha;
+            const bool losing = !quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth);
+            if ((late || futile || losing) && !gives_direct_check(pos, m)) continue;
         }
         make(w, p, m);
         const bool gives_check = in_check_now(pos);
-        if (prune && !gives_check) {
-            undomove(pos);
-            --s->nodes;
-            continue;
-        }
         // 11. the check extension
         const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
         ++loop.searched;
         int v;
         // 12. late quiet moves get a reduced look first, then a full one when it fails high
         if (use.reductions && depth >= 3 && loop.searched > 1 + (PV ? 1 : 0) && quiet && !gives_check) {
+            const int hist = picker.quiet_score(m);
             const int r = std::clamp(late_reduction(w, depth, loop.searched, PV, improving, killer, hist), 0, new_depth - 1);
             v = -search<false>(w, -alpha - 1, -alpha, new_depth - r, gives_check);
             if (v > alpha && r > 0) v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);

@@ -5,13 +5,27 @@
 
 namespace {
 
-enum : uint8_t { USED = 0, GOOD = 1, BAD = 2, QUIET = 3 };
+// Sorts a run of rated moves best first by insertion (the runs are short);
+// equal scores keep their order.
+template <typename T>
+void sort_best_first(T* first, int n) {
+    for (int i = 1; i < n; ++i) {
+        const T x = first[i];
+        int j = i - 1;
+        for (; j >= 0 && first[j].score < x.score; --j) first[j + 1] = first[j];
+        first[j + 1] = x;
+    }
+}
 
 }  // namespace
 
 move_picker::move_picker(const position* pos, modern_state* st, move_entry* list, int n, uint16_t tt_move, int p)
     : pos_(pos), st_(st), list_(list), n_(n), tt_move_(tt_move), p_(p) {
-    for (int i = 0; i < n; ++i) kind_[i] = is_noisy(list[i]) ? GOOD : QUIET;
+    for (int i = 0; i < n; ++i) {
+        used_[i] = false;
+        if (is_noisy(list[i])) noisy_[noisy_count_++] = rated{0, i};
+        else quiet_[quiet_count_++] = rated{0, i};
+    }
 }
 
 int move_picker::quiet_score(const move_entry& m) const {
@@ -26,22 +40,18 @@ int move_picker::quiet_score(const move_entry& m) const {
 }
 
 bool move_picker::take(int i, move_entry* out) {
-    kind_[i] = USED;
+    if (used_[i]) return false;
+    used_[i] = true;
     *out = list_[i];
     return true;
 }
 
-int move_picker::best_of(int kind) const {
-    int best = -1;
-    for (int i = 0; i < n_; ++i)
-        if (kind_[i] == kind && (best < 0 || score_[i] > score_[best])) best = i;
-    return best;
-}
-
 int move_picker::find_quiet(const move_entry& m) const {
     if (m.from == 0) return -1;
-    for (int i = 0; i < n_; ++i)
-        if (kind_[i] == QUIET && same_move_of(list_[i], m)) return i;
+    for (int k = 0; k < quiet_count_; ++k) {
+        const int i = quiet_[k].index;
+        if (!used_[i] && same_move_of(list_[i], m)) return i;
+    }
     return -1;
 }
 
@@ -54,31 +64,39 @@ bool move_picker::next(move_entry* out) {
                     for (int i = 0; i < n_; ++i)
                         if (tt_same_move(list_[i], tt_move_)) return take(i, out);
                 break;
-            case SCORE_NOISY:
+            case SCORE_NOISY: {
                 // most valuable victim first, then the least valuable attacker;
-                // a queen promotion counts as winning a queen
-                for (int i = 0; i < n_; ++i)
-                    if (kind_[i] == GOOD) {
-                        const move_entry& m = list_[i];
-                        const int promo = promotion_kind(m);
-                        score_[i] = 16 * (exchange_value(m.captured) + (promo == QUEEN ? 800 : 0)) -
-                                    exchange_value(pos_->board[m.from]) / 100;
-                        if (promo != 0 && promo != QUEEN) kind_[i] = BAD, score_[i] -= 100000;
-                    }
+                // a queen promotion counts as winning a queen, the other
+                // promotions go with the losing captures
+                int kept = 0;
+                for (int k = 0; k < noisy_count_; ++k) {
+                    const move_entry& m = list_[noisy_[k].index];
+                    const int promo = promotion_kind(m);
+                    const int score = 16 * (exchange_value(m.captured) + (promo == QUEEN ? 800 : 0)) -
+                                      exchange_value(pos_->board[m.from]) / 100;
+                    if (promo != 0 && promo != QUEEN) bad_[bad_count_++] = rated{score - 100000, noisy_[k].index};
+                    else noisy_[kept++] = rated{score, noisy_[k].index};
+                }
+                noisy_count_ = kept;
+                sort_best_first(noisy_, noisy_count_);
+                cursor_ = 0;
                 stage_ = GOOD_CAPTURES;
                 break;
+            }
             case GOOD_CAPTURES: {
-                const int i = best_of(GOOD);
-                if (i < 0) {
+                if (cursor_ >= noisy_count_) {
                     stage_ = KILLERS;
                     break;
                 }
+                const rated r = noisy_[cursor_++];
+                if (used_[r.index]) break;
                 // a capture that loses material waits for the end
-                if (!see_at_least(pos_, list_[i], 0)) {
-                    kind_[i] = BAD;
+                if (!see_at_least(pos_, list_[r.index], 0)) {
+                    bad_[bad_count_++] = r;
                     break;
                 }
-                return take(i, out);
+                if (take(r.index, out)) return true;
+                break;
             }
             case KILLERS: {
                 if (skip_quiets_ || killer_index_ >= 2) {
@@ -86,7 +104,7 @@ bool move_picker::next(move_entry* out) {
                     break;
                 }
                 const int i = find_quiet(st_->at(p_).killer[killer_index_++]);
-                if (i >= 0) return take(i, out);
+                if (i >= 0 && take(i, out)) return true;
                 break;
             }
             case COUNTER: {
@@ -94,29 +112,34 @@ bool move_picker::next(move_entry* out) {
                 const int prev = st_->at(p_ - 1).piece_square;
                 if (skip_quiets_ || prev < 0) break;
                 const int i = find_quiet(st_->history.counter[prev]);
-                if (i >= 0) return take(i, out);
+                if (i >= 0 && take(i, out)) return true;
                 break;
             }
             case SCORE_QUIETS:
-                for (int i = 0; i < n_; ++i)
-                    if (kind_[i] == QUIET) score_[i] = quiet_score(list_[i]);
+                if (!skip_quiets_) {
+                    for (int k = 0; k < quiet_count_; ++k) quiet_[k].score = quiet_score(list_[quiet_[k].index]);
+                    sort_best_first(quiet_, quiet_count_);
+                }
+                cursor_ = 0;
                 stage_ = QUIETS;
                 break;
             case QUIETS: {
-                const int i = skip_quiets_ ? -1 : best_of(QUIET);
-                if (i < 0) {
+                if (skip_quiets_ || cursor_ >= quiet_count_) {
                     stage_ = BAD_CAPTURES;
+                    sort_best_first(bad_, bad_count_);
+                    cursor_ = 0;
                     break;
                 }
-                return take(i, out);
+                if (take(quiet_[cursor_++].index, out)) return true;
+                break;
             }
             case BAD_CAPTURES: {
-                const int i = best_of(BAD);
-                if (i < 0) {
+                if (cursor_ >= bad_count_) {
                     stage_ = DONE;
                     break;
                 }
-                return take(i, out);
+                if (take(bad_[cursor_++].index, out)) return true;
+                break;
             }
             default:
                 return false;

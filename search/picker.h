@@ -20,18 +20,19 @@ public:
     // quiet move comes any more, except one already handed out.
     bool next(move_entry* out);
     void skip_quiets() { skip_quiets_ = true; }
-    // The stage the last move came from is one of the quiet stages.
-    bool from_quiet_stage() const { return stage_ >= KILLERS && stage_ < BAD_CAPTURES; }
     // The history score of a quiet move at this node.
     int quiet_score(const move_entry& m) const;
 
 private:
     enum stage : int { TABLE, SCORE_NOISY, GOOD_CAPTURES, KILLERS, COUNTER, SCORE_QUIETS, QUIETS, BAD_CAPTURES, DONE };
-    // Hands out move i (and marks it used).
+    // One move of the list with its ordering score.
+    struct rated {
+        int score;
+        int index;
+    };
+    // Hands out move i unless it was handed out already.
     bool take(int i, move_entry* out);
-    // The index of an unused move of the kind with the top score, or -1.
-    int best_of(int kind) const;
-    // The index of an unused quiet move equal to m, or -1.
+    // The index of a quiet move equal to m that is still to come, or -1.
     int find_quiet(const move_entry& m) const;
 
     const position* pos_;
@@ -43,9 +44,12 @@ private:
     int stage_ = TABLE;
     int killer_index_ = 0;
     bool skip_quiets_ = false;
-    // per move: kind (0 used, 1 good capture, 2 bad capture, 3 quiet) and score
-    uint8_t kind_[MAX_MOVES];
-    int score_[MAX_MOVES];
+    bool used_[MAX_MOVES];
+    // the noisy and the quiet moves, each sorted best first when their stage
+    // comes; captures that fail the exchange test move to bad_
+    rated noisy_[MAX_MOVES], quiet_[MAX_MOVES], bad_[MAX_MOVES];
+    int noisy_count_ = 0, quiet_count_ = 0, bad_count_ = 0;
+    int cursor_ = 0;
 };
 
 // The move captures, takes en passant or promotes.

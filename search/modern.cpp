@@ -296,6 +296,43 @@ int late_reduction(walker& w, int depth, int number, bool pv, bool improving, bo
     return r;
 }
 
+// What the search of one move needs to know about it.
+struct move_facts {
+    bool quiet;
+    bool killer;
+    bool gives_check;
+    bool improving;  // the node's static value rose since our last move
+    int number;      // its place among the moves searched at the node
+};
+
+// Searches move m, just made at a node of remaining depth `depth`: a late
+// quiet move gets a reduced look first and a full one when it fails high;
+// every move but the first of a principal variation node gets a zero window,
+// and at such a node a move that lands inside the window is searched again
+// with the full window.
+template <bool PV>
+int search_move(walker& w, const move_picker& picker, const move_entry& m, const move_facts& f, int alpha, int beta,
+                int depth) {
+    // 11. the check extension
+    const int new_depth = depth - 1 + (use.check_extension && f.gives_check ? 1 : 0);
+    int v;
+    // 12. late quiet moves get a reduced look first, then a full one when it fails high
+    if (use.reductions && depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
+        const int hist = picker.quiet_score(m);
+        const int r =
+            std::clamp(late_reduction(w, depth, f.number, PV, f.improving, f.killer, hist), 0, new_depth - 1);
+        v = -search<false>(w, -alpha - 1, -alpha, new_depth - r, f.gives_check);
+        if (v > alpha && r > 0) v = -search<false>(w, -alpha - 1, -alpha, new_depth, f.gives_check);
+    } else if (!PV || f.number > 1) {
+        v = -search<false>(w, -alpha - 1, -alpha, new_depth, f.gives_check);
+    } else {
+        v = alpha + 1;  // the first move of a principal variation node: the full window below
+    }
+    // 13. principal variation search: the full window for the first move and for one that beats alpha
+    if (PV && (f.number == 1 || (v > alpha && v < beta))) v = -search<true>(w, -beta, -alpha, new_depth, f.gives_check);
+    return v;
+}
+
 // What the loop over the moves of a node carries from move to move.
 struct move_loop {
     int best = -INF;
@@ -374,24 +411,9 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         }
         make(w, p, m);
         const bool gives_check = in_check_now(pos);
-        // 11. the check extension
-        const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
         ++loop.searched;
-        int v;
-        // 12. late quiet moves get a reduced look first, then a full one when it fails high
-        if (use.reductions && depth >= 3 && loop.searched > 1 + (PV ? 1 : 0) && quiet && !gives_check) {
-            const int hist = picker.quiet_score(m);
-            const int r = std::clamp(late_reduction(w, depth, loop.searched, PV, improving, killer, hist), 0, new_depth - 1);
-            v = -search<false>(w, -alpha - 1, -alpha, new_depth - r, gives_check);
-            if (v > alpha && r > 0) v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
-        } else if (!PV || loop.searched > 1) {
-            v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
-        } else {
-            v = alpha + 1;  // the first move of a principal variation node: the full window below
-        }
-        // 13. principal variation search: the full window for the first move and for one that beats alpha
-        if (PV && (loop.searched == 1 || (v > alpha && v < beta)))
-            v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
+        const move_facts f{quiet, killer, gives_check, improving, loop.searched};
+        const int v = search_move<PV>(w, picker, m, f, alpha, beta, depth);
         undomove(pos);
         if (s->exit_search) return 0;
         if (quiet && loop.quiet_count < MAX_MOVES) loop.quiets[loop.quiet_count++] = m;

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "bench/signature.h"
@@ -29,6 +30,7 @@
 #include "io/input.h"
 #include "position/tables.h"
 #include "search/driver.h"
+#include "search/modern.h"
 #include "search/state.h"
 
 namespace {
@@ -119,6 +121,39 @@ void search_section() {
                 total_nodes == signature::expected_total ? "equals" : "DIFFERS FROM",
                 static_cast<unsigned long long>(signature::expected_total),
                 same_every_pass ? "" : " (and the passes disagree)");
+}
+
+// The speed of the two searches side by side: Classic on the signature as
+// above, Modern on the same positions each four plies deeper (its tree at
+// the signature's depths is too small to time), each position with an
+// empty table of 16 MB, as its signature is taken.
+void searches_section() {
+    struct run {
+        uint64_t nodes = 0;
+        double seconds = 0;
+    };
+    const auto pass = [](int extra) {
+        run r;
+        const auto s = std::make_unique<search_context>();
+        hash_table table;
+        if (search_choice == search_kind::modern && tt_resize(&table, MODERN_DEFAULT_HASH_MB)) s->table = &table;
+        for (const signature::entry& e : signature::positions) {
+            const auto t0 = bench_clock::now();
+            r.nodes += signature::nodes_of(s.get(), e, e.depth + extra);
+            r.seconds += seconds_from(t0);
+        }
+        tt_free(&table);
+        return r;
+    };
+    const run classic = pass(0);
+    search_choice = search_kind::modern;
+    const run modern = pass(4);
+    search_choice = search_kind::classic;
+    std::printf("\nsearch speed: Classic at the signature's depths, Modern four plies deeper\n");
+    std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Classic", static_cast<unsigned long long>(classic.nodes),
+                classic.seconds, mnps(classic.nodes, classic.seconds));
+    std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Modern", static_cast<unsigned long long>(modern.nodes),
+                modern.seconds, mnps(modern.nodes, modern.seconds));
 }
 
 // Each signature position searched for a fixed time, as "go movetime" asks.
@@ -269,5 +304,6 @@ int main(int argc, char** argv) {
     const int extra = argc > 1 ? std::atoi(argv[1]) : 0;  // optional change of every perft depth
     perft_section(extra);
     search_section();
+    searches_section();
     return 0;
 }

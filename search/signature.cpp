@@ -10,6 +10,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/multipv.h"
 #include "search/state.h"
 #include "search/strength.h"
@@ -24,6 +25,12 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     const int r = fenread(&p, e.fen);
     silent_reporter quiet;
     uint64_t nodes = 0;
+    // the modern search starts every position afresh: an empty table and
+    // nothing learnt, so that each position's count stands on its own
+    if (search_choice == search_kind::modern) {
+        modern_forget(s);
+        if (s->table != nullptr) tt_clear(s->table);
+    }
     if (r == FEN_OK) {
         const std::string line = "go depth " + std::to_string(depth > 0 ? depth : e.depth);
         go(s, &p, line.c_str(), &quiet);
@@ -138,6 +145,11 @@ bench_figures run_bench(int depth) {
     const auto s = std::make_unique<search_context>();
     hash_table no_table;
     s->table = &no_table;
+    // the modern search's count is taken with a table of its own, of the
+    // size it uses at Hash 0, whatever the Hash option says
+    hash_table modern_table;
+    if (search_choice == search_kind::modern && tt_resize(&modern_table, MODERN_DEFAULT_HASH_MB))
+        s->table = &modern_table;
 
     io::hold_input(true);
 
@@ -150,6 +162,7 @@ bench_figures run_bench(int depth) {
     io::hold_input(false);
     tb::set_aside(tables_were_aside);
     saved->restore();
+    tt_free(&modern_table);
     return f;
 }
 

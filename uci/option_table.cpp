@@ -5,6 +5,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/state.h"
@@ -94,9 +95,14 @@ void set_syzygy_depth(const uci_option& o, const option_request& r) {
 
 void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
 
-// The Parts of the protocol that GUIs have always seen come first, in their
-// order, each with the line it has always had; the options added since
-// follow.
+// A value that names neither search leaves the choice as it was.
+void set_search(const uci_option&, const option_request& r) {
+    if (!read_search_kind(r.value, &search_choice))
+        std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(search_choice));
+}
+
+// The options GUIs have always seen come first, in their order, each with the
+// line it has always had; the options added since follow.
 const std::vector<uci_option> OPTIONS = {
     {"useInternalOpeningBook", option_type::check, "false", 0, 0, 0, {}, 1, nullptr},
     {"Ponder", option_type::check, "true", 0, 0, 0, {}, 1, set_ponder},
@@ -117,6 +123,7 @@ const std::vector<uci_option> OPTIONS = {
     // for testing frameworks and bots: the engine thinks in one thread
     {"Threads", option_type::spin, "", 1, 1, 1, {}, 0, nullptr},
     {"Move Overhead", option_type::spin, "", 0, 0, MAX_MOVE_OVERHEAD, {}, 2, set_move_overhead},
+    {"Search", option_type::combo, "Classic", 0, 0, 0, {"Classic", "Modern"}, 0, set_search},
     {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},
     {"SyzygyProbeDepth", option_type::spin, "", 1, 1, 64, {}, 0, set_syzygy_depth},
     {"Syzygy50MoveRule", option_type::check, "true", 0, 0, 0, {}, 0, set_syzygy_rule50},

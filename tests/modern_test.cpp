@@ -1,0 +1,346 @@
+// The modern search (Search = Modern): its null move as a move of the record,
+// the rules' draws, the exchange test, mates, legal answers, the option
+// through the built program, and its signature.
+#include "search/modern.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/hash.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/draws.h"
+#include "search/multipv.h"
+#include "search/exchange.h"
+#include "search/null_move.h"
+#include "search/signature.h"
+#include "search/state.h"
+#include "search_util.h"
+#include "test_util.h"
+#include "uci_util.h"
+
+namespace {
+
+using searchutil::go_output;
+using searchutil::legal_texts;
+using searchutil::run_go;
+using searchutil::score_of;
+using testutil::setup;
+
+// The modern search for the life of a test, Classic again afterwards.
+struct modern_on {
+    modern_on() {
+        search_choice = search_kind::modern;
+        modern_forget(searchutil::ctx);
+        modern_new_game();
+    }
+    ~modern_on() { search_choice = search_kind::classic; }
+};
+
+// Plays moves given as coordinate text ("e2e4", "-" for a null move).
+void play(position* p, const std::vector<std::string>& moves) {
+    for (const std::string& m : moves) {
+        if (m == "-") do_null_move(p);
+        else domove(searchutil::move_by_text(p, m), p);
+    }
+}
+
+// ------------------------------------------------------------ the null move
+
+TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
+    for (const char* fen : {testutil::START, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+                            "8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40"}) {
+        SCOPED_TRACE(fen);
+        position p = setup(fen);
+        const position before = p;
+        do_null_move(&p);
+        EXPECT_EQ(p.color, -before.color);
+        EXPECT_EQ(p.stack_ply, before.stack_ply + 1);
+        EXPECT_EQ(p.ep_field, 0);
+        // the key is the key of the same pieces with the other side to move
+        // and no en-passant square
+        position recomputed = p;
+        sethash(&recomputed);
+        EXPECT_EQ(p.hash_key, recomputed.hash_key);
+        EXPECT_NE(p.hash_key, before.hash_key);
+        EXPECT_EQ(movestack[p.stack_ply].key, p.hash_key);
+        undo_null_move(&p);
+        EXPECT_EQ(p.hash_key, before.hash_key);
+        EXPECT_EQ(p.color, before.color);
+        EXPECT_EQ(p.stack_ply, before.stack_ply);
+        EXPECT_EQ(p.ep_field, before.ep_field);
+        EXPECT_EQ(p.fifty, before.fifty);
+        EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&before));
+    }
+}
+
+TEST(ModernNullMove, MovesAfterItAreTakenBackToTheSameRecord) {
+    position p = setup(testutil::START);
+    const uint64_t start_key = p.hash_key;
+    play(&p, {"e2e4", "-", "d2d4", "e7e5"});
+    undomove(&p);
+    undomove(&p);
+    undo_null_move(&p);
+    undomove(&p);
+    EXPECT_EQ(p.hash_key, start_key);
+    EXPECT_EQ(p.stack_ply, 0);
+    const position fresh = setup(testutil::START);
+    EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&fresh));
+}
+
+// ------------------------------------------------------------ draws
+
+struct draw_case {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> moves;
+    bool draw;
+};
+
+TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
+    const std::vector<draw_case> cases = {
+        {"knights_out_and_back", testutil::START, {"g1f3", "g8f6", "f3g1", "f6g8"}, true},
+        {"one_knight_back_only", testutil::START, {"g1f3", "g8f6", "f3g1"}, false},
+        // the same pieces with the same side to move, but across null moves:
+        // the position is not the one before the null move
+        {"across_null_moves", testutil::START, {"g1f3", "-", "f3g1", "-"}, false},
+        // Black's king steps away and back: its castling right is gone
+        {"castling_right_lost", "r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1", {"d4d5", "e8f8", "d5d4", "f8e8"}, false},
+        {"no_right_to_lose", "r3k3/8/8/8/3Q4/8/8/6K1 w - - 0 1", {"d4d5", "e8f8", "d5d4", "f8e8"}, true},
+        {"fifty_moves_reached", "8/8/8/4k3/8/8/3R4/4K3 w - - 99 120", {"d2d3"}, true},
+        {"one_short_of_fifty", "8/8/8/4k3/8/8/3R4/4K3 w - - 98 120", {"d2d3"}, false},
+        // a pawn move in between: no earlier position can come back
+        {"pawn_move_between", testutil::START, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"}, false},
+    };
+    for (const draw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        position p = setup(c.fen);
+        play(&p, c.moves);
+        EXPECT_EQ(rules_draw(&p), c.draw);
+    }
+}
+
+// The old rule sees the first two as draws; the modern search must not.
+TEST(ModernDraws, ClassicRuleDiffersWhereTheRulesDo) {
+    position p = setup("r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1");
+    play(&p, {"d4d5", "e8f8", "d5d4", "f8e8"});
+    // as the search sees it one ply below the root
+    ply = 1;
+    EXPECT_EQ(check_draw(&p), 1);
+    ply = 0;
+    EXPECT_FALSE(rules_draw(&p));
+}
+
+TEST(ModernDraws, KingBackToItsSquareIsNoDrawInTheSearch) {
+    modern_on modern;
+    // after d4d5 e8f8 d5d4 the king's way back does not repeat the start:
+    // a queen up, White stands far better there
+    position p = setup("r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1");
+    play(&p, {"d4d5", "e8f8", "d5d4"});
+    const go_output out = run_go(&p, "go depth 4 searchmoves f8e8");
+    ASSERT_FALSE(out.info.empty());
+    EXPECT_EQ(out.bestmove, "f8e8");
+    const std::string score = score_of(out.info.back());
+    ASSERT_EQ(score.rfind("cp ", 0), 0u) << score;
+    EXPECT_LT(std::stoi(score.substr(3)), -400) << out.info.back();
+}
+
+TEST(ModernDraws, StalemateScoresZeroAndNoMoveAnswersNone) {
+    modern_on modern;
+    // White to move has no move and is not in check
+    position p = setup("8/8/8/8/8/5k2/5p2/5K2 w - - 0 1");
+    EXPECT_EQ(run_go(&p, "go depth 5").bestmove, "(none)");
+    // a queen up, but the only king move that keeps it stalemates: the
+    // search takes the queen back into play instead of the draw
+    position q = setup("k7/2Q5/1K6/8/8/8/8/8 w - - 0 1");
+    const go_output out = run_go(&q, "go depth 4");
+    ASSERT_FALSE(out.info.empty());
+    EXPECT_EQ(score_of(out.info.back()).rfind("mate ", 0), 0u) << out.info.back();
+}
+
+// ------------------------------------------------------------ exchanges
+
+struct exchange_case {
+    const char* fen;
+    const char* move;
+    int threshold;
+    bool holds;
+};
+
+TEST(ModernExchange, WinsAtLeastWhatItShould) {
+    const std::vector<exchange_case> cases = {
+        // a free pawn
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 100, true},
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4d5", 101, false},
+        // a pawn defended by a pawn, taken by the queen: the queen is lost
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", 0, false},
+        {"4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1d5", -800, true},
+        // a knight defended by a pawn, taken by a pawn: knight for pawn
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 200, true},
+        {"4k3/8/2p5/3n4/4P3/8/8/4K3 w - - 0 1", "e4d5", 201, false},
+        // rook takes a pawn twice defended, once backed by the queen behind it
+        {"3rk3/3r4/8/3p4/8/8/3R4/3QK3 w - - 0 1", "d2d5", 0, false},
+        // a quiet move to a square the enemy pawn covers
+        {"4k3/8/2p5/8/8/8/8/3QK3 w - - 0 1", "d1d5", -100, false},
+        {"4k3/8/2p5/8/8/8/8/3QK3 w - - 0 1", "d1d4", 0, true},
+        // promotion on a free square
+        {"8/4P3/8/8/8/8/k7/7K w - - 0 1", "e7e8q", 800, true},
+    };
+    for (const exchange_case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " " + c.move + " >= " + std::to_string(c.threshold));
+        position p = setup(c.fen);
+        EXPECT_EQ(see_at_least(&p, searchutil::move_by_text(&p, c.move), c.threshold), c.holds);
+    }
+}
+
+// ------------------------------------------------------------ the search
+
+struct mate_case {
+    const char* name;
+    const char* fen;
+    int depth;
+    const char* score;
+    std::vector<std::string> answers;
+};
+
+TEST(ModernSearch, FindsMates) {
+    modern_on modern;
+    const std::vector<mate_case> cases = {
+        {"back_rank_in_1", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 3, "mate 1", {"d1d8"}},
+        {"ladder_in_2", "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", 5, "mate 2", {"a2a7", "b1b7"}},
+        {"bishop_sacrifice_in_3", "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 7, "mate 3",
+         {"f8c5"}},
+        {"mated_in_1", "k7/8/1K6/8/8/6p1/8/7R b - - 0 1", 4, "mate -1", {"a8b8", "g3g2"}},
+        {"queen_mate_not_stalemate", "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 4, "mate 1", {"c1c8", "c1h1"}},
+    };
+    for (const mate_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        position p = setup(c.fen);
+        const go_output out = run_go(&p, "go depth " + std::to_string(c.depth));
+        ASSERT_FALSE(out.info.empty());
+        EXPECT_EQ(score_of(out.info.back()), c.score) << out.info.back();
+        EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), out.bestmove), c.answers.end()) << out.bestmove;
+    }
+}
+
+TEST(ModernSearch, GoMateStopsAtTheMate) {
+    modern_on modern;
+    position p = setup("7k/8/8/8/8/8/R7/1R4K1 w - - 0 1");
+    const go_output out = run_go(&p, "go mate 2");
+    ASSERT_FALSE(out.info.empty());
+    EXPECT_EQ(score_of(out.info.back()), "mate 2");
+}
+
+// Every answer is a legal move of the position, and the record is left as
+// the move makes it, for every signature position at a few depths.
+TEST(ModernSearch, AnswersOnlyLegalMovesAndKeepsTheRecord) {
+    modern_on modern;
+    for (const signature::entry& e : signature::positions) {
+        for (int depth : {1, 4, 7}) {
+            SCOPED_TRACE(std::string(e.name) + " depth " + std::to_string(depth));
+            UCI_Chess960 = e.chess960 ? 1 : 0;
+            position p = setup(e.fen);
+            const std::vector<std::string> legal = legal_texts(&p);
+            const go_output out = run_go(&p, "go depth " + std::to_string(depth));
+            ASSERT_NE(std::find(legal.begin(), legal.end(), out.bestmove), legal.end()) << out.bestmove;
+            // the record is the one the move alone makes
+            position q = setup(e.fen);
+            domove(searchutil::move_by_text(&q, out.bestmove), &q);
+            EXPECT_EQ(p.stack_ply, 1);
+            EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&q));
+            EXPECT_EQ(p.hash_key, q.hash_key);
+            UCI_Chess960 = 0;
+        }
+    }
+}
+
+TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
+    modern_on modern;
+    position p = setup(testutil::START);
+    const go_output out = [&] {
+        struct lines_guard {
+            int saved;
+            lines_guard() : saved(multipv_option) { multipv_option = 3; }
+            ~lines_guard() { multipv_option = saved; }
+        } g;
+        return run_go(&p, "go depth 5");
+    }();
+    std::vector<std::string> last;
+    for (const std::string& l : out.lines)
+        if (l.rfind("info depth 5 multipv ", 0) == 0) last.push_back(searchutil::field(l + " ", "pv"));
+    ASSERT_EQ(last.size(), 3u);
+    EXPECT_NE(last[0], last[1]);
+    EXPECT_NE(last[1], last[2]);
+    EXPECT_NE(last[0], last[2]);
+    EXPECT_EQ(out.bestmove, last[0]);
+}
+
+// ------------------------------------------------------------ the signature
+
+TEST(ModernSignature, MatchesTheCommittedTotalTwice) {
+    modern_on modern;
+    const uint64_t first = signature::run_bench().nodes;
+    EXPECT_EQ(first, signature::expected_modern_total);
+    EXPECT_EQ(signature::run_bench().nodes, first);
+}
+
+TEST(ModernSignature, ClassicCountStaysAfterAModernRun) {
+    {
+        modern_on modern;
+        signature::run_bench(3);
+    }
+    EXPECT_EQ(signature::run_bench().nodes, signature::expected_total);
+}
+
+// ------------------------------------------------------------ the program
+
+TEST(ModernProgram, BenchModernPrintsTheModernSignature) {
+    uci::process p({}, {VORN_BINARY, "bench", "modern"});
+    const int status = p.wait_exit(uci::REPLY_MS);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(p.output().substr(0, p.output().find(" nodes ")), std::to_string(signature::expected_modern_total));
+}
+
+TEST(ModernProgram, OptionChoosesTheSearchAndHashZeroSaysWhichTable) {
+    uci::engine e;
+    e.send("setoption name Search value Modern");
+    e.send("position fen 6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    e.send("go depth 4");
+    const std::string reply = e.answer();
+    EXPECT_NE(reply.find("info string Hash is 0: the Modern search uses a table of 16 MB\n"), std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("score mate 1 "), std::string::npos) << reply;
+    EXPECT_NE(reply.find("bestmove d1d8\n"), std::string::npos) << reply;
+    // with a table of its own size the remark is not made
+    e.send("setoption name Hash value 8");
+    e.send("position startpos");
+    e.send("go depth 3");
+    const std::string second = e.answer();
+    EXPECT_EQ(second.find("info string"), std::string::npos) << second;
+}
+
+TEST(ModernProgram, AnUnknownValueKeepsTheSearch) {
+    uci::engine e;
+    e.send("setoption name Search value Fast");
+    std::string reply;
+    EXPECT_TRUE(e.read_until(uci::starts("info string"), &reply)) << reply;
+    EXPECT_NE(reply.find("info string Search is Classic or Modern; it stays Classic\n"), std::string::npos) << reply;
+    e.send("position startpos");
+    e.send("go depth 2");
+    EXPECT_EQ(e.answer().find("info string"), std::string::npos);
+}
+
+TEST(ModernProgram, ConsoleWordAndConfigKey) {
+    const cli::result r = cli::converse({"search", "search Modern", "search classic", "search Fast", "quit"});
+    EXPECT_NE(r.out.find("\nsearch: Classic\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nsearch: Modern\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nsearch: Classic or Modern\nsearch: Classic\n"), std::string::npos) << r.out;
+    const cli::result c = cli::converse({"search", "quit"}, {{"Vorn.cfg", "Search=Modern\n"}});
+    EXPECT_NE(c.out.find("\nsearch: Modern\n"), std::string::npos) << c.out;
+}
+
+}  // namespace

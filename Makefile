@@ -285,9 +285,9 @@ DATAGEN_NODES       ?= 20000
 DATAGEN_SEED        ?= 20261221
 DATAGEN_CONCURRENCY ?= 5
 DATAGEN_OPTIONS     ?=
-TUNE_EPOCHS         ?= 3000
-TUNE_RATE           ?= 1
-TUNE_THREADS        ?= 5
+TUNE_EPOCHS         ?= 2000
+TUNE_RATE           ?= 2
+TUNE_THREADS        ?= 4
 datagen: plain-build
 	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_extract
 	@mkdir -p $(DATA)

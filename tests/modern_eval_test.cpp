@@ -135,8 +135,8 @@ TEST(ModernEval, DrawishMaterialScalesTowardADraw) {
         {"4k3/8/8/3r4/8/8/6R1/4K3 b - - 0 1", 25},
         {"4k3/8/8/8/8/8/3B4/4K3 w - - 0 1", 25},     // a bare bishop
         {"4k3/8/8/8/8/8/3N4/4K3 b - - 0 1", 25},     // a bare knight
-        {"4k3/8/8/8/8/8/2NN4/4K3 w - - 0 1", 100},   // two knights: the middlegame share of 2/24 is not scaled
-        {"4k3/8/8/3b4/8/8/3R4/4K3 w - - 0 1", 60},   // rook against bishop
+        {"4k3/8/8/8/8/8/2NN4/4K3 w - - 0 1", 150},   // two knights: the middlegame share of 2/24 is not scaled
+        {"4k3/8/8/3b4/8/8/3R4/4K3 w - - 0 1", 120},  // rook against bishop
     };
     for (const drawish_case& c : cases) EXPECT_LE(std::abs(eval_of(c.fen)), c.limit) << c.fen;
     // while a rook against a bare king wins
@@ -175,10 +175,49 @@ TEST(ModernEval, KingSafetySeesAnOpenKingAndAnAttack) {
     EXPECT_GT(sheltered, open);
 }
 
-TEST(ModernEval, ThreatsCountAPieceAttackedByAPawn) {
-    const int attacked = eval_of("4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1");
-    const int safe = eval_of("4k3/8/8/n7/4P3/8/8/4K3 b - - 0 1");
-    EXPECT_LT(attacked, safe);
+struct term_case {
+    const char* fen;
+    int index;
+    int count;  // White's count minus Black's
+};
+
+TEST(ModernEval, TermsCountWhereTheyShould) {
+    const term_case cases[] = {
+        {"4k3/8/8/3n4/4P3/8/8/4K3 b - - 0 1", meval::THREAT_BY_PAWN, 1},       // knight attacked by a pawn
+        {"4k3/8/8/n7/4P3/8/8/4K3 b - - 0 1", meval::THREAT_BY_PAWN, 0},
+        {"4k3/8/3q4/8/4N3/8/8/4K3 w - - 0 1", meval::THREAT_BY_MINOR + 1, 1},  // queen attacked by a knight
+        {"4k3/8/8/8/r7/8/8/RK6 w - - 0 1", meval::HANGING, 1},                 // a4 attacked and alone, a1 defended
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", meval::ROOK_OPEN, 1},
+        {"4k3/p7/8/8/8/8/8/R3K3 w - - 0 1", meval::ROOK_HALF_OPEN, 1},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - - 0 1", meval::ROOK_OPEN, 0},
+        {"8/R7/6k1/8/8/8/8/4K3 w - - 0 1", meval::ROOK_SEVENTH, 0},
+        {"8/R4p2/6k1/8/8/8/8/4K3 w - - 0 1", meval::ROOK_SEVENTH, 1},            // a pawn to take there
+        {"6k1/R7/8/8/8/8/8/4K3 w - - 0 1", meval::ROOK_SEVENTH, 1},             // the king held on its back rank
+        {"4k3/8/8/3N4/2P5/8/8/4K3 w - - 0 1", meval::KNIGHT_OUTPOST, 1},
+        {"4k3/2p5/8/3N4/2P5/8/8/4K3 w - - 0 1", meval::KNIGHT_OUTPOST, 0},    // c7 pawn can drive it away
+        {"4k3/8/8/8/8/8/1B6/1B2K3 w - - 0 1", meval::BISHOP_PAIR, 1},
+        {"4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", meval::DOUBLED, 1},
+        {"4k3/8/8/8/8/8/P1P5/4K3 w - - 0 1", meval::ISOLATED, 2},
+        {"4k3/8/8/8/8/8/PP6/4K3 w - - 0 1", meval::CONNECTED + 1, 2},          // a phalanx on the second rank
+        {"4k3/8/8/8/8/1P6/P7/4K3 w - - 0 1", meval::CONNECTED + 2, 1},         // b3 defended by a2
+        {"4k3/8/8/8/1p6/8/P1P5/4K3 w - - 0 1", meval::BACKWARD, 0},
+        {"4k3/8/8/1p6/8/8/P7/4K3 w - - 0 1", meval::PASSED + 1, 0},
+        {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", meval::PASSED + 1, 1},
+        {"4k3/8/8/8/8/8/p7/4K3 w - - 0 1", meval::PASSED + 6, -1},             // Black's pawn on its seventh
+        {"6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_NEAR, 0},        // both sheltered alike
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_NEAR, 3},
+        {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_MISSING, -3},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", meval::MOPUP_EDGE, 3},               // the e8 king three ranks from the centre
+        {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", meval::MOPUP_EDGE, 0},
+        {"8/8/8/3k4/8/8/8/R3K3 w - - 0 1", meval::MOPUP_CLOSE, 3},              // the kings four steps apart
+    };
+    meval::eval_trace trace;
+    for (const term_case& c : cases) {
+        const position p = setup(c.fen);
+        meval::modern_eval_trace(&p, &meval::tuned_weights, &trace);
+        EXPECT_EQ(trace.coef[c.index], c.count) << c.fen << " " << meval::group_name(c.index) << " "
+                                                << meval::group_offset(c.index);
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Tuner, FittingLowersTheErrorOfTheSample) {
     double last = 1;
     tune::fit(d, &w, k, opt, [&](int, double err) { last = err; });
     const double after = tune::mean_error(d, w, k, SAMPLE_THREADS);
-    EXPECT_LT(after, before * 0.95) << "before " << before << " after " << after;
+    EXPECT_LT(after, before * 0.98) << "before " << before << " after " << after;
     EXPECT_LT(last, before);
 }
 

@@ -1,7 +1,8 @@
 // Fits the evaluation's weights to labelled positions and writes them as a
 // source file the engine compiles.
 //   vorn_tune --data FILE [--out eval/weights_tuned.cpp] [--symbol tuned_weights]
-//             [--epochs 1000] [--rate 1] [--threads 4] [--from hand|tuned]
+//             [--epochs 1000] [--rate 1] [--threads 4] [--min-positions 500] [--from hand|tuned]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
         else if (a == "--epochs" && has_value) opt.epochs = std::atoi(argv[++i]);
         else if (a == "--rate" && has_value) opt.rate = std::atof(argv[++i]);
         else if (a == "--threads" && has_value) opt.threads = std::atoi(argv[++i]);
+        else if (a == "--min-positions" && has_value) opt.min_positions = std::atoi(argv[++i]);
         else {
             std::fprintf(stderr, "vorn_tune: unknown argument %s\n", a.c_str());
             return 2;
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
     const double k = tune::fit_scale(d, w, opt.threads);
     const double before = tune::mean_error(d, w, k, opt.threads);
     std::printf("k %.6f, error before %.6f, %.1f s\n", k, before, seconds());
+    const std::vector<bool> frozen = tune::frozen_values(d, opt.min_positions);
+    std::printf("%ld of %zu values kept at their start\n", static_cast<long>(std::count(frozen.begin(), frozen.end(), true)),
+                frozen.size());
     std::fflush(stdout);
     tune::fit(d, &w, k, opt, [&](int epoch, double err) {
         if (epoch % 100 == 0 || epoch == opt.epochs) {

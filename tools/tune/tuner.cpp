@@ -70,6 +70,30 @@ double fit_scale(const data_set& d, const std::vector<double>& w, int threads) {
     return (lo + hi) / 2;
 }
 
+std::vector<bool> frozen_values(const data_set& d, int min_positions) {
+    const int n = meval::WEIGHT_COUNT;
+    std::vector<long> seen(2 * n, 0);
+    for (const sample& s : d.samples) {
+        for (uint32_t j = s.first; j < s.first + s.count; ++j) {
+            if (s.phase > 0) ++seen[2 * d.index[j]];
+            if (s.phase < meval::PHASE_MAX) ++seen[2 * d.index[j] + 1];
+        }
+    }
+    std::vector<bool> frozen(2 * n);
+    for (int i = 0; i < 2 * n; ++i) frozen[i] = seen[i] < min_positions;
+    const int endgame_only[][2] = {{meval::PASSED_OWN_KING, meval::PASSED_OWN_KING_SIZE},
+                                   {meval::PASSED_THEIR_KING, meval::PASSED_THEIR_KING_SIZE},
+                                   {meval::UNSTOPPABLE, meval::UNSTOPPABLE_SIZE},
+                                   {meval::MOPUP_EDGE, meval::MOPUP_EDGE_SIZE},
+                                   {meval::MOPUP_CLOSE, meval::MOPUP_CLOSE_SIZE}};
+    for (const auto& group : endgame_only)
+        for (int i = group[0]; i < group[0] + group[1]; ++i) frozen[2 * i] = true;
+    // The drive to the edge is knowledge the games cannot teach: an engine
+    // that fails to mate with a rook leaves those positions labelled drawn.
+    for (int i : {meval::MOPUP_EDGE, meval::MOPUP_CLOSE}) frozen[2 * i + 1] = true;
+    return frozen;
+}
+
 void fit(const data_set& d, std::vector<double>* w, double k, const tune_options& opt,
          const std::function<void(int, double)>& report) {
     const std::size_t n = w->size();
@@ -79,6 +103,7 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
     std::vector<double> errors(threads);
     const double beta1 = 0.9, beta2 = 0.999, eps = 1e-8;
     const double scale = 2.0 / static_cast<double>(d.samples.size() ? d.samples.size() : 1);
+    const std::vector<bool> frozen = frozen_values(d, opt.min_positions);
     for (int epoch = 1; epoch <= opt.epochs; ++epoch) {
         in_parts(d.samples.size(), threads, [&](int t, std::size_t first, std::size_t last) {
             std::vector<double>& g = parts[t];
@@ -109,6 +134,7 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
         for (int t = 0; t < threads; ++t) err += errors[t];
         const double c1 = 1 - std::pow(beta1, epoch), c2 = 1 - std::pow(beta2, epoch);
         for (std::size_t i = 0; i < n; ++i) {
+            if (frozen[i]) continue;
             double g = 0;
             for (int t = 0; t < threads; ++t) g += parts[t][i];
             g *= scale;

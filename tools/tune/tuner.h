@@ -25,9 +25,21 @@ struct tune_options {
     int epochs = 1000;
     double rate = 1.0;  // Adam's step in centipawns
     int threads = 4;
+    // A value that counts in fewer positions than this keeps its start: Adam
+    // scales every step to the same size, and with little to go on such a
+    // value would wander.
+    int min_positions = 500;
 };
 
-// Runs Adam from w on the whole data set each step; report (if set) is
+// Which values fit() leaves as they are: those of weights that count in
+// fewer than min_positions positions of the data (for the middlegame value
+// only positions with some middlegame phase, for the endgame value some
+// endgame phase), and the middlegame values of the terms that are meant for
+// the endgame only (the kings' distances to passed pawns, the pawn race, the
+// bare king's drive to the edge), and the drive to the edge altogether.
+std::vector<bool> frozen_values(const data_set& d, int min_positions);
+
+// Runs Adam from w on the whole data set each step, the frozen values left as they are; report (if set) is
 // called after every epoch with the epoch's number and the error.
 void fit(const data_set& d, std::vector<double>* w, double k, const tune_options& opt,
          const std::function<void(int, double)>& report);

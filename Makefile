@@ -339,3 +339,58 @@ install: $(if $(VORN),,build)
 uninstall:
 	rm -f $(addprefix $(DESTDIR),$(VORN_INSTALLED))
 	-rmdir $(DESTDIR)$(vorn_doc_dir) 2>/dev/null
+
+# Strength work by hand, never by make test: the shared match runner plays
+# a build against another, from the shared openings in random order with a
+# fixed seed, each opening with both colours; PGNs, the runner's log and one
+# summary line per match (summary.txt) go to $(RUNS), which git ignores.
+#   make sprt BASE=/tmp/base/vorn [NEW=...] [TC=4+0.04 ELO1=15 ...]
+#             NEW_OPTIONS="option.Search=Modern" BASE_OPTIONS="option.Search=Modern"
+#   make gauntlet [NEW=...] [GAUNTLET_ROUNDS=100 TC=10+0.1]
+# BASE is a vorn binary built from the commit before (for example
+# git archive <commit> | tar -x -C /tmp/base-src, then cmake and a build
+# there); NEW defaults to the plain build of this tree.
+RUNS            ?= strength-runs
+NEW             ?= $(PLAIN_BUILD)/vorn
+BASE            ?=
+TC              ?= 8+0.08
+ELO0            ?= 0
+ELO1            ?= 5
+ALPHA           ?= 0.05
+BETA            ?= 0.05
+ROUNDS          ?= 5000
+CONCURRENCY     ?= 5
+HASH            ?= 16
+SEED            ?= 20261221
+BOOK            ?= /work/shared/books/8moves_v3.pgn
+BOOK_FORMAT     ?= pgn
+VARIANT         ?= standard
+NEW_OPTIONS     ?= option.Search=Modern
+BASE_OPTIONS    ?= option.Search=Modern
+SPRT_NAME       ?= sprt
+STRENGTH_ENV     = TC=$(TC) ELO0=$(ELO0) ELO1=$(ELO1) ALPHA=$(ALPHA) BETA=$(BETA) CONCURRENCY=$(CONCURRENCY) \
+                   HASH=$(HASH) SEED=$(SEED) BOOK=$(BOOK) BOOK_FORMAT=$(BOOK_FORMAT) VARIANT=$(VARIANT) RUNS=$(RUNS)
+
+.PHONY: sprt gauntlet
+sprt:
+	@test -n "$(BASE)" || { echo "make sprt needs BASE=<vorn binary of the build before>"; exit 2; }
+	@test -x "$(NEW)" || $(MAKE) --no-print-directory plain-build
+	$(STRENGTH_ENV) ROUNDS=$(ROUNDS) NEW_OPTIONS="$(NEW_OPTIONS)" BASE_OPTIONS="$(BASE_OPTIONS)" \
+	  tests/match/strength.sh sprt $(SPRT_NAME) $(NEW) $(BASE)
+
+# The gauntlet: NEW against Debian's Stockfish at each UCI_Elo of
+# GAUNTLET_ELOS, Glaurung and Toga II, GAUNTLET_ROUNDS rounds (two games a
+# round) each, every engine with Hash $(HASH) and one thread.
+GAUNTLET_ROUNDS ?= 100
+GAUNTLET_ELOS   ?= 2000 2200 2400 2600
+gauntlet:
+	@test -x "$(NEW)" || $(MAKE) --no-print-directory plain-build
+	@for elo in $(GAUNTLET_ELOS); do \
+	  $(STRENGTH_ENV) ROUNDS=$(GAUNTLET_ROUNDS) NEW_OPTIONS="$(NEW_OPTIONS)" \
+	    BASE_OPTIONS="option.UCI_LimitStrength=true option.UCI_Elo=$$elo" \
+	    tests/match/strength.sh match gauntlet-stockfish$$elo $(NEW) /usr/games/stockfish || exit 1; \
+	done
+	@for opp in glaurung toga2; do \
+	  $(STRENGTH_ENV) ROUNDS=$(GAUNTLET_ROUNDS) NEW_OPTIONS="$(NEW_OPTIONS)" BASE_OPTIONS="" \
+	    tests/match/strength.sh match gauntlet-$$opp $(NEW) /usr/games/$$opp || exit 1; \
+	done

@@ -15,6 +15,7 @@
 #include "eval/see.h"
 #include "io/words.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/signature.h"
 #include "search/state.h"
 #include "text/display.h"
@@ -223,6 +224,15 @@ void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 // Searches the signature positions, all to the depth given or each to its
 // own, and prints the node total and the speed. The console position and
 // its search are left as they were.
+// "search" names the search the iterations run; "search Classic" or
+// "search Modern" chooses it.
+void cmd_search(position*, const char* line) {
+    const std::vector<std::string> words = io::words_of(line);
+    if (words.size() >= 2 && !read_search_kind(words[1], &search_choice))
+        std::printf("\nsearch: Classic or Modern");
+    std::printf("\nsearch: %s\n", search_kind_name(search_choice));
+}
+
 void cmd_bench(position*, const char* line) {
     const std::vector<std::string> words = io::words_of(line);
     int depth = 0;
@@ -258,5 +268,6 @@ const console_command diagnostic_commands[] = {
     {"help", cmd_help},
     {"testmovegen", cmd_testmovegen},
     {"bench", cmd_bench},
+    {"search", cmd_search},
 };
 const int diagnostic_command_count = sizeof diagnostic_commands / sizeof diagnostic_commands[0];

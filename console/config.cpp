@@ -10,6 +10,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/state.h"
 
 int own_book = 0;
@@ -101,6 +102,13 @@ int config() {
         if (starts_with(line, "OwnBook")) own_book = 1;
         if (starts_with(line, "BookDepth")) book_depth = number_value(line);
         if (starts_with(line, "Hash")) hash_size = number_value(line);
+        // the search the iterations run: Classic or Modern (search/modern.h)
+        if (starts_with(line, "Search")) {
+            std::string v;
+            if (const char* t = value_text(line)) v = t;
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r')) v.pop_back();
+            read_search_kind(v, &search_choice);
+        }
         // the book file for OwnBook: the whole value, blanks inside kept
         if (starts_with(line, "BookFile")) {
             std::string file;

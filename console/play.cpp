@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "io/clock.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/search.h"
 #include "search/sort.h"
 #include "search/state.h"
@@ -197,11 +198,13 @@ int begin_console_search(position* pos, search_context* s, bool analysis) {
 void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     const uint64_t start = now_ms();
     s->reporter = &console_out;
+    hash_table* const table_before = choose_table(s, nullptr);
     for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
-        const int v = search_iteration(s, pos, d);
+        const int v = run_iteration(s, pos, d);
         if (s->exit_search == 0) report_line(s, pos, d, start, v, analysis);
     }
     s->reporter = nullptr;
+    restore_table(s, table_before);
     // "quit" ends only the search at the console
     s->quit_requested = 0;
 }

@@ -5,6 +5,8 @@
 //   vorn bench [depth]   searches the signature positions, to their own depths
 //                        or all to depth, prints "<nodes> nodes <nps> nps"
 //                        and exits with status 0, reading no input
+//   vorn bench modern [depth]
+//                        the same with the modern search (search/modern.h)
 //
 // Any other argument is a usage error: one line on standard error and exit
 // status 2, the status command-line tools give a wrong invocation, so that a
@@ -16,6 +18,7 @@
 #include "board/setup.h"
 #include "console/console.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/signature.h"
 #include "uci/uci.h"
 
@@ -39,6 +42,11 @@ int bench_only(int depth) {
 int main(int argc, char** argv) {
     if (argc > 1) {
         int depth = 0;
+        if (argc <= 4 && argc >= 3 && std::strcmp(argv[1], "bench") == 0 && std::strcmp(argv[2], "modern") == 0 &&
+            signature::read_bench_depth(argc == 4 ? argv[3] : nullptr, &depth)) {
+            search_choice = search_kind::modern;
+            return bench_only(depth);
+        }
         if (argc <= 3 && std::strcmp(argv[1], "bench") == 0 &&
             signature::read_bench_depth(argc == 3 ? argv[2] : nullptr, &depth))
             return bench_only(depth);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/movegen.h"
 #include "position/data.h"
@@ -32,6 +33,9 @@ struct search_statistics {
     int64_t first_move_cutoffs = 0;  // cutoffs by the first move searched
     int64_t later_cutoffs = 0;       // cutoffs by any later move
 };
+
+// The modern search's tables (search/modern_state.h), made when it first runs.
+struct modern_state;
 
 struct search_context {
     // The triangular principal-variation table: row p holds the best line
@@ -96,6 +100,8 @@ struct search_context {
     // The lowest undo-stack index that a draw under the last node looked back
     // to (search/table_use.h); kept only while a table is in use.
     int draw_floor = 0;
+
+    std::shared_ptr<modern_state> modern;
 };
 
 // How a caller starts its search: what survives from the last search on the

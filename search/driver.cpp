@@ -14,6 +14,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
+#include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/search.h"
@@ -249,6 +250,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     setup.allotment = lim.calctime;
     if (lim.timed && move_overhead > 0) setup.allotment = std::max<int64_t>(1, lim.calctime - move_overhead);
     setup.ponder = lim.ponder;
+    hash_table* const table_before = choose_table(s, out);
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
@@ -269,7 +271,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     if (n > 0) {
         for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
-            const int score = lines > 1 ? multipv_iteration(s, pos, depth, lines, &searching) : search_iteration(s, pos, depth);
+            const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
             if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
             const uint64_t elapsed = now_ms() - s->start_time;
             if (lines > 1) completed = searching;
@@ -305,6 +307,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
         io::wait_for_input();
     }
     s->reporter = nullptr;
+    restore_table(s, table_before);
 
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.

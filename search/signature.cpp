@@ -10,6 +10,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "position/tables.h"
+#include "search/modern.h"
 
 namespace signature {
 
@@ -20,6 +21,12 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     const int r = fenread(&p, e.fen);
     silent_reporter quiet;
     uint64_t nodes = 0;
+    // the modern search starts every position afresh: an empty table and
+    // nothing learnt, so that each position's count stands on its own
+    if (search_choice == search_kind::modern) {
+        modern_forget(s);
+        if (s->table != nullptr) tt_clear(s->table);
+    }
     if (r == FEN_OK) {
         const std::string line = "go depth " + std::to_string(depth > 0 ? depth : e.depth);
         go(s, &p, line.c_str(), &quiet);
@@ -103,6 +110,11 @@ bench_figures run_bench(int depth) {
     // a context of its own: the console's keeps counters from search to
     // search, and a bench must not change what the next search prints
     const auto s = std::make_unique<search_context>();
+    // the modern search's count is taken with a table of its own, of the
+    // size it uses at Hash 0, whatever the Hash option says
+    hash_table modern_table;
+    if (search_choice == search_kind::modern && tt_resize(&modern_table, MODERN_DEFAULT_HASH_MB))
+        s->table = &modern_table;
 
     io::hold_input(true);
 
@@ -114,6 +126,7 @@ bench_figures run_bench(int depth) {
     f.nps = static_cast<uint64_t>(static_cast<double>(f.nodes) * 1e6 / static_cast<double>(us > 0 ? us : 1));
     io::hold_input(false);
     saved->restore();
+    tt_free(&modern_table);
     return f;
 }
 

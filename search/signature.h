@@ -64,6 +64,8 @@ inline constexpr entry positions[] = {
 // The total node count of the signature. A change of search behaviour
 // changes it; such a change must be deliberate and update this figure.
 inline constexpr uint64_t expected_total = 3966340;
+// The same for the modern search (Search = Modern, "vorn bench modern").
+inline constexpr uint64_t expected_modern_total = 0;
 
 // A front end that prints nothing.
 struct silent_reporter : go_reporter {

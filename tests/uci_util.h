@@ -284,6 +284,7 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name UCI_Elo type spin default 1800 min 1000 max 1800\n"
                                    "option name Threads type spin default 1 min 1 max 1\n"
                                    "option name Move Overhead type spin default 0 min 0 max 5000\n"
+                                   "option name Search type combo default Classic var Classic var Modern\n"
                                    "uciok\n";
 
 // A vorn program switched to UCI mode: started, sent "uci", and read up to

@@ -13,6 +13,7 @@
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/driver.h"
+#include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/signature.h"
@@ -102,6 +103,10 @@ void cmd_setoption(const std::vector<std::string>& words, const std::string& lin
         limit_strength_option = same_text(w[2], "true") ? 1 : 0;
     } else if (same_text(name, "UCI_Elo")) {
         elo_option = clamp_elo(option_number(w[2]));
+    } else if (same_text(name, "Search")) {
+        // a value that names neither search leaves the choice as it was
+        if (!read_search_kind(w[2], &search_choice))
+            std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(search_choice));
     } else {
         set_table_or_book_option(line);
     }
@@ -259,6 +264,8 @@ void uci(search_context* search) {
     // options for testing frameworks and bots: the engine thinks in one thread
     std::printf("option name Threads type spin default 1 min 1 max 1\n");
     std::printf("option name Move Overhead type spin default 0 min 0 max %d\n", MAX_MOVE_OVERHEAD);
+    // which search the iterations run (search/modern.h)
+    std::printf("option name Search type combo default Classic var Classic var Modern\n");
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
@@ -278,6 +285,7 @@ void uci(search_context* search) {
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
             table_new_game();
+            modern_new_game();
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {

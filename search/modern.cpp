@@ -1,0 +1,614 @@
+#include "search/modern.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/captures.h"
+#include "io/words.h"
+#include "search/checks.h"
+#include "search/draws.h"
+#include "search/driver.h"
+#include "search/exchange.h"
+#include "search/modern_state.h"
+#include "search/multipv.h"
+#include "search/null_move.h"
+#include "search/picker.h"
+#include "search/poll.h"
+#include "search/search.h"
+#include "search/state.h"
+#include "search/static_eval.h"
+#include "search/table_use.h"
+
+search_kind search_choice = search_kind::classic;
+
+const char* search_kind_name(search_kind k) { return k == search_kind::modern ? "Modern" : "Classic"; }
+
+bool read_search_kind(const std::string& text, search_kind* out) {
+    if (io::same_text(text, "Classic")) *out = search_kind::classic;
+    else if (io::same_text(text, "Modern")) *out = search_kind::modern;
+    else return false;
+    return true;
+}
+
+modern_state::modern_state() {
+    history.clear();
+    for (int d = 0; d < MAX_PLY; ++d)
+        for (int m = 0; m < MAX_MOVES; ++m)
+            reduction[d][m] = d == 0 || m == 0 ? 0
+                                               : static_cast<int>(0.75 + std::log(d) * std::log(m) / 2.25);
+}
+
+modern_state& modern_of(search_context* s) {
+    if (!s->modern) s->modern = std::make_shared<modern_state>();
+    return *s->modern;
+}
+
+namespace {
+
+// The techniques of the search, each on its own switch, in the order they
+// went in; doc/strength/README.md has the match that kept each.
+struct technique_switches {
+    bool aspiration = true;
+    bool reductions = false;
+    bool leaf_pruning = false;
+    bool null_move = false;
+    bool iir = false;
+    bool check_extension = true;
+};
+constexpr technique_switches use{};
+
+constexpr int INF = MATE + 1;
+
+// The modern search's own table, for Hash 0.
+hash_table own_table;
+
+// Everything one node needs: the context, the board, the state, the table.
+struct walker {
+    search_context* s;
+    position* pos;
+    modern_state* st;
+    hash_table* tt;
+};
+
+bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
+
+// Makes move m the head of the line at ply p, the child's line behind it.
+void update_pv(search_context* s, int p, const move_entry& m) {
+    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
+    s->pv[p][p] = m;
+    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
+    s->pv_length[p] = child_end;
+}
+
+// The side to move has a piece other than pawns and king: a null move is
+// then seldom the best it has (no zugzwang).
+bool has_pieces(const position* pos) {
+    const int* c = pos->piece_count + 5;
+    const int u = pos->color;
+    return c[KNIGHT * u] + c[BISHOP * u] + c[ROOK * u] + c[QUEEN * u] > 0;
+}
+
+// Looks at the clock and the input now and then; true when the search must
+// unwind.
+bool must_stop(search_context* s) {
+    if (s->exit_search) return true;
+    if (--s->poll_countdown < 0) {
+        s->poll_countdown = 1024;
+        if (poll_says_stop(s, 20)) s->exit_search = 1;
+    }
+    if (--s->progress_countdown < 0 && s->exit_search == 0) {
+        if (s->reporter != nullptr) s->reporter->progress(*s);
+        s->progress_countdown = 262144;
+    }
+    return s->exit_search != 0;
+}
+
+// Makes a move and notes it on the stack of ply p.
+void make(walker& w, int p, const move_entry& m) {
+    ply_info& here = w.st->at(p);
+    here.move = m;
+    here.null_move = false;
+    here.piece_square = piece_square(w.pos->board[m.from], m.to);
+    domove(m, w.pos);
+    ++w.s->nodes;
+}
+
+// ---------------------------------------------------------------------------
+// The quiescence search
+
+int quiescence(walker& w, int alpha, int beta, bool in_check) {
+    search_context* s = w.s;
+    position* pos = w.pos;
+    const int p = ply;
+    ++s->qnodes;
+    if (p < MAX_PLY) s->pv_length[p] = p;
+    if (must_stop(s)) return 0;
+    if (p > s->sel_depth) s->sel_depth = p;
+    // 1. draws, and the end of the per-ply tables
+    if (rules_draw(pos)) return 0;
+    if (p >= MAX_PLY - 1) return modern_evaluate(pos);
+
+    // 2. the table: any stored bound that settles the window
+    const uint64_t key = tt_key(pos->hash_key, pos->color);
+    const tt_entry* e = tt_probe(w.tt, key);
+    uint16_t tt_move = 0;
+    if (e != nullptr) {
+        ++s->hash_hits;
+        tt_move = e->move;
+        const int v = tt_score_from_table(e->score, p);
+        const int bound = e->info & 3;
+        if (e->depth >= 0 && ((bound == TT_LOWER && v >= beta) || (bound == TT_UPPER && v <= alpha) || bound == TT_EXACT))
+            return v;
+    }
+
+    // 3. stand pat, unless in check
+    int best = -INF;
+    int stand = -INF;
+    if (!in_check) {
+        stand = modern_evaluate(pos);
+        if (stand >= beta) return stand;
+        if (stand > alpha) alpha = stand;
+        best = stand;
+    }
+
+    // 4. captures (every move in check), best first
+    move_entry* list = s->captures[p];
+    const int n = in_check ? makemovelist(pos, list, true) : makepseudocaptures(pos, list);
+    if (in_check && n == 0) return p - MATE;
+    modern_state* st = w.st;
+    move_picker picker(pos, st, list, n, tt_move, p);
+    if (!in_check) picker.skip_quiets();
+    const int alpha0 = alpha;
+    uint16_t best_move = 0;
+    move_entry m;
+    while (picker.next(&m)) {
+        if (!in_check) {
+            // 5. delta pruning: even the captured piece cannot lift the score to alpha
+            const int gain = exchange_value(m.captured) + (promotion_kind(m) != 0 ? 800 : 0);
+            if (stand + gain + 200 <= alpha) continue;
+            // 6. captures that lose material are not worth a look
+            if (!see_at_least(pos, m, 0)) continue;
+        }
+        make(w, p, m);
+        // captures come from their generator unchecked for legality
+        if (!in_check && mover_exposed(pos)) {
+            undomove(pos);
+            --s->nodes;
+            continue;
+        }
+        const int v = -quiescence(w, -beta, -alpha, in_check_now(pos));
+        undomove(pos);
+        if (s->exit_search) return 0;
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                alpha = v;
+                best_move = tt_pack_move(m);
+                if (p < MAX_PLY - 1) update_pv(s, p, m);
+                if (v >= beta) break;
+            }
+        }
+    }
+    // 7. in check with every evasion searched and none found: mated
+    if (in_check && best == -INF) return p - MATE;
+    const int bound = best >= beta ? TT_LOWER : best > alpha0 ? TT_EXACT : TT_UPPER;
+    tt_store(w.tt, key, tt_score_to_table(best, p), bound, 0, best_move);
+    return best;
+}
+
+// ---------------------------------------------------------------------------
+// The full-width search
+
+template <bool PV>
+int search(walker& w, int alpha, int beta, int depth, bool in_check);
+
+// What the table says about a node, read once.
+struct table_view {
+    const tt_entry* e = nullptr;
+    uint16_t move = 0;
+    int score = 0;
+    int bound = TT_NONE;
+    int depth = -1;
+};
+
+table_view read_table(walker& w, int p) {
+    table_view t;
+    t.e = tt_probe(w.tt, tt_key(w.pos->hash_key, w.pos->color));
+    if (t.e != nullptr) {
+        ++w.s->hash_hits;
+        t.move = t.e->move;
+        t.score = tt_score_from_table(t.e->score, p);
+        t.bound = t.e->info & 3;
+        t.depth = t.e->depth;
+    }
+    return t;
+}
+
+// The stored bound settles a node searched to depth with (alpha, beta).
+bool table_cuts(const table_view& t, int alpha, int beta, int depth) {
+    if (t.e == nullptr || t.depth < depth) return false;
+    return (t.bound == TT_LOWER && t.score >= beta) || (t.bound == TT_UPPER && t.score <= alpha) ||
+           t.bound == TT_EXACT;
+}
+
+// The null move: pass, and if a reduced search still fails high the node is
+// cut. The reduction grows with depth and with the margin above beta.
+bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
+    ply_info& here = w.st->at(p);
+    if (!use.null_move || depth < 3 || eval < beta || is_mate_score(beta) || !has_pieces(w.pos)) return false;
+    if (w.st->at(p - 1).null_move || w.pos->stack_ply >= STACK_SIZE - 2) return false;
+    const int r = 3 + depth / 3 + std::min(3, (eval - beta) / 200);
+    here.null_move = true;
+    here.piece_square = -1;
+    do_null_move(w.pos);
+    const int v = -search<false>(w, -beta, -beta + 1, depth - 1 - r, false);
+    undo_null_move(w.pos);
+    here.null_move = false;
+    if (w.s->exit_search || v < beta) return false;
+    *out = v > MATE_BOUND ? beta : v;
+    return true;
+}
+
+// Rewards the quiet move that cut off and punishes the quiet moves tried
+// before it; the killers and the counter move learn it too.
+void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tried, int n_tried, int depth) {
+    modern_state* st = w.st;
+    move_history& h = st->history;
+    const int bonus = history_bonus(depth);
+    const int prev1 = st->at(p - 1).piece_square;
+    const int prev2 = st->at(p - 2).piece_square;
+    auto adjust = [&](const move_entry& m, int b) {
+        const int ps = piece_square(w.pos->board[m.from], m.to);
+        history_update(h.butterfly_of(w.pos->color, m), b);
+        if (prev1 >= 0) history_update(&h.continuation[prev1][ps], b);
+        if (prev2 >= 0) history_update(&h.continuation[prev2][ps], b);
+    };
+    adjust(best, bonus);
+    for (int i = 0; i < n_tried; ++i)
+        if (!same_move_of(tried[i], best)) adjust(tried[i], -bonus);
+    ply_info& here = st->at(p);
+    if (!same_move_of(here.killer[0], best)) {
+        here.killer[1] = here.killer[0];
+        here.killer[0] = best;
+    }
+    if (prev1 >= 0) h.counter[prev1] = best;
+}
+
+// The static value of a node not in check, sharpened by a stored bound that
+// lies on the right side of it.
+int node_eval(walker& w, const table_view& t) {
+    int eval = modern_evaluate(w.pos);
+    if (t.e != nullptr && !is_mate_score(t.score) &&
+        (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
+        eval = t.score;
+    return eval;
+}
+
+// The reduction of a late quiet move, the number-th at remaining depth.
+int late_reduction(walker& w, int depth, int number, bool pv, bool improving, bool killer, int history) {
+    int r = w.st->reduction[std::min(depth, MAX_PLY - 1)][std::min(number, MAX_MOVES - 1)];
+    if (pv) r -= 1;
+    if (!improving) r += 1;
+    if (killer) r -= 1;
+    r -= history / 8192;
+    return r;
+}
+
+// What the loop over the moves of a node carries from move to move.
+struct move_loop {
+    int best = -INF;
+    uint16_t best_move = 0;
+    int searched = 0;
+    move_entry quiets[MAX_MOVES];
+    int quiet_count = 0;
+};
+
+template <bool PV>
+int search(walker& w, int alpha, int beta, int depth, bool in_check) {
+    search_context* s = w.s;
+    position* pos = w.pos;
+    const int p = ply;
+    // 1. at the horizon the quiescence search takes over
+    if (depth <= 0) return quiescence(w, alpha, beta, in_check);
+    s->pv_length[p] = p;
+    if (must_stop(s)) return 0;
+    if (p > s->sel_depth) s->sel_depth = p;
+
+    // 2. draws, the end of the tables, and mate-distance pruning
+    if (rules_draw(pos)) return 0;
+    if (p >= MAX_PLY - 1) return modern_evaluate(pos);
+    alpha = std::max(alpha, p - MATE);
+    beta = std::min(beta, MATE - p - 1);
+    if (alpha >= beta) return alpha;
+
+    // 3. the table: a cut-off at nodes off the principal variation only
+    const table_view t = read_table(w, p);
+    if (!PV && table_cuts(t, alpha, beta, depth)) return t.score;
+
+    // 4. the static value and whether it rose since our last move
+    modern_state* st = w.st;
+    ply_info& here = st->at(p);
+    here.in_check = in_check;
+    st->at(p + 2).killer[0] = st->at(p + 2).killer[1] = move_entry{};
+    const int eval = in_check ? -INF : node_eval(w, t);
+    here.static_eval = eval;
+    const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
+
+    if (!PV && !in_check && use.leaf_pruning) {
+        // 5. razoring: far below alpha, only captures can help
+        if (depth <= 3 && eval + 200 + 250 * depth <= alpha) {
+            const int v = quiescence(w, alpha, alpha + 1, false);
+            if (v <= alpha) return v;
+        }
+        // 6. reverse futility: far enough above beta to stand
+        if (depth <= 8 && !is_mate_score(beta) && eval - 80 * (depth - improving) >= beta) return eval;
+    }
+    // 7. the null move
+    int null_value;
+    if (!PV && !in_check && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
+
+    // 8. internal iterative reduction: no move from the table, a shallower look
+    if (use.iir && depth >= 4 && t.move == 0) depth -= 1;
+
+    // 9. the moves
+    move_entry* list = s->moves[p];
+    const int n = makemovelist(pos, list, in_check);
+    if (n == 0) return in_check ? p - MATE : 0;
+    move_picker picker(pos, st, list, n, t.move, p);
+    move_loop loop;
+    const int alpha0 = alpha;
+    move_entry m;
+    while (picker.next(&m)) {
+        const bool quiet = !is_noisy(m);
+        const bool killer = same_move_of(m, here.killer[0]) || same_move_of(m, here.killer[1]);
+        const int hist = quiet ? picker.quiet_score(m) : 0;
+        // 10. pruning of late moves near the leaves: quiet moves late in the
+        // list or far below alpha, captures that lose too much; a move that
+        // gives check is always searched
+        bool prune = false;
+        if (p > 0 && !in_check && loop.best > -MATE_BOUND && use.leaf_pruning) {
+            if (quiet && depth <= 8 && loop.searched >= (3 + depth * depth) / (improving ? 1 : 2)) prune = true;
+            if (quiet && !killer && depth <= 8 && eval + 100 + 100 * depth <= alpha) prune = true;
+            if (!quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth)) prune = true;
+        }
+        make(w, p, m);
+        const bool gives_check = in_check_now(pos);
+        if (prune && !gives_check) {
+            undomove(pos);
+            --s->nodes;
+            continue;
+        }
+        // 11. the check extension
+        const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
+        ++loop.searched;
+        int v;
+        // 12. late quiet moves get a reduced look first, then a full one when it fails high
+        if (use.reductions && depth >= 3 && loop.searched > 1 + (PV ? 1 : 0) && quiet && !gives_check) {
+            const int r = std::clamp(late_reduction(w, depth, loop.searched, PV, improving, killer, hist), 0, new_depth - 1);
+            v = -search<false>(w, -alpha - 1, -alpha, new_depth - r, gives_check);
+            if (v > alpha && r > 0) v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
+        } else if (!PV || loop.searched > 1) {
+            v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
+        } else {
+            v = alpha + 1;  // the first move of a principal variation node: the full window below
+        }
+        // 13. principal variation search: the full window for the first move and for one that beats alpha
+        if (PV && (loop.searched == 1 || (v > alpha && v < beta)))
+            v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
+        undomove(pos);
+        if (s->exit_search) return 0;
+        if (quiet && loop.quiet_count < MAX_MOVES) loop.quiets[loop.quiet_count++] = m;
+        if (v > loop.best) {
+            loop.best = v;
+            if (v > alpha) {
+                alpha = v;
+                loop.best_move = tt_pack_move(m);
+                if (PV) update_pv(s, p, m);
+                if (v >= beta) {
+                    // 14. a cut-off: the history learns from it
+                    if (quiet) reward_quiet(w, p, m, loop.quiets, loop.quiet_count, depth);
+                    break;
+                }
+            }
+        }
+    }
+    // every move pruned: the node is worth what its static value promised
+    if (loop.searched == 0) return in_check ? p - MATE : alpha;
+    // 15. one store per node
+    const int bound = loop.best >= beta ? TT_LOWER : loop.best > alpha0 ? TT_EXACT : TT_UPPER;
+    tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(loop.best, p), bound, depth,
+             bound == TT_UPPER ? 0 : loop.best_move);
+    return loop.best;
+}
+
+// ---------------------------------------------------------------------------
+// The root
+
+// The root moves for a new search: every legal move the root may play.
+void gather_roots(walker& w) {
+    move_entry list[MAX_MOVES];
+    int n = makemovelist(w.pos, list);
+    if (w.s->root_filter_count > 0) n = keep_root_moves(w.s, list, n);
+    modern_state* st = w.st;
+    st->root_count = n;
+    for (int i = 0; i < n; ++i) st->roots[i] = root_move{list[i], -INF, 0};
+    // captures first by their victim, the table's move before all
+    const table_view t = read_table(w, 0);
+    for (int i = 0; i < n; ++i) {
+        const move_entry& m = st->roots[i].move;
+        st->roots[i].nodes = tt_same_move(m, t.move) ? UINT64_MAX : static_cast<uint64_t>(exchange_value(m.captured));
+    }
+    std::stable_sort(st->roots, st->roots + n, [](const root_move& a, const root_move& b) { return a.nodes > b.nodes; });
+    for (int i = 0; i < n; ++i) st->roots[i].nodes = 0;
+}
+
+// Searches the root moves from first (with the moves in skip left out, for
+// the lines after the first) with the window (alpha, beta). The best move
+// goes first in the list for the next search, the others by the nodes
+// spent on them.
+int search_root(walker& w, int alpha, int beta, int depth, int first) {
+    search_context* s = w.s;
+    modern_state* st = w.st;
+    s->pv_length[0] = 0;
+    s->root_moves = st->root_count;
+    int best = -INF;
+    int best_index = -1;
+    st->at(0).in_check = in_check_now(w.pos);
+    st->at(0).static_eval = st->at(0).in_check ? -INF : modern_evaluate(w.pos);
+    for (int i = first; i < st->root_count; ++i) {
+        root_move& r = st->roots[i];
+        s->current_move = r.move;
+        s->current_move_number = i + 1;
+        const uint64_t before = s->nodes;
+        make(w, 0, r.move);
+        const bool gives_check = in_check_now(w.pos);
+        const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
+        int v;
+        if (i == first) {
+            v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
+        } else {
+            v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
+            if (v > alpha && v < beta) v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
+        }
+        undomove(w.pos);
+        if (s->exit_search) return best;
+        r.nodes += s->nodes - before;
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                best_index = i;
+                r.score = v;
+                alpha = v;
+                s->last_alpha = v;
+                update_pv(s, 0, r.move);
+                if (v >= beta) break;
+            }
+        }
+    }
+    // the best move first, then the rest by the effort they took
+    if (best_index >= 0) std::rotate(st->roots + first, st->roots + best_index, st->roots + best_index + 1);
+    std::stable_sort(st->roots + first + 1, st->roots + st->root_count,
+                     [](const root_move& a, const root_move& b) { return a.nodes > b.nodes; });
+    return best;
+}
+
+// One depth with an aspiration window around the score of the depth before,
+// widened on the side that failed until the score falls inside.
+int aspirate(walker& w, int depth, int first) {
+    modern_state* st = w.st;
+    int delta = 25;
+    int alpha = -INF, beta = INF;
+    if (use.aspiration && depth >= 4 && !is_mate_score(st->last_score)) {
+        alpha = st->last_score - delta;
+        beta = st->last_score + delta;
+    }
+    for (;;) {
+        const int v = search_root(w, alpha, beta, depth, first);
+        if (w.s->exit_search) return v;
+        if (v <= alpha && alpha > -INF) {
+            beta = (alpha + beta) / 2;
+            alpha = std::max(v - delta, -INF);
+        } else if (v >= beta && beta < INF) {
+            beta = std::min(v + delta, INF);
+        } else {
+            return v;
+        }
+        delta += delta;
+        if (delta > 1000) alpha = -INF, beta = INF;
+    }
+}
+
+// Readies the walker for an iteration; a search's first iteration also
+// starts its root list and lets the history forget half of the search before.
+walker begin_iteration(search_context* s, position* pos, int depth) {
+    modern_state& st = modern_of(s);
+    walker w{s, pos, &st, table_in_use(s)};
+    if (w.tt == nullptr) {
+        // no memory for the table of its own: a table of one megabyte
+        if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) tt_resize(&own_table, 1);
+        w.tt = &own_table;
+    }
+    if (s->completed_depths == 0) {
+        st.history.age();
+        for (ply_info& pi : st.stack) pi = ply_info{};
+        gather_roots(w);
+    }
+    s->last_best = s->pv[0][0];
+    ply = 0;
+    s->depth = depth;
+    s->sel_depth = 0;
+    return w;
+}
+
+}  // namespace
+
+int modern_iteration(search_context* s, position* pos, int depth) {
+    walker w = begin_iteration(s, pos, depth);
+    if (w.st->root_count == 0) {
+        s->pv_length[0] = 0;
+        s->root_score = in_check_now(pos) ? -MATE : 0;
+    } else {
+        const int v = aspirate(w, depth, 0);
+        if (s->exit_search == 0) {
+            s->root_score = v;
+            w.st->last_score = v;
+        }
+    }
+    if (s->exit_search == 0) ++s->completed_depths;
+    return s->root_score;
+}
+
+int modern_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out) {
+    walker w = begin_iteration(s, pos, depth);
+    modern_state* st = w.st;
+    wanted = std::clamp(wanted, 1, MAX_LINES);
+    out->count = 0;
+    // each line searches the root moves the lines before it left, full window
+    for (int k = 0; k < wanted && k < st->root_count; ++k) {
+        const int v = search_root(w, -INF, INF, depth, k);
+        if (s->exit_search) break;
+        root_line& l = out->line[k];
+        l.score = v;
+        l.length = std::max(1, s->pv_length[0]);
+        for (int j = 0; j < l.length; ++j) l.pv[j] = s->pv[0][j];
+        if (s->pv_length[0] == 0) l.pv[0] = st->roots[k].move;
+        out->count = k + 1;
+    }
+    const int score = out->count > 0 ? out->line[0].score : (st->root_count == 0 && in_check_now(pos) ? -MATE : 0);
+    if (out->count > 0) {
+        const root_line& best = out->line[0];
+        for (int j = 0; j < best.length; ++j) s->pv[0][j] = best.pv[j];
+        s->pv_length[0] = best.length;
+        if (s->exit_search == 0) st->last_score = score;
+    }
+    s->root_score = score;
+    if (s->exit_search == 0) ++s->completed_depths;
+    return score;
+}
+
+int run_iteration(search_context* s, position* pos, int depth) {
+    return search_choice == search_kind::modern ? modern_iteration(s, pos, depth) : search_iteration(s, pos, depth);
+}
+
+int run_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out) {
+    return search_choice == search_kind::modern ? modern_lines_iteration(s, pos, depth, wanted, out)
+                                                : multipv_iteration(s, pos, depth, wanted, out);
+}
+
+hash_table* choose_table(search_context* s, go_reporter* out) {
+    hash_table* const had = s->table;
+    if (search_choice != search_kind::modern || table_in_use(s) != nullptr) return had;
+    if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
+    s->table = &own_table;
+    if (out != nullptr)
+        out->remark("Hash is 0: the Modern search uses a table of " + std::to_string(MODERN_DEFAULT_HASH_MB) + " MB");
+    return had;
+}
+
+void modern_forget(search_context* s) { s->modern.reset(); }
+
+void modern_new_game() {
+    if (own_table.clusters != nullptr) tt_clear(&own_table);
+}

@@ -1,0 +1,40 @@
+#include "search/null_move.h"
+
+#include <cassert>
+
+#include "board/hash.h"
+
+void do_null_move(position* pos) {
+    const int n = pos->stack_ply;
+    assert(n + 1 < STACK_SIZE);
+    if (n == 0) movestack[0].key = pos->hash_key;
+    undo_record& r = movestack[n + 1];
+    r = undo_record{};
+    r.code = NULL_MOVE_CODE;
+    r.old_ep_field = static_cast<int16_t>(pos->ep_field);
+    r.old_fifty = pos->fifty;
+    r.old_material = pos->material;
+    uint64_t key = pos->hash_key ^ hash_side;
+    if (pos->ep_field != 0) key ^= ephashkey[pos->ep_field];
+    r.key = key;
+    pos->hash_key = key;
+    pos->ep_field = 0;
+    pos->fifty += 1;
+    pos->color = -pos->color;
+    pos->stack_ply = n + 1;
+    pos->halfmove_nr += 1;
+    ply += 1;
+}
+
+void undo_null_move(position* pos) {
+    const int n = pos->stack_ply;
+    assert(n > 0 && movestack[n].code == NULL_MOVE_CODE);
+    const undo_record& r = movestack[n];
+    pos->ep_field = r.old_ep_field;
+    pos->fifty = r.old_fifty;
+    pos->color = -pos->color;
+    pos->stack_ply = n - 1;
+    pos->halfmove_nr -= 1;
+    pos->hash_key = movestack[n - 1].key;
+    ply -= 1;
+}

@@ -73,6 +73,3 @@ int trace_score(const eval_trace& trace, const weight_table& weights);
 eval_context& default_context();
 
 }  // namespace meval
-
-// The name the searches call.
-inline int modern_evaluate(const position* pos) { return meval::modern_eval(pos); }

@@ -278,13 +278,15 @@ calibrate: build
 # shared book (seed DATAGEN_SEED), DATAGEN_OPTIONS given to both sides as
 # fastchess engine options (e.g. option.Search=Modern), and extracts the
 # quiet positions labelled with the results into $(DATA)/positions.txt. make
-# tune fits the weights to them and writes eval/weights_tuned.cpp.
+# tune fits the weights to them (or to TUNE_DATA) and writes
+# eval/weights_tuned.cpp.
 DATA                ?= data
 DATAGEN_GAMES       ?= 6000
 DATAGEN_NODES       ?= 20000
 DATAGEN_SEED        ?= 20261221
 DATAGEN_CONCURRENCY ?= 5
 DATAGEN_OPTIONS     ?=
+TUNE_DATA           ?= $(DATA)/positions.txt
 TUNE_EPOCHS         ?= 2000
 TUNE_RATE           ?= 2
 TUNE_THREADS        ?= 4
@@ -299,8 +301,8 @@ datagen: plain-build
 tune:
 	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
 	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_tune
-	@test -f $(DATA)/positions.txt || { echo "no $(DATA)/positions.txt: run make datagen first"; exit 1; }
-	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(DATA)/positions.txt --out eval/weights_tuned.cpp \
+	@test -f $(TUNE_DATA) || { echo "no $(TUNE_DATA): run make datagen first"; exit 1; }
+	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(TUNE_DATA) --out eval/weights_tuned.cpp \
 	  --epochs $(TUNE_EPOCHS) --rate $(TUNE_RATE) --threads $(TUNE_THREADS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.

@@ -1,7 +1,8 @@
 // Fits the evaluation's weights to labelled positions and writes them as a
 // source file the engine compiles.
 //   vorn_tune --data FILE [--out eval/weights_tuned.cpp] [--symbol tuned_weights]
-//             [--epochs 1000] [--rate 1] [--threads 4] [--min-positions 500] [--from hand|tuned]
+//             [--epochs 1000] [--rate 1] [--threads 4] [--min-positions 500] [--l2 0]
+//             [--from hand|tuned]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         else if (a == "--rate" && has_value) opt.rate = std::atof(argv[++i]);
         else if (a == "--threads" && has_value) opt.threads = std::atoi(argv[++i]);
         else if (a == "--min-positions" && has_value) opt.min_positions = std::atoi(argv[++i]);
+        else if (a == "--l2" && has_value) opt.l2 = std::atof(argv[++i]);
         else {
             std::fprintf(stderr, "vorn_tune: unknown argument %s\n", a.c_str());
             return 2;
@@ -35,7 +37,7 @@ int main(int argc, char** argv) {
     }
     if (data.empty() || opt.epochs < 0 || opt.threads < 1 || (from != "hand" && from != "tuned")) {
         std::fprintf(stderr, "usage: vorn_tune --data FILE [--out FILE] [--symbol NAME] [--epochs N] [--rate R] "
-                             "[--threads T] [--from hand|tuned]\n");
+                             "[--threads T] [--min-positions N] [--l2 L] [--from hand|tuned]\n");
         return 2;
     }
     setup_tables();

@@ -104,6 +104,7 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
     const double beta1 = 0.9, beta2 = 0.999, eps = 1e-8;
     const double scale = 2.0 / static_cast<double>(d.samples.size() ? d.samples.size() : 1);
     const std::vector<bool> frozen = frozen_values(d, opt.min_positions);
+    const std::vector<double> start = *w;
     for (int epoch = 1; epoch <= opt.epochs; ++epoch) {
         in_parts(d.samples.size(), threads, [&](int t, std::size_t first, std::size_t last) {
             std::vector<double>& g = parts[t];
@@ -137,7 +138,7 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
             if (frozen[i]) continue;
             double g = 0;
             for (int t = 0; t < threads; ++t) g += parts[t][i];
-            g *= scale;
+            g = g * scale + 2 * opt.l2 * ((*w)[i] - start[i]);
             m[i] = beta1 * m[i] + (1 - beta1) * g;
             v[i] = beta2 * v[i] + (1 - beta2) * g * g;
             (*w)[i] -= opt.rate * (m[i] / c1) / (std::sqrt(v[i] / c2) + eps);

@@ -29,6 +29,9 @@ struct tune_options {
     // scales every step to the same size, and with little to go on such a
     // value would wander.
     int min_positions = 500;
+    // Adds l2 * (value - start)^2 for every value to the error: a pull back
+    // towards the starting values, for data too noisy to trust alone.
+    double l2 = 0;
 };
 
 // Which values fit() leaves as they are: those of weights that count in

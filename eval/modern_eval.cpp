@@ -327,7 +327,9 @@ void mopup_terms(accumulator<Trace>& a, const board_sets& s) {
 }
 
 void read_sets(const position* pos, board_sets* s) {
-    std::memset(s, 0, sizeof(*s));
+    // the attack sets are filled by piece_terms; only the counters start at zero
+    s->king_attackers[0] = s->king_attackers[1] = 0;
+    std::memset(s->zone_hits, 0, sizeof(s->zone_hits));
     for (int kind = PAWN; kind <= KING; ++kind) {
         s->pieces[1][kind] = bb::pieces_of(pos, kind);
         s->pieces[0][kind] = bb::pieces_of(pos, -kind);
@@ -368,14 +370,16 @@ int finish(accumulator<Trace>& a, board_sets& s, const uint64_t passed[2], const
     mopup_terms(a, s);
     a.add(TEMPO, pos->color);
     const int phase = game_phase(s);
-    const int scale_white = endgame_scale(s, 1), scale_black = endgame_scale(s, 0);
     if constexpr (Trace) {
         trace->phase = phase;
-        trace->scale_white = scale_white;
-        trace->scale_black = scale_black;
+        trace->scale_white = endgame_scale(s, 1);
+        trace->scale_black = endgame_scale(s, 0);
         trace->color = pos->color;
+        return taper(a.mg, a.eg, phase, trace->scale_white, trace->scale_black) * pos->color;
     }
-    return taper(a.mg, a.eg, phase, scale_white, scale_black) * pos->color;
+    // only the side ahead in the endgame terms is scaled
+    const int scale = a.eg > 0 ? endgame_scale(s, 1) : a.eg < 0 ? endgame_scale(s, 0) : SCALE_MAX;
+    return taper(a.mg, a.eg, phase, scale, scale) * pos->color;
 }
 
 eval_context& program_context() {

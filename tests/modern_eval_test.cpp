@@ -116,10 +116,19 @@ TEST(ModernEval, PassedPawnIsWorthMoreTheFurtherItIs) {
     EXPECT_GT(seventh, third + 50);
 }
 
+// With the hand-set weights, whose race bonus is set to nearly a queen: the
+// tuner fits it to win chances, which a sigmoid caps, and so makes it smaller.
+int hand_eval_of(const std::string& fen) {
+    const position p = setup(fen);
+    meval::eval_context ctx;
+    ctx.weights = &meval::hand_weights;
+    return meval::modern_eval(&p, &ctx);
+}
+
 TEST(ModernEval, UnstoppablePawnAgainstABareKingIsNearlyAQueen) {
     // the king on a8 cannot reach h8 in time; on f6 it can
-    const int runs = eval_of("k7/8/8/8/7P/8/8/K7 w - - 0 1");
-    const int caught = eval_of("8/8/5k2/8/7P/8/8/K7 w - - 0 1");
+    const int runs = hand_eval_of("k7/8/8/8/7P/8/8/K7 w - - 0 1");
+    const int caught = hand_eval_of("8/8/5k2/8/7P/8/8/K7 w - - 0 1");
     EXPECT_GT(runs, 400);
     EXPECT_GT(runs, caught + 300);
 }
@@ -204,6 +213,12 @@ TEST(ModernEval, TermsCountWhereTheyShould) {
         {"4k3/8/8/1p6/8/8/P7/4K3 w - - 0 1", meval::PASSED + 1, 0},
         {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", meval::PASSED + 1, 1},
         {"4k3/8/8/8/8/8/p7/4K3 w - - 0 1", meval::PASSED + 6, -1},             // Black's pawn on its seventh
+        {"k7/8/8/8/7P/8/8/K7 w - - 0 1", meval::UNSTOPPABLE, 1},                // the king cannot catch the pawn
+        {"k7/8/8/8/7P/8/8/K7 b - - 0 1", meval::UNSTOPPABLE, 1},                // not even moving first
+        {"2k5/8/8/8/7P/8/8/K7 w - - 0 1", meval::UNSTOPPABLE, 1},               // c8 is outside the pawn's square
+        {"2k5/8/8/8/7P/8/8/K7 b - - 0 1", meval::UNSTOPPABLE, 0},               // but steps into it moving first
+        {"8/8/5k2/8/7P/8/8/K7 w - - 0 1", meval::UNSTOPPABLE, 0},
+        {"k7/8/8/8/7P/8/8/K6n w - - 0 1", meval::UNSTOPPABLE, 0},               // a knight can stop it
         {"6k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_NEAR, 0},        // both sheltered alike
         {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_NEAR, 3},
         {"6k1/8/8/8/8/8/5PPP/6K1 w - - 0 1", meval::SHIELD_MISSING, -3},

@@ -20,7 +20,7 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
 
 .PHONY: run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench bench-peers \
-        perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci
+        perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen tune
 
 run: build
 	./$(BUILD)/vorn
@@ -272,6 +272,39 @@ calibrate: build
 	  --tc $(CAL_TC) --concurrency $(CAL_CONCURRENCY) --full-opponent $(CAL_FULL_OPPONENT) \
 	  --full-elo $$(grep -o 'ELO_FULL = [0-9]*' search/strength.h | grep -o '[0-9]*$$') \
 	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
+
+# The modern evaluation's training data and weights, by hand (README, "Tuning
+# the evaluation"). make datagen plays DATAGEN_GAMES games of the plain build
+# against itself at DATAGEN_NODES nodes a move from random openings of the
+# shared book (seed DATAGEN_SEED), DATAGEN_OPTIONS given to both sides as
+# fastchess engine options (e.g. option.Search=Modern), and extracts the
+# quiet positions labelled with the results into $(DATA)/positions.txt. make
+# tune fits the weights to them (or to TUNE_DATA) and writes
+# eval/weights_tuned.cpp.
+DATA                ?= data
+DATAGEN_GAMES       ?= 6000
+DATAGEN_NODES       ?= 20000
+DATAGEN_SEED        ?= 20261221
+DATAGEN_CONCURRENCY ?= 5
+DATAGEN_OPTIONS     ?=
+TUNE_DATA           ?= $(DATA)/positions.txt
+TUNE_EPOCHS         ?= 2000
+TUNE_RATE           ?= 2
+TUNE_THREADS        ?= 4
+datagen: plain-build
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_extract
+	@mkdir -p $(DATA)
+	cp $(PLAIN_BUILD)/vorn $(DATA)/vorn-datagen
+	tools/datagen/datagen.sh $(abspath $(DATA))/vorn-datagen $(abspath $(DATA))/games.pgn $(DATAGEN_GAMES) \
+	  $(DATAGEN_NODES) $(DATAGEN_SEED) $(DATAGEN_CONCURRENCY) $(DATAGEN_OPTIONS) > $(DATA)/datagen.log
+	./$(PLAIN_BUILD)/tools/tune/vorn_extract $(DATA)/positions.txt $(DATA)/games.pgn
+
+tune:
+	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_tune
+	@test -f $(TUNE_DATA) || { echo "no $(TUNE_DATA): run make datagen first"; exit 1; }
+	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(TUNE_DATA) --out eval/weights_tuned.cpp \
+	  --epochs $(TUNE_EPOCHS) --rate $(TUNE_RATE) --threads $(TUNE_THREADS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps

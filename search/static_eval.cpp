@@ -1,5 +1,5 @@
 #include "search/static_eval.h"
 
-#include "eval/eval.h"
+#include "eval/modern_eval.h"
 
-int modern_evaluate(const position* pos) { return evalnega(pos); }
+int modern_evaluate(const position* pos) { return meval::modern_eval(pos); }

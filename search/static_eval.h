@@ -1,6 +1,6 @@
 // The one door through which the modern search reads a position's static
-// value. Today it is the engine's own evaluation; a new evaluation replaces
-// the body of modern_evaluate and nothing else.
+// value: the modern evaluation (eval/modern_eval.h), with its default
+// context and the weights the engine plays with.
 #pragma once
 
 #include "position/data.h"

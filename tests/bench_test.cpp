@@ -103,6 +103,17 @@ TEST(CommandLineBench, PrintsTheSignatureTotalAndExits) {
     }
 }
 
+// The modern search's own signature, with the modern evaluation: a change of
+// either changes it, and must update the committed figure.
+TEST(CommandLineBench, ModernPrintsItsOwnSignature) {
+    const run_result r = run_with_args({"bench", "modern"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(bench_nodes(r.out.substr(0, r.out.size() - 1)), static_cast<long long>(signature::expected_modern_total))
+        << r.out;
+}
+
 TEST(CommandLineBench, DepthArgumentSetsEveryDepth) {
     for (int depth : {1, 3}) {
         SCOPED_TRACE(depth);

@@ -190,11 +190,14 @@ clean:
 # $(FUZZ_BUILD). The seeds in
 # fuzz/corpus/<harness> are copied into the build folder and fuzzed there, so
 # that what the fuzzer finds never lands in the source tree; crash inputs go
-# to $(FUZZ_BUILD)/artifacts.
+# to $(FUZZ_BUILD)/artifacts. The table harness's seeds are made there from
+# the real tables in $(SYZYGY_TABLES) (fuzz/syzygy_seeds.py), which the
+# project does not copy.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZERS      := fen_fuzz console_fuzz uci_fuzz config_fuzz syzygy_fuzz
 FUZZ_DIR     := $(abspath $(FUZZ_BUILD))
+SYZYGY_TABLES ?= ../shared/syzygy
 # a single input running this long counts as a hang
 FUZZ_FLAGS   := -timeout=30 -print_final_stats=1 -artifact_prefix=$(FUZZ_DIR)/artifacts/
 
@@ -215,7 +218,10 @@ fuzz-build: fuzz-deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_FUZZ=ON -DVORN_TESTS=OFF -DVORN_BENCH=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
 	@mkdir -p $(FUZZ_DIR)/artifacts
-	@for f in $(FUZZERS); do mkdir -p $(FUZZ_DIR)/corpus/$$f && cp -R fuzz/corpus/$$f/. $(FUZZ_DIR)/corpus/$$f/; done
+	@for f in $(FUZZERS); do mkdir -p $(FUZZ_DIR)/corpus/$$f && \
+	  if [ -d fuzz/corpus/$$f ]; then cp -R fuzz/corpus/$$f/. $(FUZZ_DIR)/corpus/$$f/; fi; done
+	@python3 fuzz/syzygy_seeds.py $(SYZYGY_TABLES) $(FUZZ_DIR)/seeds/syzygy_fuzz
+	@cp $(FUZZ_DIR)/seeds/syzygy_fuzz/* $(FUZZ_DIR)/corpus/syzygy_fuzz/
 
 # One harness fuzzed for a number of seconds in the build folder's corpus; the
 # full output goes to $(FUZZ_DIR)/<harness>.log; the screen gets the coverage
@@ -229,12 +235,13 @@ fuzz_one = echo "== $(1): $(2) s"; \
 fuzz: fuzz-build
 	@for f in $(FUZZERS); do $(call fuzz_one,$$f,$(FUZZ_SECONDS)); done
 
-# CI: every committed seed once through its harness (given as files, which
-# libFuzzer runs and never writes to), then a minute of fuzzing each.
+# CI: every seed once through its harness (given as files, which libFuzzer
+# runs and never writes to), then a minute of fuzzing each.
 fuzz-ci: fuzz-build
 	@for f in $(FUZZERS); do \
 	  echo "== $$f: the seeds"; \
-	  $(FUZZ_DIR)/fuzz/$$f $(FUZZ_FLAGS) fuzz/corpus/$$f/* > $(FUZZ_DIR)/$$f-seeds.log 2>&1 \
+	  seeds=$$(if [ -d fuzz/corpus/$$f ]; then echo fuzz/corpus/$$f/*; else echo $(FUZZ_DIR)/seeds/$$f/*; fi); \
+	  $(FUZZ_DIR)/fuzz/$$f $(FUZZ_FLAGS) $$seeds > $(FUZZ_DIR)/$$f-seeds.log 2>&1 \
 	    || { tail -n 60 $(FUZZ_DIR)/$$f-seeds.log; exit 1; }; \
 	done
 	@for f in $(FUZZERS); do $(call fuzz_one,$$f,60); done
@@ -365,7 +372,7 @@ ROUNDS          ?= 5000
 CONCURRENCY     ?= 5
 HASH            ?= 16
 SEED            ?= 20261221
-BOOK            ?= /work/shared/books/8moves_v3.pgn
+BOOK            ?= $(abspath ../shared/books/8moves_v3.pgn)
 BOOK_FORMAT     ?= pgn
 VARIANT         ?= standard
 NEW_OPTIONS     ?= option.Search=Modern

@@ -24,7 +24,7 @@
 
 namespace {
 
-const std::string TABLES = "/work/shared/syzygy";
+const std::string TABLES = std::string(VORN_SOURCE_DIR) + "/../shared/syzygy";
 
 // Names of the tables in a folder (without ".rtbw"), sorted.
 std::vector<std::string> table_names(const std::string& dir) {

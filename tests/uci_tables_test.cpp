@@ -22,7 +22,7 @@ namespace {
 
 using uci::engine;
 
-const std::string TABLES = "/work/shared/syzygy";
+const std::string TABLES = std::string(VORN_SOURCE_DIR) + "/../shared/syzygy";
 
 bool have_tables() { return std::filesystem::exists(TABLES + "/KQvK.rtbw"); }
 

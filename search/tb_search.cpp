@@ -14,8 +14,8 @@ int restrict_root_to_tables(search_context* s, const position* pos, move_entry* 
     return keep_root_moves(s, moves, n);
 }
 
-bool table_score(const position* pos, int depth, int p, int* score) {
-    if (tb::largest() == 0 || pos->fifty != 0 || depth > tb::probe_depth) return false;
+bool table_probe_score(const position* pos, int depth, int p, int* score) {
+    if (pos->fifty != 0 || depth < tb::probe_depth) return false;
     int wdl = 0;
     if (!tb::probe_wdl(pos, &wdl)) return false;
     switch (wdl) {

@@ -12,6 +12,7 @@
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
+#include "uci/report.h"
 
 bool offer_ponder = false;
 
@@ -94,6 +95,8 @@ void set_syzygy_depth(const uci_option& o, const option_request& r) {
 
 void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
 
+void set_show_wdl(const uci_option&, const option_request& r) { show_wdl = same_text(r.value, "true"); }
+
 // The Parts of the protocol that GUIs have always seen come first, in their
 // order, each with the line it has always had; the options added since
 // follow.
@@ -120,6 +123,7 @@ const std::vector<uci_option> OPTIONS = {
     {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},
     {"SyzygyProbeDepth", option_type::spin, "", 1, 1, 64, {}, 0, set_syzygy_depth},
     {"Syzygy50MoveRule", option_type::check, "true", 0, 0, 0, {}, 0, set_syzygy_rule50},
+    {"UCI_ShowWDL", option_type::check, "false", 0, 0, 0, {}, 0, set_show_wdl},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -622,7 +622,8 @@ TEST(Syzygy, NodeScoresForTheSearch) {
             EXPECT_EQ(score, c.score);
         }
     }
-    EXPECT_GT(TB_WIN - MAX_PLY, 100000);
+    EXPECT_GT(TB_BOUND, 100000);
+    EXPECT_EQ(TB_BOUND, TB_WIN - MAX_PLY);
     EXPECT_LT(TB_WIN, MATE_BOUND);
     tb::probe_depth = depth_before;
     tb::rule50 = rule_before;

@@ -89,12 +89,16 @@ void set_syzygy_path(const uci_option&, const option_request& r) {
                 found.dtz_tables, found.largest);
 }
 
+// The least remaining depth at which the search probes the tables inside its
+// tree: a higher value probes less, as the option does in the engines GUI
+// users load beside this one (see table_score).
 void set_syzygy_depth(const uci_option& o, const option_request& r) {
     tb::probe_depth = clamp_to_range(o, option_number(r.value));
 }
 
 void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
 
+// Win/draw/loss values on the info lines (uci/report.cpp).
 void set_show_wdl(const uci_option&, const option_request& r) { show_wdl = same_text(r.value, "true"); }
 
 // The Parts of the protocol that GUIs have always seen come first, in their

@@ -41,8 +41,10 @@ wdl_values wdl_of_score(int score, int material, const wdl_params& model) {
     v.loss = static_cast<int>(std::lround(1000.0 * sigmoid((-score - a) / b)));
     if (v.win + v.loss > 1000) {
         // only where a(m) < 0 would make both likely: the larger one gives way
-        if (v.win > v.loss) v.win = 1000 - v.loss;
-        else v.loss = 1000 - v.win;
+        if (v.win > v.loss)
+            v.win = 1000 - v.loss;
+        else
+            v.loss = 1000 - v.win;
     }
     v.draw = 1000 - v.win - v.loss;
     return v;
@@ -50,8 +52,11 @@ wdl_values wdl_of_score(int score, int material, const wdl_params& model) {
 
 wdl_values wdl_of_table(int result) {
     wdl_values v;
-    if (result == tb::WIN) v.win = 1000;
-    else if (result == tb::LOSS) v.loss = 1000;
-    else v.draw = 1000;
+    if (result == tb::WIN)
+        v.win = 1000;
+    else if (result == tb::LOSS)
+        v.loss = 1000;
+    else
+        v.draw = 1000;
     return v;
 }

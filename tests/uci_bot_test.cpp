@@ -53,8 +53,8 @@ std::string why_refused(const std::map<std::string, announced>& options, const s
     const announced& a = it->second;
     if (a.type == "spin") {
         const long v = std::stol(value);
-        if (v < a.min || v > a.max) return name + " " + value + " outside " + std::to_string(a.min) + ".." +
-                                           std::to_string(a.max);
+        if (v < a.min || v > a.max)
+            return name + " " + value + " outside " + std::to_string(a.min) + ".." + std::to_string(a.max);
     } else if (a.type == "check") {
         if (value != "true" && value != "false") return name + " takes true or false";
     } else if (a.type != "string") {

@@ -265,23 +265,28 @@ TEST(UciTables, TablesInsideTheTreeChangeTheMove) {
         // so the rooks stay on
         {"8/8/3kr3/8/3P4/3K4/8/4R3 w - - 0 1", "e1e6", "e1a1", false},
     };
-    for (const tree_case& c : cases) {
-        engine e;
-        e.send(std::string("position fen ") + c.fen);
-        e.send("go depth 8");
-        const std::string without = e.answer();
-        EXPECT_EQ(best_of(without), c.without) << c.fen << "\n" << without;
-        e.send("setoption name SyzygyPath value " + TABLES);
-        e.send(std::string("position fen ") + c.fen);
-        e.send("go depth 8");
-        const std::string with = e.answer();
-        EXPECT_EQ(best_of(with), c.with) << c.fen << "\n" << with;
-        ASSERT_NE(with.rfind("info depth 8 "), std::string::npos) << with;
-        const std::string last = with.substr(with.rfind("info depth 8 "));
-        EXPECT_EQ(last.find(" tbhits 0 "), std::string::npos) << last;
-        const bool table_score = last.find(" score cp " + std::to_string(TB_WIN - 1) + " ") != std::string::npos;
-        EXPECT_EQ(table_score, c.table_win) << c.fen << "\n" << last;
-    }
+    // without the hash table and with it (where table results are kept)
+    for (const tree_case& c : cases)
+        for (const char* hash : {"0", "16"}) {
+            SCOPED_TRACE(std::string("Hash ") + hash);
+            engine e;
+            e.send(std::string("setoption name Hash value ") + hash);
+            e.send(std::string("position fen ") + c.fen);
+            e.send("go depth 8");
+            const std::string without = e.answer();
+            EXPECT_EQ(best_of(without), c.without) << c.fen << "\n" << without;
+            e.send("setoption name SyzygyPath value " + TABLES);
+            e.send("ucinewgame");
+            e.send(std::string("position fen ") + c.fen);
+            e.send("go depth 8");
+            const std::string with = e.answer();
+            EXPECT_EQ(best_of(with), c.with) << c.fen << "\n" << with;
+            ASSERT_NE(with.rfind("info depth 8 "), std::string::npos) << with;
+            const std::string last = with.substr(with.rfind("info depth 8 "));
+            EXPECT_EQ(last.find(" tbhits 0 "), std::string::npos) << last;
+            const bool table_score = last.find(" score cp " + std::to_string(TB_WIN - 1) + " ") != std::string::npos;
+            EXPECT_EQ(table_score, c.table_win) << c.fen << "\n" << last;
+        }
 }
 
 // The count of table hits at depth 8 on the first position above, for one

@@ -71,8 +71,8 @@ TEST(WdlModel, CertainResults) {
         int score, win, draw, loss;
     };
     const std::vector<row> rows = {
-        {MATE - 1, 1000, 0, 0},    {MATE - 40, 1000, 0, 0},    {1 - MATE, 0, 0, 1000},
-        {TB_WIN - 1, 1000, 0, 0},  {TB_WIN - 63, 1000, 0, 0},  {-TB_WIN + 5, 0, 0, 1000},
+        {MATE - 1, 1000, 0, 0},   {MATE - 40, 1000, 0, 0},   {1 - MATE, 0, 0, 1000},
+        {TB_WIN - 1, 1000, 0, 0}, {TB_WIN - 63, 1000, 0, 0}, {-TB_WIN + 5, 0, 0, 1000},
     };
     for (const row& r : rows) {
         for (int material : {0, 30, 78}) {
@@ -85,7 +85,7 @@ TEST(WdlModel, CertainResults) {
     const struct {
         int result, win, draw, loss;
     } tables[] = {
-        {tb::WIN, 1000, 0, 0}, {tb::CURSED_WIN, 0, 1000, 0}, {tb::DRAW, 0, 1000, 0},
+        {tb::WIN, 1000, 0, 0},          {tb::CURSED_WIN, 0, 1000, 0}, {tb::DRAW, 0, 1000, 0},
         {tb::BLESSED_LOSS, 0, 1000, 0}, {tb::LOSS, 0, 0, 1000},
     };
     for (const auto& t : tables) {

@@ -16,6 +16,8 @@
 // at ply MAX_PLY - 1 or deeper is a leaf, and the quiescence search generates
 // no moves past that ply, so no search ever indexes a row beyond the end.
 constexpr int MAX_PLY = 64;
+// What search_context::root_table holds when the root is in no table.
+constexpr int ROOT_NOT_IN_TABLES = 99;
 static_assert(sizeof(position::null_cut) / sizeof(int) == MAX_PLY);
 
 // What a search reports to the front end that runs it while it runs.
@@ -80,6 +82,10 @@ struct search_context {
     int root_filter_count = 0;
     move_entry root_filter[MAX_MOVES] = {};
     int completed_depths = 0;          // iterations finished in this search
+    // The root's result in the endgame tables (tb::LOSS .. tb::WIN, a win or
+    // loss the fifty-move rule turns counted as such only with
+    // Syzygy50MoveRule on), or ROOT_NOT_IN_TABLES.
+    int root_table = ROOT_NOT_IN_TABLES;
 
     int depth = 0;      // nominal depth of the running iteration
     int sel_depth = 0;  // the deepest ply reached, for the reports

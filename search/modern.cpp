@@ -20,6 +20,7 @@
 #include "search/state.h"
 #include "search/static_eval.h"
 #include "search/table_use.h"
+#include "search/tb_search.h"
 
 search_kind search_choice = search_kind::classic;
 
@@ -353,9 +354,13 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     if (must_stop(s)) return 0;
     if (p > s->sel_depth) s->sel_depth = p;
 
-    // 2. draws, the end of the tables, and mate-distance pruning
+    // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
     if (rules_draw(pos)) return 0;
     if (p >= MAX_PLY - 1) return modern_evaluate(pos);
+    if (int tv; p != 0 && table_score(pos, depth, p, &tv)) {
+        tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);
+        return tv;
+    }
     alpha = std::max(alpha, p - MATE);
     beta = std::min(beta, MATE - p - 1);
     if (alpha >= beta) return alpha;

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include <cassert>
+#include <climits>
 
 #include "board/attack.h"
 #include "board/bitboard.h"
@@ -12,6 +13,7 @@
 #include "search/sort.h"
 #include "search/state.h"
 #include "search/table_use.h"
+#include "search/tb_search.h"
 
 namespace {
 
@@ -232,6 +234,17 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
         return 0;
     }
     s->sel_depth = s->depth;
+    // the endgame tables settle a node just after a capture or pawn move; the
+    // result is the position's own, whatever the path, and is kept with the
+    // bound it is known to (no draw it rests on: the draw floor stays as the
+    // parent set it)
+    int table_value;
+    if (p != 0 && table_score(pos, depth, p, &table_value)) {
+        if constexpr (Table)
+            tt_record(s, s->table, pos, table_value, table_score_bound(table_value), depth < 64 ? depth : 64, p, 0,
+                      INT_MAX);
+        return table_value;
+    }
 
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached

@@ -10,6 +10,12 @@
 // ply p scores p - MATE; anything beyond MATE_BOUND is a mate score.
 constexpr int MATE = 9999999;
 constexpr int MATE_BOUND = 9999935;
+// A win the endgame tables give, at ply p, scores TB_WIN - p: beyond any
+// evaluation, below every mate score, and nearer wins higher. Scores beyond
+// TB_BOUND (table results and mates) count from the node that holds them when
+// the transposition table keeps them.
+constexpr int TB_WIN = MATE_BOUND - 1000;
+constexpr int TB_BOUND = TB_WIN - MAX_PLY;
 
 // Settings.
 extern int Null_move;  // null-move depth reduction R

@@ -3,19 +3,36 @@
 #include "search/search.h"
 #include "tb/syzygy.h"
 
+namespace {
+
+// The root's result from its best move's rank (see tb::rank_root_moves): sure
+// wins rank above 1000000, wins the fifty-move rule spoils above 0, draws at
+// 0, losses it saves from -1000000 up, sure losses below.
+int root_result(int rank) {
+    if (rank > 1000000) return tb::WIN;
+    if (rank > 0) return tb::CURSED_WIN;
+    if (rank == 0) return tb::DRAW;
+    if (rank >= -1000000) return tb::BLESSED_LOSS;
+    return tb::LOSS;
+}
+
+}  // namespace
+
 int restrict_root_to_tables(search_context* s, const position* pos, move_entry* moves, int n) {
     tb::hits = 0;
+    s->root_table = ROOT_NOT_IN_TABLES;
     if (tb::largest() == 0 || n <= 0) return n;
     static tb::root_rank ranks[MAX_MOVES];
     const int kept = tb::rank_root_moves(pos, moves, n, tb::rule50, ranks);
     if (kept <= 0) return n;
+    s->root_table = root_result(ranks[0].rank);
     for (int i = 0; i < kept; ++i) s->root_filter[i] = moves[i];
     s->root_filter_count = kept;
     return keep_root_moves(s, moves, n);
 }
 
-bool table_score(const position* pos, int depth, int p, int* score) {
-    if (tb::largest() == 0 || pos->fifty != 0 || depth > tb::probe_depth) return false;
+bool table_probe_score(const position* pos, int depth, int p, int* score) {
+    if (pos->fifty != 0 || depth < tb::probe_depth) return false;
     int wdl = 0;
     if (!tb::probe_wdl(pos, &wdl)) return false;
     switch (wdl) {

@@ -98,14 +98,14 @@ int tt_hashfull(const hash_table* t) {
 }
 
 int tt_score_to_table(int score, int at_ply) {
-    if (score > MATE_BOUND) return score + at_ply;
-    if (score < -MATE_BOUND) return score - at_ply;
+    if (score > TB_BOUND) return score + at_ply;
+    if (score < -TB_BOUND) return score - at_ply;
     return score;
 }
 
 int tt_score_from_table(int score, int at_ply) {
-    if (score > MATE_BOUND) return score - at_ply;
-    if (score < -MATE_BOUND) return score + at_ply;
+    if (score > TB_BOUND) return score - at_ply;
+    if (score < -TB_BOUND) return score + at_ply;
     return score;
 }
 

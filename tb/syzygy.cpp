@@ -935,6 +935,7 @@ load_result load(const std::string& path) {
     by_material.clear();
     tables.clear();
     largest_pieces = 0;
+    usable_pieces = 0;
     load_result result;
     if (path.empty() || path == "<empty>") return result;
     idx_tables();
@@ -988,14 +989,16 @@ load_result load(const std::string& path) {
         }
     }
     result.largest = largest_pieces;
+    usable_pieces = tables_aside ? 0 : largest_pieces;
     return result;
 }
 
-int largest() { return tables_aside ? 0 : largest_pieces; }
+int usable_pieces = 0;
 
 bool set_aside(bool aside) {
     const bool before = tables_aside;
     tables_aside = aside;
+    usable_pieces = tables_aside ? 0 : largest_pieces;
     return before;
 }
 

@@ -41,8 +41,10 @@ struct load_result {
 load_result load(const std::string& path);
 
 // Pieces of the largest table loaded, kings included; 0 when none, or while
-// the tables are set aside.
-int largest();
+// the tables are set aside. Kept in a variable that the searches read at
+// every node, so that without tables the test costs one load and a branch.
+extern int usable_pieces;
+inline int largest() { return usable_pieces; }
 
 // Sets the loaded tables aside (true) or back (false), without unloading
 // them: the bench searches as if there were none. Returns the setting before.

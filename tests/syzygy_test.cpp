@@ -583,8 +583,9 @@ TEST(Syzygy, SeveralFolders) {
 }
 
 // The score a table hit gives a node inside the search: beyond any
-// evaluation and below mate, only just after a capture or pawn move and at
-// most SyzygyProbeDepth from the leaves; the fifty-move rule as the option says.
+// evaluation and below mate, only just after a capture or pawn move and at a
+// remaining depth of at least SyzygyProbeDepth; the fifty-move rule as the
+// option says.
 TEST(Syzygy, NodeScoresForTheSearch) {
     if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
     tables_off off;
@@ -603,8 +604,11 @@ TEST(Syzygy, NodeScoresForTheSearch) {
         {"8/8/8/8/3k4/8/8/KR6 b - - 0 1", 1, 1, true, true, -TB_WIN + 3},
         {"8/8/8/4k3/8/8/4P3/4K3 b - - 0 1", 1, 1, true, true, 0},
         {"8/8/8/8/3k4/8/8/KR6 w - - 1 1", 1, 1, true, false, 0},   // no capture or pawn move just made
-        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 2, 1, true, false, 0},   // too far from the leaves
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 2, 1, true, true, TB_WIN - 3},
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 4, 5, true, false, 0},   // less depth left than the option asks
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 0, 1, true, false, 0},   // a leaf
         {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 5, 5, true, true, TB_WIN - 3},
+        {"8/8/8/8/3k4/8/8/KR6 w - - 0 1", 9, 5, true, true, TB_WIN - 3},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", 1, 1, true, false, 0},
     };
     for (const node_case& c : cases) {
@@ -618,7 +622,8 @@ TEST(Syzygy, NodeScoresForTheSearch) {
             EXPECT_EQ(score, c.score);
         }
     }
-    EXPECT_GT(TB_WIN - MAX_PLY, 100000);
+    EXPECT_GT(TB_BOUND, 100000);
+    EXPECT_EQ(TB_BOUND, TB_WIN - MAX_PLY);
     EXPECT_LT(TB_WIN, MATE_BOUND);
     tb::probe_depth = depth_before;
     tb::rule50 = rule_before;

@@ -52,7 +52,13 @@ TEST(TranspositionTable, EntriesComeBackAsStored) {
     const Case cases[] = {
         {35, TT_EXACT, 7, 3, 9, 35},
         {-1200, TT_LOWER, 1, 0, 4, -1200},
-        {MATE_BOUND, TT_UPPER, 12, 5, 1, MATE_BOUND},  // the largest score that is no mate
+        // the largest score that is neither a mate nor a table result
+        {TB_BOUND, TT_UPPER, 12, 5, 1, TB_BOUND},
+        {-TB_BOUND, TT_LOWER, 12, 5, 1, -TB_BOUND},
+        // a table win found at ply 3, three plies from the root, counts from
+        // its node as a mate does: read at ply 6 it lies six from the root
+        {TB_WIN - 3, TT_LOWER, 4, 3, 6, TB_WIN - 6},
+        {3 - TB_WIN, TT_UPPER, 4, 3, 1, 1 - TB_WIN},
         // a mate 7 plies from the root seen at ply 3 is 4 plies from its
         // node: at ply 5 it lies 9 plies from the root, at ply 1 five
         {MATE - 7, TT_EXACT, 4, 3, 5, MATE - 9},

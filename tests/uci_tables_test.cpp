@@ -3,6 +3,7 @@
 // "go perft" against the console's counts and Stockfish's.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/state.h"
 #include "tb/syzygy.h"
 #include "tests/oracle.h"
 #include "tests/test_util.h"
@@ -239,6 +241,104 @@ TEST(UciTables, PawnEndingIsHeldWithTheRightDefence) {
         EXPECT_EQ(wdl, tb::DRAW) << "after " << best << " at ply " << ply;
     }
     tb::load("");
+}
+
+// ---------------------------------------------------------------- in the tree
+
+// The tables inside the search: five pieces at the root (beyond the largest
+// table, so the root keeps every move), where a rook trade leads into a
+// three-piece ending that the evaluation cannot judge. Each row searches to
+// depth 8 without tables and with them (SyzygyProbeDepth 1).
+struct tree_case {
+    const char* fen;
+    const char* without;  // the move played without tables
+    const char* with;     // the move played with them
+    bool table_win;       // with tables the root score is the table win one ply on
+};
+
+TEST(UciTables, TablesInsideTheTreeChangeTheMove) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    const std::vector<tree_case> cases = {
+        // the trade leaves K+P against K with the king in front: won
+        {"3kr3/8/3K4/8/3P4/8/8/4R3 w - - 0 1", "e1a1", "e1e8", true},
+        // the trade leaves K+P against K with the defender in front: drawn,
+        // so the rooks stay on
+        {"8/8/3kr3/8/3P4/3K4/8/4R3 w - - 0 1", "e1e6", "e1a1", false},
+    };
+    // without the hash table and with it (where table results are kept)
+    for (const tree_case& c : cases)
+        for (const char* hash : {"0", "16"}) {
+            SCOPED_TRACE(std::string("Hash ") + hash);
+            engine e;
+            e.send(std::string("setoption name Hash value ") + hash);
+            e.send(std::string("position fen ") + c.fen);
+            e.send("go depth 8");
+            const std::string without = e.answer();
+            EXPECT_EQ(best_of(without), c.without) << c.fen << "\n" << without;
+            e.send("setoption name SyzygyPath value " + TABLES);
+            e.send("ucinewgame");
+            e.send(std::string("position fen ") + c.fen);
+            e.send("go depth 8");
+            const std::string with = e.answer();
+            EXPECT_EQ(best_of(with), c.with) << c.fen << "\n" << with;
+            ASSERT_NE(with.rfind("info depth 8 "), std::string::npos) << with;
+            const std::string last = with.substr(with.rfind("info depth 8 "));
+            EXPECT_EQ(last.find(" tbhits 0 "), std::string::npos) << last;
+            const bool table_score = last.find(" score cp " + std::to_string(TB_WIN - 1) + " ") != std::string::npos;
+            EXPECT_EQ(table_score, c.table_win) << c.fen << "\n" << last;
+        }
+}
+
+// The modern search probes the tables inside its tree too: with them it
+// trades into the won pawn ending and keeps the rooks where the trade draws.
+TEST(UciTables, ModernSearchUsesTheTablesInsideTheTree) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    const struct {
+        const char* fen;
+        const char* with;
+    } cases[] = {
+        {"3kr3/8/3K4/8/3P4/8/8/4R3 w - - 0 1", "e1e8"},
+        {"8/8/3kr3/8/3P4/3K4/8/4R3 w - - 0 1", "e1a1"},
+    };
+    for (const auto& c : cases) {
+        engine e;
+        e.send("setoption name Search value Modern");
+        e.send("setoption name Hash value 16");
+        e.send("setoption name SyzygyPath value " + TABLES);
+        e.send(std::string("position fen ") + c.fen);
+        e.send("go depth 10");
+        const std::string with = e.answer();
+        EXPECT_EQ(best_of(with), c.with) << c.fen << "\n" << with;
+        const size_t last = with.rfind("info depth 10 ");
+        ASSERT_NE(last, std::string::npos) << with;
+        EXPECT_EQ(with.find(" tbhits 0 ", last), std::string::npos) << with.substr(last);
+    }
+}
+
+// The count of table hits at depth 8 on the first position above, for one
+// SyzygyProbeDepth.
+uint64_t hits_at_probe_depth(int probe_depth) {
+    engine e;
+    e.send("setoption name SyzygyPath value " + TABLES);
+    e.send("setoption name SyzygyProbeDepth value " + std::to_string(probe_depth));
+    e.sync();
+    e.send("position fen 3kr3/8/3K4/8/3P4/8/8/4R3 w - - 0 1");
+    e.send("go depth 8");
+    const std::string reply = e.answer();
+    const size_t at = reply.rfind(" tbhits ");
+    if (at == std::string::npos) return UINT64_MAX;
+    return std::stoull(reply.substr(at + 8));
+}
+
+// SyzygyProbeDepth is the least remaining depth probed: a higher value
+// probes fewer nodes, and one beyond every depth of the search none (the
+// root, with five pieces, is not in the tables).
+TEST(UciTables, HigherProbeDepthProbesLess) {
+    if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    const uint64_t at1 = hits_at_probe_depth(1), at4 = hits_at_probe_depth(4), at64 = hits_at_probe_depth(64);
+    EXPECT_GT(at1, at4);
+    EXPECT_GT(at4, 0u);
+    EXPECT_EQ(at64, 0u);
 }
 
 // ---------------------------------------------------------------- go perft

@@ -288,6 +288,7 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name SyzygyPath type string default <empty>\n"
                                    "option name SyzygyProbeDepth type spin default 1 min 1 max 64\n"
                                    "option name Syzygy50MoveRule type check default true\n"
+                                   "option name UCI_ShowWDL type check default false\n"
                                    "uciok\n";
 
 // A vorn program switched to UCI mode: started, sent "uci", and read up to

@@ -13,6 +13,7 @@
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
+#include "uci/report.h"
 
 bool offer_ponder = false;
 
@@ -89,11 +90,17 @@ void set_syzygy_path(const uci_option&, const option_request& r) {
                 found.dtz_tables, found.largest);
 }
 
+// The least remaining depth at which the search probes the tables inside its
+// tree: a higher value probes less, as the option does in the engines GUI
+// users load beside this one (see table_score).
 void set_syzygy_depth(const uci_option& o, const option_request& r) {
     tb::probe_depth = clamp_to_range(o, option_number(r.value));
 }
 
 void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
+
+// Win/draw/loss values on the info lines (uci/report.cpp).
+void set_show_wdl(const uci_option&, const option_request& r) { show_wdl = same_text(r.value, "true"); }
 
 // A value that names neither search leaves the choice as it was.
 void set_search(const uci_option&, const option_request& r) {
@@ -127,6 +134,7 @@ const std::vector<uci_option> OPTIONS = {
     {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},
     {"SyzygyProbeDepth", option_type::spin, "", 1, 1, 64, {}, 0, set_syzygy_depth},
     {"Syzygy50MoveRule", option_type::check, "true", 0, 0, 0, {}, 0, set_syzygy_rule50},
+    {"UCI_ShowWDL", option_type::check, "false", 0, 0, 0, {}, 0, set_show_wdl},
 };
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "io/clock.h"
+#include "search/modern.h"
 #include "search/multipv.h"
 #include "search/tt.h"
+#include "search/wdl_model.h"
 #include "tb/syzygy.h"
 #include "text/output.h"
 
@@ -23,11 +25,24 @@ void print_table_hits() {
 
 }  // namespace
 
+bool show_wdl = false;
+
+void uci_reporter::print_wdl(const search_context& s, int score) const {
+    if (!show_wdl) return;
+    // the root's own table result is exact; otherwise the model of the
+    // search in use
+    const wdl_values v = s.root_table != ROOT_NOT_IN_TABLES
+                             ? wdl_of_table(s.root_table)
+                             : wdl_of_score(score, root_material, wdl_model_for(search_choice == search_kind::modern));
+    std::printf("wdl %d %d %d ", v.win, v.draw, v.loss);
+}
+
 void uci_reporter::progress(const search_context& s) {
     const uint64_t now = now_ms();
     std::printf("info depth %d ", s.depth);
     std::printf("nodes %lld ", static_cast<long long>(s.nodes));
     print_uci_score(stdout, s.root_score);
+    print_wdl(s, s.root_score);
     std::printf("nps %.0f ", search_nps(s.nodes, now - s.start_time));
     std::printf("currmove ");
     translate3(s.current_move.from);
@@ -44,6 +59,7 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
     std::printf("nodes %lld ", static_cast<long long>(s.nodes));
     std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
     print_uci_score(stdout, score);
+    print_wdl(s, score);
     if (s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
     print_table_hits();
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
@@ -63,6 +79,7 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
         std::printf("nodes %lld ", static_cast<long long>(s.nodes));
         std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
         print_uci_score(stdout, l.score);
+        print_wdl(s, l.score);
         print_table_hits();
         std::printf("time %0.f pv ", static_cast<double>(elapsed));
         for (int i = 0; i < l.length; ++i) {

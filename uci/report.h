@@ -4,6 +4,10 @@
 
 #include "search/driver.h"
 
+// The UCI_ShowWDL option: every info line with a score also carries
+// "wdl W D L" (per mille) after it.
+extern bool show_wdl;
+
 struct uci_reporter : go_reporter {
     // The progress line: depth, nodes, the score of the last completed
     // iteration, speed and the root move being searched.
@@ -17,4 +21,11 @@ struct uci_reporter : go_reporter {
     void remark(const std::string& text) override;
     // The GUI has switched the Ponder option on: it wants the expected reply.
     bool offer_ponder = false;
+    // The material count of the position searched (wdl_material), for the
+    // win/draw/loss estimate.
+    int root_material = 0;
+
+  private:
+    // "wdl W D L " for the score, when UCI_ShowWDL is on.
+    void print_wdl(const search_context& s, int score) const;
 };

@@ -24,6 +24,7 @@
 #include "text/output.h"
 #include "uci/option_table.h"
 #include "uci/options.h"
+#include "search/wdl_model.h"
 #include "uci/report.h"
 
 position uci_game;
@@ -255,6 +256,7 @@ void uci(search_context* search) {
             cmd_go_perft(words);
         } else if (word == "go") {
             out.offer_ponder = offer_ponder;
+            out.root_material = wdl_material(&uci_game);
             if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;

@@ -200,6 +200,21 @@ void print_uci_score(FILE* out, int score) {
 
 int move_overhead = 0;
 
+int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out, std::string* unknown) {
+    int kept = 0;
+    for (const std::string& w : words) {
+        const int i = scan_input(w.c_str(), *pos);
+        if (i < 0) {
+            if (unknown != nullptr) *unknown += " " + w;
+            continue;
+        }
+        bool seen = false;
+        for (int j = 0; j < kept; ++j) seen = seen || same_move_of(out[j], scan_list[i]);
+        if (!seen) out[kept++] = scan_list[i];
+    }
+    return kept;
+}
+
 namespace {
 
 // Restricts the root to the moves of a "searchmoves" list: `moves` keeps
@@ -209,17 +224,7 @@ int restrict_root(search_context* s, position* pos, const go_limits& lim, move_e
                   go_reporter* out) {
     if (lim.search_moves.empty()) return n;
     std::string unknown;
-    int kept = 0;
-    for (const std::string& w : lim.search_moves) {
-        const int i = scan_input(w.c_str(), *pos);
-        if (i < 0) {
-            unknown += " " + w;
-            continue;
-        }
-        bool seen = false;
-        for (int j = 0; j < kept; ++j) seen = seen || same_move_of(s->root_filter[j], scan_list[i]);
-        if (!seen) s->root_filter[kept++] = scan_list[i];
-    }
+    const int kept = moves_named(pos, lim.search_moves, s->root_filter, &unknown);
     if (!unknown.empty()) out->remark("searchmoves: not legal here:" + unknown);
     if (kept == 0) {
         out->remark("searchmoves: no legal move given, every move is searched");

@@ -53,6 +53,12 @@ struct go_reporter : search_reporter {
     virtual void remark(const std::string&) {}
 };
 
+// The legal moves of pos that words name (a "searchmoves" list), each once,
+// in the order given, into out (room for MAX_MOVES); the words that name no
+// legal move are added to *unknown, each behind a blank, when it is given.
+int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out,
+                std::string* unknown = nullptr);
+
 // Searches pos with s as the go line asks and answers through out. Unless
 // the search is an analysis, the chosen move is then played on pos.
 void go(search_context* s, position* pos, const char* line, go_reporter* out);

@@ -90,11 +90,7 @@ bool answer_go_from_book(position* game, const std::string& line, go_reporter* o
     // played. Words that are no legal move are left out; when none is
     // legal, every move may be played, as the search then treats it.
     move_entry allowed[MAX_MOVES];
-    int allowed_count = 0;
-    for (const std::string& w : lim.search_moves) {
-        const int i = scan_input(w.c_str(), *game);
-        if (i >= 0 && allowed_count < MAX_MOVES) allowed[allowed_count++] = scan_list[i];
-    }
+    const int allowed_count = moves_named(game, lim.search_moves, allowed);
     move_entry legal[MAX_MOVES];
     const move_entry* m = engine_book_move(game, legal, allowed, allowed_count);
     if (m == nullptr) return false;

@@ -3,10 +3,12 @@
 #   make test  installs what the tests need, builds, and runs every test
 #
 # The program that make build and make run make, in $(BUILD): with PGO=1 (the
-# default) clang++ with ThinLTO, optimised by a profile of a training run, in
-# $(PGO_BUILD); with PGO=0 g++ -O3 with link-time optimisation, in
-# $(PLAIN_BUILD), which is also the build the tests use. The README's Speed
-# section says why the first is the default.
+# default) clang++, optimised by a profile of a training run and at the link
+# as one module (full link-time optimisation, not ThinLTO), tuned for this
+# machine's processor and linked position-dependent, in $(PGO_BUILD); with
+# PGO=0 g++ -O3 with link-time optimisation, in $(PLAIN_BUILD), which is also
+# the build the tests use. The README's Speed section says why the first is
+# the default.
 PGO          ?= 1
 PLAIN_BUILD  ?= build-plain
 PGO_BUILD    ?= build
@@ -19,8 +21,30 @@ SAN_BUILD    ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
 
-.PHONY: run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench bench-peers \
-        perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen tune
+.PHONY: all exe run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench \
+        bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen tune
+
+# Plain "make" builds the program "make build" builds and says where it is,
+# but does not start it: make is what scripts, package tools and testing
+# frameworks run to build, and they wait for it to return. "make run" is the
+# command that builds and starts the console; a GUI is pointed at the built
+# program. With EXE=<path>, plain "make" is the build that testing frameworks
+# run (the exe target below).
+EXE ?=
+ifeq ($(strip $(EXE)),)
+.DEFAULT_GOAL := all
+else
+.DEFAULT_GOAL := exe
+endif
+
+# Each target's steps depend on the ones before (the packages before the
+# build, the profile before the optimised build), so this make runs them one
+# after the other even under make -j; the compilers still run in parallel,
+# JOBS at a time, under cmake --build.
+.NOTPARALLEL:
+
+all: build
+	@echo "built $(BUILD)/vorn (make run builds and starts it)"
 
 run: build
 	./$(BUILD)/vorn
@@ -78,15 +102,17 @@ plain-build:
 #    whenever the instrumented program was rebuilt, that is whenever a source
 #    changed, so that the profile always belongs to the sources (the whole
 #    training takes a few seconds);
-# 3. $(PGO_BUILD) is built by clang++ with ThinLTO, optimised by the profile;
-#    a new profile recompiles all of it.
+# 3. $(PGO_BUILD) is built by clang++ optimised by the profile, with
+#    $(FAST_OPTIONS); a new profile recompiles all of it.
 # A profile that does not fit the sources (a build run by hand with cmake
 # --build after an edit) is no error: clang warns of each function that
 # changed and optimises it without the profile.
 PGO_GEN      ?= build-pgo-train
 PROFILE      := $(abspath $(PGO_GEN))/vorn.profdata
 PROFDATA     ?= llvm-profdata
-CLANG_OPTIONS   := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++ -DVORN_TESTS=OFF
+# the compiler of the profile-guided build (make EXE=... CXX=... sets it)
+PGO_CXX      ?= clang++
+CLANG_OPTIONS   := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(PGO_CXX) -DVORN_TESTS=OFF
 # The speed build is also tuned for this machine's processor, linked
 # position-dependent and optimised as one module at the link: together about
 # 10% more search nodes and 20% more perft leaves a second than the profile
@@ -107,6 +133,69 @@ pgo-build:
 	fi
 	@$(call configure_build,$(PGO_BUILD),$(PGO_OPTIONS))
 	cmake --build $(PGO_BUILD) -j $(JOBS) --target vorn
+
+# The build testing frameworks make: "make EXE=<path> CXX=<compiler>" in this
+# folder, with no other argument, builds the fastest program that compiler
+# makes and copies it to <path> (relative to this folder, or absolute),
+# installing nothing and starting nothing. Such a framework builds on the
+# machine that plays, from a fresh copy of the sources, so the program is
+# tuned for this machine's processor and linked position-dependent
+# ($(FAST_OPTIONS)) whatever the compiler:
+# - clang++ (any name or path whose --version says clang): the profile-guided
+#   build of make build, made by that compiler, when the llvm-profdata of its
+#   own version (beside the compiler's real path, or llvm-profdata-<major>)
+#   and its profile runtime are there; otherwise the same build without the
+#   profile;
+# - another compiler (g++): -O3 with link-time optimisation. g++'s own
+#   profile-guided optimisation measured nothing (README, Speed).
+# The folders are $(EXE_BUILD) and, for the profile, $(EXE_BUILD)-train;
+# a second build of the same sources only copies. Without CXX, EXE gets a
+# copy of the program make build makes.
+EXE_CXX      := $(if $(filter default,$(origin CXX)),,$(CXX))
+ifneq ($(EXE_CXX),)
+EXE_KIND     := $(if $(shell $(EXE_CXX) --version 2>/dev/null | grep -i clang),clang,gcc)
+EXE_BUILD    ?= build-exe-$(EXE_KIND)
+endif
+EXE_OPTIONS  := -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=$(EXE_CXX) -DVORN_TESTS=OFF -DVORN_BENCH=OFF \
+                $(FAST_OPTIONS)
+# Prints the llvm-profdata of the compiler's own version, or nothing: a
+# profile written by another version may not be one the compiler reads.
+exe_profdata = real=$$(readlink -f "$$(command -v $(EXE_CXX))") && \
+	major=$$($(EXE_CXX) -dumpversion | cut -d. -f1) && \
+	for p in "$$(dirname "$$real")/llvm-profdata" "$$(command -v llvm-profdata-$$major)"; do \
+	  if [ -n "$$p" ] && [ -x "$$p" ]; then echo "$$p"; break; fi; \
+	done
+# Whether the compiler links an instrumented program (its profile runtime is
+# installed).
+exe_profile_runtime = mkdir -p $(EXE_BUILD) && printf 'int main() { return 0; }\n' > $(EXE_BUILD)/runtime-check.cpp && \
+	$(EXE_CXX) -fprofile-generate $(EXE_BUILD)/runtime-check.cpp -o $(EXE_BUILD)/runtime-check >/dev/null 2>&1
+# Copies a program to EXE through a temporary file, so that a copy of EXE
+# still running (a match in progress) is never written into.
+copy_exe = mkdir -p "$(dir $(EXE))" && cp -f $(1) "$(EXE).part" && mv -f "$(EXE).part" "$(EXE)" && \
+	echo "$(EXE): a copy of $(1)"
+
+exe:
+	@test -n "$(strip $(EXE))" || { echo "make exe needs EXE=<path of the program to make>"; exit 2; }
+ifeq ($(EXE_CXX),)
+	$(MAKE) --no-print-directory build
+	@$(call copy_exe,$(BUILD)/vorn)
+else ifeq ($(EXE_KIND),clang)
+	@profdata=$$($(exe_profdata)); \
+	if [ -n "$$profdata" ] && $(exe_profile_runtime); then \
+	  echo "$(EXE_CXX): profile-guided, with $$profdata"; \
+	  $(MAKE) --no-print-directory pgo-build PGO_CXX=$(EXE_CXX) PROFDATA=$$profdata \
+	    PGO_GEN=$(EXE_BUILD)-train PGO_BUILD=$(EXE_BUILD) || exit 1; \
+	else \
+	  echo "$(EXE_CXX): no llvm-profdata of its version or no profile runtime; building without a profile"; \
+	  $(call configure_build,$(EXE_BUILD),$(EXE_OPTIONS)) && \
+	  cmake --build $(EXE_BUILD) -j $(JOBS) --target vorn || exit 1; \
+	fi
+	@$(call copy_exe,$(EXE_BUILD)/vorn)
+else
+	@$(call configure_build,$(EXE_BUILD),$(EXE_OPTIONS))
+	cmake --build $(EXE_BUILD) -j $(JOBS) --target vorn
+	@$(call copy_exe,$(EXE_BUILD)/vorn)
+endif
 
 # CI: the profile-guided build's vorn_bench searches the signature and counts
 # the bench's perft positions, and both must equal the committed figures.
@@ -182,7 +271,8 @@ perf-compare: build
 	bench/perft_compare.sh ./$(BUILD)/vorn
 
 clean:
-	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD) \
+	  build-exe-gcc build-exe-clang build-exe-clang-train $(INSTALL_BUILD) $(INSTALL_BUILD)-train
 
 # Fuzzing with libFuzzer: one harness for each way text gets into the engine
 # (FEN, console, UCI, Vorn.cfg and the perft suite) and one for endgame-table
@@ -326,6 +416,26 @@ match-selftest: deps
 # /usr/games/stockfish), the manual page to section 6, games, gzipped as
 # Debian ships its manual pages. VORN=path installs that binary as it is,
 # without building.
+#
+# The installed program runs on the machines a package goes to, not only on
+# the one that built it: the build of make build (PGO=1: clang++ with the
+# profile; PGO=0: g++), but for the processors ARCH names and
+# position-independent, as distributions build their programs, in
+# $(INSTALL_BUILD). ARCH, given on make's command line:
+#   portable   (the default) the compiler's own default target, that is every
+#              processor the distribution's packages run on; no instruction
+#              the build machine happens to have
+#   x86-64-v2, x86-64-v3, ... any -march value of the compiler
+#   native     this machine only: installs the speed build of make build itself
+# Only the command line sets ARCH: in the environment the name often holds a
+# kernel's architecture (x86_64) for other builds.
+ifneq ($(origin ARCH),command line)
+ARCH            := portable
+endif
+INSTALL_BUILD   ?= build-install
+INSTALL_FAST_OPTIONS := -DVORN_ARCH=$(ARCH) -DVORN_FULL_LTO=ON
+INSTALL_PLAIN_OPTIONS := -DCMAKE_BUILD_TYPE=Release -DVORN_TESTS=OFF -DVORN_BENCH=OFF -DVORN_ARCH=$(ARCH)
+INSTALL_PROGRAM := $(if $(filter native,$(ARCH)),$(BUILD)/vorn,$(INSTALL_BUILD)/vorn)
 PREFIX          ?= /usr/local
 DESTDIR         ?=
 VORN            ?=
@@ -337,11 +447,24 @@ vorn_doc_dir    := $(PREFIX)/share/doc/vorn
 VORN_DOC_FILES  := README.md doc/polyglot-vorn.ini perftsuite.epd
 VORN_INSTALLED  := $(games_dir)/vorn $(man6_dir)/vorn.6.gz $(addprefix $(vorn_doc_dir)/,$(notdir $(VORN_DOC_FILES)))
 
-.PHONY: install uninstall
+.PHONY: install install-build uninstall
 
-install: $(if $(VORN),,build)
+install-build:
+ifeq ($(ARCH),native)
+	$(MAKE) --no-print-directory build
+else ifeq ($(PGO),0)
+	$(MAKE) --no-print-directory build-deps
+	@$(call configure_build,$(INSTALL_BUILD),$(INSTALL_PLAIN_OPTIONS))
+	cmake --build $(INSTALL_BUILD) -j $(JOBS) --target vorn
+else
+	$(MAKE) --no-print-directory build-deps
+	$(MAKE) --no-print-directory pgo-build PGO_GEN=$(INSTALL_BUILD)-train PGO_BUILD=$(INSTALL_BUILD) \
+	  'FAST_OPTIONS=$(INSTALL_FAST_OPTIONS)'
+endif
+
+install: $(if $(VORN),,install-build)
 	install -d $(DESTDIR)$(games_dir) $(DESTDIR)$(man6_dir) $(DESTDIR)$(vorn_doc_dir)
-	install -m 755 $(or $(VORN),$(BUILD)/vorn) $(DESTDIR)$(games_dir)/vorn
+	install -m 755 $(or $(VORN),$(INSTALL_PROGRAM)) $(DESTDIR)$(games_dir)/vorn
 	gzip -9 -n -c doc/vorn.6 > $(DESTDIR)$(man6_dir)/vorn.6.gz
 	chmod 644 $(DESTDIR)$(man6_dir)/vorn.6.gz
 	install -m 644 $(VORN_DOC_FILES) $(DESTDIR)$(vorn_doc_dir)/

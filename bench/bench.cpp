@@ -259,8 +259,8 @@ bool train() {
             if (t.leaves) {
                 n = perft_leaves(&p, t.depth);
             } else {
-                ::nodes = 0;
-                n = static_cast<unsigned long long>(perft(&p, t.depth)) + ::nodes;
+                perft_running = 0;
+                n = static_cast<unsigned long long>(perft(&p, t.depth)) + perft_running;
             }
         } else {
             all_read = false;

@@ -17,7 +17,7 @@ constexpr int NUMBER_CAP = FEN_NUMBER_CAP;
 struct fen_work {
     int board[120];
     int color = 1;
-    int w_king_moved = 1, b_king_moved = 1;
+    int w_no_castling = 1, b_no_castling = 1;
     int w_short = 1, w_long = 1, b_short = 1, b_long = 1;
     int rooks[4] = {91, 98, 21, 28};
     int ep = 0;
@@ -109,7 +109,7 @@ void castling_letter_960(fen_work& w, char c) {
         sq = corner + file;
         king_side = file >= 6 || (file >= 2 && king < sq);
     }
-    (white ? w.w_king_moved : w.b_king_moved) = 0;
+    (white ? w.w_no_castling : w.b_no_castling) = 0;
     if (king_side) {
         (white ? w.w_short : w.b_short) = 0;
         w.rooks[white ? 1 : 3] = sq;
@@ -129,10 +129,10 @@ const char* read_castling(fen_work& w, const char* s) {
         for (; *s != '\0' && !is_blank(*s); ++s) castling_letter_960(w, *s);
         return s;
     }
-    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
-    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
-    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
-    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+    if (*s == 'K') { w.w_no_castling = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
+    if (*s == 'Q') { w.w_no_castling = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
+    if (*s == 'k') { w.b_no_castling = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
+    if (*s == 'q') { w.b_no_castling = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
     return s;
 }
 
@@ -177,8 +177,8 @@ void check_castling(fen_work& w) {
         if (w.b_short == 0 && !(w.b_king == 25 && b[28] == -4)) w.b_short = 1;
         if (w.b_long == 0 && !(w.b_king == 25 && b[21] == -4)) w.b_long = 1;
     }
-    if (w.w_short == 1 && w.w_long == 1) w.w_king_moved = 1;
-    if (w.b_short == 1 && w.b_long == 1) w.b_king_moved = 1;
+    if (w.w_short == 1 && w.w_long == 1) w.w_no_castling = 1;
+    if (w.b_short == 1 && w.b_long == 1) w.b_no_castling = 1;
 }
 
 // Keeps an en-passant square only where a pawn can just have crossed it with a
@@ -274,8 +274,8 @@ int fenread(position* p, const char* text) {
     p->color = w.color;
     p->w_king = w.w_king;
     p->b_king = w.b_king;
-    p->w_king_moved = w.w_king_moved;
-    p->b_king_moved = w.b_king_moved;
+    p->w_no_castling = w.w_no_castling;
+    p->b_no_castling = w.b_no_castling;
     p->w_short_rook_moved = w.w_short;
     p->w_long_rook_moved = w.w_long;
     p->b_short_rook_moved = w.b_short;
@@ -286,9 +286,8 @@ int fenread(position* p, const char* text) {
     if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
     else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
     std::memcpy(rooks, w.rooks, sizeof rooks);
-    if (w.w_king_moved == 0) kings[0] = w.w_king;
-    if (w.b_king_moved == 0) kings[1] = w.b_king;
-    zug_nr = w.zug;
+    if (w.w_no_castling == 0) kings[0] = w.w_king;
+    if (w.b_no_castling == 0) kings[1] = w.b_king;
     ply = 0;
 
     for (int sq = 21; sq <= 98; ++sq) {
@@ -338,10 +337,10 @@ void fenwrite(const position* p, char* out) {
     *o++ = p->color == 1 ? 'w' : 'b';
     *o++ = ' ';
     const char* start = o;
-    if (p->w_king_moved == 0 && p->w_short_rook_moved == 0 && p->w_king == 95 && b[98] == 4) *o++ = 'K';
-    if (p->w_king_moved == 0 && p->w_long_rook_moved == 0 && p->w_king == 95 && b[91] == 4) *o++ = 'Q';
-    if (p->b_king_moved == 0 && p->b_short_rook_moved == 0 && p->b_king == 25 && b[28] == -4) *o++ = 'k';
-    if (p->b_king_moved == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
+    if (p->w_no_castling == 0 && p->w_short_rook_moved == 0 && p->w_king == 95 && b[98] == 4) *o++ = 'K';
+    if (p->w_no_castling == 0 && p->w_long_rook_moved == 0 && p->w_king == 95 && b[91] == 4) *o++ = 'Q';
+    if (p->b_no_castling == 0 && p->b_short_rook_moved == 0 && p->b_king == 25 && b[28] == -4) *o++ = 'k';
+    if (p->b_no_castling == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
     if (o == start) *o++ = '-';
     *o++ = ' ';
     const int ep = p->ep_field;

@@ -158,7 +158,7 @@ template <int Us>
 inline void take_rights(position* p, undo_record& R, int piece, int from, int to, int captured) {
     constexpr bool W = Us == WHITE;
     if (piece == 6 * Us) {
-        int& km = W ? p->w_king_moved : p->b_king_moved;
+        int& km = W ? p->w_no_castling : p->b_no_castling;
         if (km == 0) {
             km = 1;
             const int sm = W ? p->w_short_rook_moved : p->b_short_rook_moved;
@@ -173,7 +173,7 @@ inline void take_rights(position* p, undo_record& R, int piece, int from, int to
             else if (lm == 0) R.code = static_cast<int16_t>(base - 3);
             else R.code = static_cast<int16_t>(W ? -7 : -8);
         }
-    } else if (piece == 4 * Us && (W ? p->w_king_moved : p->b_king_moved) == 0) {
+    } else if (piece == 4 * Us && (W ? p->w_no_castling : p->b_no_castling) == 0) {
         int& lm = W ? p->w_long_rook_moved : p->b_long_rook_moved;
         int& sm = W ? p->w_short_rook_moved : p->b_short_rook_moved;
         if (from == rooks[W ? 0 : 2] && lm == 0) {
@@ -184,7 +184,7 @@ inline void take_rights(position* p, undo_record& R, int piece, int from, int to
             R.code = static_cast<int16_t>(W ? -2 : -5);
         }
     }
-    if (captured == -4 * Us && (W ? p->b_king_moved : p->w_king_moved) == 0) {
+    if (captured == -4 * Us && (W ? p->b_no_castling : p->w_no_castling) == 0) {
         int& os = W ? p->b_short_rook_moved : p->w_short_rook_moved;
         int& ol = W ? p->b_long_rook_moved : p->w_long_rook_moved;
         if (to == rooks[W ? 3 : 1] && os == 0) {
@@ -201,18 +201,18 @@ inline void take_rights(position* p, undo_record& R, int piece, int from, int to
 template <int Us>
 inline void give_back_rights(position* p, const undo_record& R) {
     switch (R.code) {
-        case -1: p->w_king_moved = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
-        case -2: p->w_king_moved = p->w_short_rook_moved = 0; break;
-        case -3: p->w_king_moved = p->w_long_rook_moved = 0; break;
-        case -4: p->b_king_moved = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
-        case -5: p->b_king_moved = p->b_short_rook_moved = 0; break;
-        case -6: p->b_king_moved = p->b_long_rook_moved = 0; break;
-        case -7: p->w_king_moved = 0; break;
-        case -8: p->b_king_moved = 0; break;
-        case MV_CASTLE_WK: p->w_king_moved = p->w_short_rook_moved = 0; break;
-        case MV_CASTLE_WQ: p->w_king_moved = p->w_long_rook_moved = 0; break;
-        case MV_CASTLE_BK: p->b_king_moved = p->b_short_rook_moved = 0; break;
-        case MV_CASTLE_BQ: p->b_king_moved = p->b_long_rook_moved = 0; break;
+        case -1: p->w_no_castling = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
+        case -2: p->w_no_castling = p->w_short_rook_moved = 0; break;
+        case -3: p->w_no_castling = p->w_long_rook_moved = 0; break;
+        case -4: p->b_no_castling = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
+        case -5: p->b_no_castling = p->b_short_rook_moved = 0; break;
+        case -6: p->b_no_castling = p->b_long_rook_moved = 0; break;
+        case -7: p->w_no_castling = 0; break;
+        case -8: p->b_no_castling = 0; break;
+        case MV_CASTLE_WK: p->w_no_castling = p->w_short_rook_moved = 0; break;
+        case MV_CASTLE_WQ: p->w_no_castling = p->w_long_rook_moved = 0; break;
+        case MV_CASTLE_BK: p->b_no_castling = p->b_short_rook_moved = 0; break;
+        case MV_CASTLE_BQ: p->b_no_castling = p->b_long_rook_moved = 0; break;
         default: break;
     }
     constexpr bool W = Us == WHITE;
@@ -233,7 +233,6 @@ inline void do_move(move_entry m, position* p) {
     p->halfmove_nr += 1;
     p->stack_ply = n + 1;
     ply += 1;
-    if (!W) zug_nr += 1;
     if (Full && n == 0) movestack[0].key = p->hash_key;
     p->color = -p->color;
 
@@ -304,7 +303,6 @@ inline void undo_move(position* p) {
     p->halfmove_nr -= 1;
     ply -= 1;
     if constexpr (Full) p->hash_key = movestack[n - 1].key;
-    if (Us == BLACK) zug_nr -= 1;
     p->color = Us;
 
     if constexpr (Full) {

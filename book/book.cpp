@@ -118,7 +118,9 @@ const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r,
                               const move_entry* allowed, int allowed_count) {
     book_entry entries[MAX_MOVES];
     const int n = book_entries(b, polyglot_key(pos), entries, MAX_MOVES);
-    // the candidates: legal moves with a weight, each once
+    // the candidates: the entries with a weight that name a legal move the
+    // caller allows; a move the book lists twice is a candidate twice, with
+    // each entry's weight
     move_entry scratch[MAX_MOVES];
     int cand_index[MAX_MOVES];
     uint32_t cand_weight[MAX_MOVES];

@@ -36,7 +36,6 @@ constexpr int PREVIOUS_COUNT = sizeof previous_positions / sizeof previous_posit
 struct reader_globals {
     int rooks_copy[4];
     int kings_copy[2];
-    int zug;
     int ply_copy;
 };
 
@@ -44,7 +43,6 @@ reader_globals globals_now() {
     reader_globals g{};
     std::memcpy(g.rooks_copy, rooks, sizeof rooks);
     std::memcpy(g.kings_copy, kings, sizeof kings);
-    g.zug = zug_nr;
     g.ply_copy = ply;
     return g;
 }
@@ -156,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(pos.color == again.color && pos.ep_field == again.ep_field, "side or en passant differs", written);
     if (!UCI_Chess960) {
         // the standard rules give every right a letter, so the rights survive too
-        fuzz::check(pos.w_king_moved == again.w_king_moved && pos.b_king_moved == again.b_king_moved &&
+        fuzz::check(pos.w_no_castling == again.w_no_castling && pos.b_no_castling == again.b_no_castling &&
                         pos.w_short_rook_moved == again.w_short_rook_moved &&
                         pos.w_long_rook_moved == again.w_long_rook_moved &&
                         pos.b_short_rook_moved == again.b_short_rook_moved &&

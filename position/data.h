@@ -35,8 +35,8 @@ struct position {
     int b_king;
     int ep_field;          // square a pawn just passed over with a double step, or 0
     int color;             // 1 White to move, -1 Black
-    int w_king_moved;      // 1 = White may not castle at all
-    int b_king_moved;
+    int w_no_castling;      // 1 = White may not castle at all
+    int b_no_castling;
     int w_short_rook_moved;
     int w_long_rook_moved;
     int b_short_rook_moved;
@@ -61,8 +61,6 @@ constexpr int B_FIRST_SLOT = 16, B_LAST_SLOT = 30;
 extern int rooks[4];
 // Castling king start squares: [0] White, [1] Black.
 extern int kings[2];
-// Full-move number read from the FEN, +1 after each Black move.
-extern int zug_nr;
 // The search's distance from the root; moves step it up and down.
 extern int ply;
 
@@ -73,10 +71,10 @@ extern const char pieces[13];
 // File letters indexed by file - 1 (no terminating zero).
 extern const char file_coord[8];
 // Piece strings: index code for White and empty, 13 + code for Black.
-extern const char* const wert_figur2[13];
-extern const char* const wert_figur2b[13];
+extern const char* const piece_text[13];
+extern const char* const board_piece_text[13];
 // Piece kind |code| indexed by code + 6.
 extern const int pc_index[13];
 
-// Index into wert_figur2 / wert_figur2b for a piece code.
+// Index into piece_text / board_piece_text for a piece code.
 constexpr int figur_index(int code) { return code >= 0 ? code : 13 + code; }

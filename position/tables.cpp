@@ -188,8 +188,8 @@ static_assert(mirror(21) == 91 && mirror(98) == 28 && mirror(85) == 35 && mirror
 void init(position* pos) {
     // empty board, start flags
     std::memcpy(pos->board, board, sizeof(pos->board));
-    pos->w_king_moved = 0;
-    pos->b_king_moved = 0;
+    pos->w_no_castling = 0;
+    pos->b_no_castling = 0;
     pos->w_short_rook_moved = 0;
     pos->w_long_rook_moved = 0;
     pos->b_short_rook_moved = 0;
@@ -205,7 +205,7 @@ void init(position* pos) {
 }
 
 // Recomputes the material balance, then moves each thinned side to its endgame rows.
-void state(position* pos) {
+void refresh_material_and_phase(position* pos) {
     int m = 0;
     side_sum white, black;
     for (int s = 21; s <= 98; ++s) {

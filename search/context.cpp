@@ -6,12 +6,12 @@
 #include "position/tables.h"
 
 void clear_killers(search_context* s) {
-    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2, s->mate_killer1_qs})
+    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
 }
 
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {
-    state(pos);
+    refresh_material_and_phase(pos);
     s->exit_search = 0;
     s->ponder_stop = 0;
     s->quit_requested = 0;

@@ -50,8 +50,6 @@ struct search_context {
     move_entry killer2[MAX_PLY] = {};
     move_entry mate_killer1[MAX_PLY] = {};
     move_entry mate_killer2[MAX_PLY] = {};
-    // Cleared with the others; nothing stores into it and it gives no bonus.
-    move_entry mate_killer1_qs[MAX_PLY] = {};
     // The move list of every ply of the full-width and quiescence searches.
     move_entry moves[MAX_PLY][MAX_MOVES] = {};
     move_entry captures[MAX_PLY][MAX_MOVES] = {};
@@ -88,7 +86,11 @@ struct search_context {
     int root_table = ROOT_NOT_IN_TABLES;
 
     int depth = 0;      // nominal depth of the running iteration
-    int sel_depth = 0;  // the deepest ply reached, for the reports
+    // The seldepth of the reports. The modern search keeps the deepest ply it
+    // reached; the Classic one, the nominal depth plus the ply of the last
+    // quiescence node it entered, set back to the depth by every full-width
+    // node.
+    int sel_depth = 0;
     int last_alpha = 0; // the last score that raised alpha anywhere
     int root_score = 0; // score of the last root search
     // The root move being searched, its number and the number of root moves.
@@ -129,5 +131,5 @@ struct search_setup {
 // Readies s for a search of pos as `setup` says: the position's material and
 // tables for its phase, the node count, the stop flags and the clock.
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out);
-// Clears from and to of every entry of the five killer tables.
+// Clears from and to of every entry of the four killer tables.
 void clear_killers(search_context* s);

@@ -143,7 +143,7 @@ go_limits read_go_line(const char* line, int color) {
             movetime = v;
         } else if (w == "depth") {
             // the per-ply tables end at 64
-            g.s_depth = v > 64 ? 64 : static_cast<int>(v);
+            g.last_depth = v > 64 ? 64 : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.depth_limited = true;
         } else if (w == "mate") {
@@ -151,7 +151,7 @@ go_limits read_go_line(const char* line, int color) {
             // A mate too far for the per-ply tables starts from the first
             // depth instead and deepens as far as the tables allow, so that
             // a nearer mate, or at least a searched move, is found.
-            g.m_depth = v > 32 ? 1 : static_cast<int>(2 * v - 1);
+            g.first_depth = v > 32 ? 1 : static_cast<int>(2 * v - 1);
             g.mate = v > MATE_MOVES_CAP ? MATE_MOVES_CAP : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.analysis = true;
@@ -264,9 +264,9 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     static root_lines searching, completed;
     completed.count = 0;
 
-    int depth = lim.m_depth;
+    int depth = lim.first_depth;
     if (n > 0) {
-        for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
+        for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
             const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
             if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing

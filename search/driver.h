@@ -15,8 +15,8 @@
 // What a go line asks for.
 struct go_limits {
     int64_t calctime = 6000;  // milliseconds for this move
-    int s_depth = 64;         // depth of the last iteration
-    int m_depth = 1;          // depth of the first iteration
+    int last_depth = 64;         // depth of the last iteration
+    int first_depth = 1;          // depth of the first iteration
     bool analysis = false;    // "infinite" or "mate": the game position is left alone
     bool infinite = false;    // the answer waits for "stop"
     bool ponder = false;      // the deadline counts only after "ponderhit"

@@ -41,7 +41,7 @@ int multipv_root(search_context* s, position* pos, int depth, int wanted, root_l
         s->exit_search = 1;
         return -MATE;
     }
-    if (n == 0) return imschach(pos) ? -MATE : 0;
+    if (n == 0) return mailbox_in_check(pos) ? -MATE : 0;
     int null_flag = 1;
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {

@@ -47,7 +47,7 @@ inline bool king_attacked(const position* p) {
 // 1 when the side to move is in check.
 inline int side_in_check(const position* p) {
     const bool r = p->color == WHITE ? king_attacked<WHITE>(p) : king_attacked<BLACK>(p);
-    assert(r == (imschach(p) != 0));
+    assert(r == (mailbox_in_check(p) != 0));
     return r ? 1 : 0;
 }
 
@@ -58,10 +58,10 @@ inline int side_in_check(const position* p) {
 inline bool exposes_own_king(const position* pos, const move_entry& m) {
     if (pos->color == BLACK) {
         const int k = pos->w_king;
-        return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<WHITE>(pos);
+        return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<WHITE>(pos);
     }
     const int k = pos->b_king;
-    return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
+    return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
 // The clock and input poll of a node, every 1024 nodes of the given
@@ -198,7 +198,7 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
     pos->color = -pos->color;
     t.child_begins(s);
     // the side now to move is not in check: the side that passed moved last
-    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1, 0);
+    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - null_move_reduction, 1, 0);
     pos->color = -pos->color;
     t.null_searched(s);
     if (v >= beta) {

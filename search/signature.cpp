@@ -70,7 +70,6 @@ struct engine_state {
     int chess960 = 0;
     int castle_rooks[4] = {};
     int castle_kings[2] = {};
-    int move_number = 0;
     int search_ply = 0;
     int dialogue = 0;
     // the search settings a session may have changed: a bench searches with
@@ -93,10 +92,9 @@ struct engine_state {
         chess960 = UCI_Chess960;
         std::memcpy(castle_rooks, rooks, sizeof castle_rooks);
         std::memcpy(castle_kings, kings, sizeof castle_kings);
-        move_number = zug_nr;
         search_ply = ply;
         dialogue = log_dialogue;
-        null_move = Null_move;
+        null_move = null_move_reduction;
         quiescence = QS_SEARCH;
         lines = multipv_option;
         limit_strength = limit_strength_option;
@@ -109,10 +107,9 @@ struct engine_state {
         UCI_Chess960 = chess960;
         std::memcpy(rooks, castle_rooks, sizeof castle_rooks);
         std::memcpy(kings, castle_kings, sizeof castle_kings);
-        zug_nr = move_number;
         ply = search_ply;
         log_dialogue = dialogue;
-        Null_move = null_move;
+        null_move_reduction = null_move;
         QS_SEARCH = quiescence;
         multipv_option = lines;
         limit_strength_option = limit_strength;
@@ -131,7 +128,7 @@ bench_figures run_bench(int depth) {
     // the bench's searches are no part of the dialogue the log records
     log_dialogue = 0;
     // the settings the program starts with
-    Null_move = START_NULL_MOVE;
+    null_move_reduction = START_NULL_MOVE;
     QS_SEARCH = 1;
     multipv_option = 1;
     limit_strength_option = 0;

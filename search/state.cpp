@@ -2,7 +2,7 @@
 
 #include "board/makemove.h"
 
-int Null_move = START_NULL_MOVE;
+int null_move_reduction = START_NULL_MOVE;
 int QS_SEARCH = 1;
 
 int check_draw(const position* pos) {

@@ -18,7 +18,7 @@ constexpr int TB_WIN = MATE_BOUND - 1000;
 constexpr int TB_BOUND = TB_WIN - MAX_PLY;
 
 // Settings.
-extern int Null_move;  // null-move depth reduction R
+extern int null_move_reduction;  // null-move depth reduction R
 // The reduction the program starts with.
 constexpr int START_NULL_MOVE = 1;
 extern int QS_SEARCH;  // 1: leaves go to the quiescence search; else the static evaluation

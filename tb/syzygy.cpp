@@ -855,8 +855,8 @@ bool search_dtz(position* p, int* dtz, int depth) {
 }
 
 bool has_castling(const position* pos) {
-    const bool white = pos->w_king_moved == 0 && (pos->w_short_rook_moved == 0 || pos->w_long_rook_moved == 0);
-    const bool black = pos->b_king_moved == 0 && (pos->b_short_rook_moved == 0 || pos->b_long_rook_moved == 0);
+    const bool white = pos->w_no_castling == 0 && (pos->w_short_rook_moved == 0 || pos->w_long_rook_moved == 0);
+    const bool black = pos->b_no_castling == 0 && (pos->b_short_rook_moved == 0 || pos->b_long_rook_moved == 0);
     return white || black;
 }
 

@@ -33,7 +33,7 @@ using testutil::START;
 
 // The six castling flags in record order.
 std::array<int, 6> flags_of(const position& p) {
-    return {p.w_king_moved, p.b_king_moved, p.w_short_rook_moved,
+    return {p.w_no_castling, p.b_no_castling, p.w_short_rook_moved,
             p.w_long_rook_moved, p.b_short_rook_moved, p.b_long_rook_moved};
 }
 
@@ -66,10 +66,10 @@ TEST(PositionTables, PieceTexts) {
     const char* const figurb[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
                                     "{k}", "{q}", "{r}", "{b}", "{n}", "{p}"};
     for (int i = 0; i < 13; ++i) {
-        EXPECT_STREQ(wert_figur2[i], figur[i]) << i;
-        EXPECT_STREQ(wert_figur2b[i], figurb[i]) << i;
+        EXPECT_STREQ(piece_text[i], figur[i]) << i;
+        EXPECT_STREQ(board_piece_text[i], figurb[i]) << i;
     }
-    EXPECT_STREQ(wert_figur2[13 + (-2)], "n");
+    EXPECT_STREQ(piece_text[13 + (-2)], "n");
     for (int code = -6; code <= 6; ++code) EXPECT_EQ(pc_index[code + 6], code < 0 ? -code : code);
 }
 
@@ -77,7 +77,6 @@ TEST(PositionTables, PieceTexts) {
 TEST(PositionFen, StartPosition) {
     for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START}) {
         SCOPED_TRACE(text);
-        zug_nr = 55;
         ply = 9;
         const position p = setup(text);
         const int pl[31] = {0,  81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 96, 97, 98,
@@ -96,7 +95,6 @@ TEST(PositionFen, StartPosition) {
         EXPECT_EQ(p.halfmove_nr, 1);
         EXPECT_EQ(p.stack_ply, 0);
         EXPECT_EQ(p.fifty, 0);
-        EXPECT_EQ(zug_nr, 1);
         EXPECT_EQ(ply, 0);
         EXPECT_EQ(rooks[0], 91);
         EXPECT_EQ(rooks[1], 98);
@@ -173,7 +171,6 @@ TEST(PositionFen, Fields) {
         EXPECT_EQ(flags_of(p), c.flags);
         EXPECT_EQ(p.ep_field, c.ep);
         EXPECT_EQ(p.fifty, c.fifty);
-        EXPECT_EQ(zug_nr, c.zug);
         EXPECT_EQ(p.halfmove_nr, c.halfmove);
         EXPECT_EQ(p.stack_ply, 0);
         EXPECT_EQ(ply, 0);
@@ -249,7 +246,6 @@ TEST(PositionFen, Refusals) {
         rooks[3] = 27;
         kings[0] = 94;
         kings[1] = 24;
-        zug_nr = 77;
         const position before = p;
         EXPECT_EQ(fenread(&p, c.fen.c_str()), c.result);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
@@ -259,7 +255,6 @@ TEST(PositionFen, Refusals) {
         EXPECT_EQ(rooks[3], 27);
         EXPECT_EQ(kings[0], 94);
         EXPECT_EQ(kings[1], 24);
-        EXPECT_EQ(zug_nr, 77);
         EXPECT_STRNE(fen_error_text(c.result), "");
     }
     // the side to move may be in check
@@ -351,7 +346,7 @@ TEST(PositionFen, Chess960Castling) {
     chess960_on guard;
     const position p = setup("rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 3 9");
     EXPECT_EQ(p.fifty, 3);
-    EXPECT_EQ(zug_nr, 9);
+    EXPECT_EQ(p.halfmove_nr, 17);  // move 9, White to move
 }
 
 // fenwrite: the four fields and a final blank, castling letters only for the
@@ -411,10 +406,10 @@ TEST(PositionFen, WriteReadRoundTrip) {
             EXPECT_EQ(q.color, p.color);
             EXPECT_EQ(q.ep_field, p.ep_field);
             auto usable = [](const position& r) {
-                return std::array<bool, 4>{r.w_king_moved == 0 && r.w_short_rook_moved == 0,
-                                           r.w_king_moved == 0 && r.w_long_rook_moved == 0,
-                                           r.b_king_moved == 0 && r.b_short_rook_moved == 0,
-                                           r.b_king_moved == 0 && r.b_long_rook_moved == 0};
+                return std::array<bool, 4>{r.w_no_castling == 0 && r.w_short_rook_moved == 0,
+                                           r.w_no_castling == 0 && r.w_long_rook_moved == 0,
+                                           r.b_no_castling == 0 && r.b_short_rook_moved == 0,
+                                           r.b_no_castling == 0 && r.b_long_rook_moved == 0};
             };
             EXPECT_EQ(usable(q), usable(p));
             EXPECT_EQ(fen_of(&q), fen_of(&p));

@@ -385,7 +385,7 @@ TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
     position p = setup(CAPTURES);
     const move_entry m = move_of(&p, "g1h1");
     const int base = base_rating(&p, "g1h1");
-    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
+    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) t[i] = m;
     for (int k : {64, 65, 70, 200}) EXPECT_EQ(rating(&p, "g1h1", k), base) << "k = " << k;
     clear_killers(ctx);
@@ -394,7 +394,7 @@ TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
 // The from and to of every entry of the five tables.
 std::vector<int> killer_snapshot() {
     std::vector<int> out;
-    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
+    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) {
             out.push_back(t[i].from);
             out.push_back(t[i].to);
@@ -482,7 +482,7 @@ TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     std::copy(base, base + n, qs);
     for (int i = 0; i < n; ++i) {
         // every move a killer of every kind at the ply of the node
-        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = ctx->mate_killer1_qs[2] = base[i];
+        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = base[i];
         rate_moves_qs(&p, qs + i, 1);
         EXPECT_EQ(qs[i].score, base[i].score) << move_text(base[i].from, base[i].to, base[i].type);
     }

@@ -292,14 +292,13 @@ protected:
         // the same position read from the FEN has the same key and rights
         const int saved_rooks[4] = {rooks[0], rooks[1], rooks[2], rooks[3]};
         const int saved_kings[2] = {kings[0], kings[1]};
-        const int saved_zug = zug_nr, saved_ply = ply;
+        const int saved_ply = ply;
         static position fresh;
         init(&fresh);
         const int read = fenread(&fresh, fen.c_str());
         const std::string fresh_rights = castling_text(&fresh, chess960);
         std::memcpy(rooks, saved_rooks, sizeof rooks);
         std::memcpy(kings, saved_kings, sizeof kings);
-        zug_nr = saved_zug;
         ply = saved_ply;
         EXPECT_EQ(read, FEN_OK) << where;
         if (read == FEN_OK) {
@@ -370,7 +369,7 @@ protected:
                 else if (m.captured != 0) w += 4;
                 else if (double_step && (p.board[m.to - 1] == -mover || p.board[m.to + 1] == -mover)) w += 10;
                 domove(m, &p);
-                if (imschach(&p)) w += 4;
+                if (mailbox_in_check(&p)) w += 4;
                 undomove(&p);
                 weights[i] = w;
                 sum += w;

@@ -47,7 +47,7 @@ void set_logging(const uci_option&, const option_request& r) {
 // A value outside the announced range gives the announced default.
 void set_null_move(const uci_option& o, const option_request& r) {
     const int v = option_number(r.word[3]);
-    Null_move = v >= o.min && v <= o.max ? v : o.default_value;
+    null_move_reduction = v >= o.min && v <= o.max ? v : o.default_value;
     std::printf("\nk: %d\n", v);
 }
 

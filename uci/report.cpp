@@ -13,8 +13,8 @@
 namespace {
 
 void print_move(const move_entry& m) {
-    translate3(m.from);
-    translate3(m.to);
+    print_square_chars(m.from);
+    print_square_chars(m.to);
     if (m.type > 6) promotion2(m.type);
 }
 
@@ -45,8 +45,8 @@ void uci_reporter::progress(const search_context& s) {
     print_wdl(s, s.root_score);
     std::printf("nps %.0f ", search_nps(s.nodes, now - s.start_time));
     std::printf("currmove ");
-    translate3(s.current_move.from);
-    translate3(s.current_move.to);
+    print_square_chars(s.current_move.from);
+    print_square_chars(s.current_move.to);
     promotion2(s.current_move.type);
     std::printf(" currmovenumber %d", s.current_move_number);
     std::printf("\n");

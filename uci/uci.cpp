@@ -140,14 +140,14 @@ void cmd_stack() {
         const undo_record& r = movestack[i];
         std::printf("\nvon: %d nach: %d", r.from, r.to);
         std::printf(" [%d", i);
-        std::printf(" %s-", translate2(r.from));
-        std::printf("%s]", translate2(r.to));
+        std::printf(" %s-", square_text(r.from));
+        std::printf("%s]", square_text(r.to));
         std::printf("\nzug_nr: %d", uci_game.halfmove_nr);
         if (to_log) {
             std::fprintf(log_stream, "\nvon: %d nach: %d", r.from, r.to);
             std::fprintf(log_stream, " [%d", i);
-            std::fprintf(log_stream, " %s-", translate2(r.from));
-            std::fprintf(log_stream, "%s]", translate2(r.to));
+            std::fprintf(log_stream, " %s-", square_text(r.from));
+            std::fprintf(log_stream, "%s]", square_text(r.to));
             std::fprintf(log_stream, "\nzug_nr: %d", uci_game.halfmove_nr);
         }
     }
@@ -206,8 +206,8 @@ void cmd_go_perft(const std::vector<std::string>& words) {
             undomove_counting(&uci_game);
         }
         total += count;
-        std::string text = translate2(list[i].from);
-        text += translate2(list[i].to);
+        std::string text = square_text(list[i].from);
+        text += square_text(list[i].to);
         if (const char c = promotion_letter(list[i].type)) text += c;
         std::printf("%s: %llu\n", text.c_str(), static_cast<unsigned long long>(count));
     }

@@ -25,6 +25,7 @@ struct fen_work {
     int zug = 0;
     int w_king = 0, b_king = 0;
     int w_kings = 0, b_kings = 0;
+    bool chess960 = false;  // the castling letters of Chess960 are read
 };
 
 bool is_blank(char c) { return c == ' '; }
@@ -124,7 +125,7 @@ void castling_letter_960(fen_work& w, char c) {
 // "QKqk", "BHbg").
 const char* read_castling(fen_work& w, const char* s) {
     while (is_blank(*s)) ++s;
-    if (UCI_Chess960) {
+    if (w.chess960) {
         for (int& r : w.rooks) r = 0;
         for (; *s != '\0' && !is_blank(*s); ++s) castling_letter_960(w, *s);
         return s;
@@ -164,7 +165,7 @@ void read_counters(fen_work& w, const char* s) {
 // side of the king. A side left without any rook right loses the king right.
 void check_castling(fen_work& w) {
     const int* b = w.board;
-    if (UCI_Chess960) {
+    if (w.chess960) {
         const bool wk_home = w.w_king >= 91 && w.w_king <= 98;
         const bool bk_home = w.b_king >= 21 && w.b_king <= 28;
         if (w.w_short == 0 && !(wk_home && b[w.rooks[1]] == 4 && w.rooks[1] > w.w_king)) w.w_short = 1;
@@ -233,6 +234,7 @@ int fenread(position* p, const char* text) {
     buf[142] = '\0';
 
     fen_work w;
+    w.chess960 = p->chess960 != 0;
     std::memcpy(w.board, board, sizeof w.board);
     const char* s = read_placement(w, buf);
     for (int sq = 21; sq <= 98; ++sq) {
@@ -285,10 +287,10 @@ int fenread(position* p, const char* text) {
     p->stack_ply = 0;
     if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
     else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
-    std::memcpy(rooks, w.rooks, sizeof rooks);
-    if (w.w_no_castling == 0) kings[0] = w.w_king;
-    if (w.b_no_castling == 0) kings[1] = w.b_king;
-    ply = 0;
+    std::memcpy(p->castle_rooks, w.rooks, sizeof p->castle_rooks);
+    if (w.w_no_castling == 0) p->castle_kings[0] = w.w_king;
+    if (w.b_no_castling == 0) p->castle_kings[1] = w.b_king;
+    p->ply = 0;
 
     for (int sq = 21; sq <= 98; ++sq) {
         const int code = p->board[sq];

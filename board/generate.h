@@ -109,8 +109,8 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
     constexpr int rook = 4 * Us;
     const int king = W ? pos->w_king : pos->b_king;
 
-    if (UCI_Chess960) {
-        const int rs = rooks[W ? 1 : 3], rl = rooks[W ? 0 : 2];
+    if (pos->chess960) {
+        const int rs = pos->castle_rooks[W ? 1 : 3], rl = pos->castle_rooks[W ? 0 : 2];
         if (short_moved == 0 && b[rs] == rook && may_castle_short_960<Us>(pos)) out.add(king, rs, 0, type_short);
         if (long_moved == 0 && b[rl] == rook && may_castle_long_960<Us>(pos)) out.add(king, rl, 0, type_long);
         return;
@@ -122,10 +122,10 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
     // The king and rook squares are checked as well, so that a right left open
     // under the Chess960 rules can never castle a piece from elsewhere once
     // the rules are switched back.
-    if (king != e || kings[W ? 0 : 1] != e) return;
-    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && rooks[W ? 1 : 3] == h && safe(f) && safe(g))
+    if (king != e || pos->castle_kings[W ? 0 : 1] != e) return;
+    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && pos->castle_rooks[W ? 1 : 3] == h && safe(f) && safe(g))
         out.add(e, g, 0, type_short);
-    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && rooks[W ? 0 : 2] == a &&
+    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && pos->castle_rooks[W ? 0 : 2] == a &&
         safe(d) && safe(c))
         out.add(e, c, 0, type_long);
 }

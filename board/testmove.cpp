@@ -13,8 +13,8 @@ constexpr int back(int file) { return Us == WHITE ? 90 + file : 20 + file; }
 template <int Us>
 int may_castle_short_960(position* pos) {
     int* b = pos->board;
-    const int k = kings[Us == WHITE ? 0 : 1];
-    const int r = rooks[Us == WHITE ? 1 : 3];
+    const int k = pos->castle_kings[Us == WHITE ? 0 : 1];
+    const int r = pos->castle_rooks[Us == WHITE ? 1 : 3];
     const int g = back<Us>(7), f = back<Us>(6), h = back<Us>(8);
 
     if (attacked_by<-Us>(b, g)) return 0;
@@ -35,8 +35,8 @@ int may_castle_short_960(position* pos) {
 template <int Us>
 int may_castle_long_960(position* pos) {
     int* b = pos->board;
-    const int k = kings[Us == WHITE ? 0 : 1];
-    const int r = rooks[Us == WHITE ? 0 : 2];
+    const int k = pos->castle_kings[Us == WHITE ? 0 : 1];
+    const int r = pos->castle_rooks[Us == WHITE ? 0 : 2];
     const int c = back<Us>(3), d = back<Us>(4), e = back<Us>(5);
 
     b[k] = 0;

@@ -166,7 +166,7 @@ std::string engine_book_update() {
 
 const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed, int allowed_count) {
     const book_settings& s = engine_book_settings;
-    if (!s.on || engine_book.file == nullptr || UCI_Chess960) return nullptr;
+    if (!s.on || engine_book.file == nullptr || pos->chess960) return nullptr;
     const int move_number = (pos->halfmove_nr + 1) / 2;
     if (s.depth > 0 && move_number > s.depth) return nullptr;
     static std::mt19937_64 random{std::random_device{}()};

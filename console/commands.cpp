@@ -176,11 +176,11 @@ void cmd_stack(position* pos, const char*) {
         if (i == 0) {
             std::printf("i.p.");
         } else {
-            translate(movestack[i].from);
-            translate(movestack[i].to);
+            translate(pos->record[i].from);
+            translate(pos->record[i].to);
         }
         std::printf("]");
-        std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : movestack[i].key));
+        std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : pos->record[i].key));
     }
     std::printf("\n");
 }

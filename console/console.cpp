@@ -232,7 +232,7 @@ static std::string start_table_and_book() {
 
 static log_header header_of_settings(const std::string& book_state) {
     log_header h{};
-    h.null_move = null_move_reduction;
+    h.null_move = session_settings.null_move_reduction;
     h.hash_size = hash_size;
     h.own_book = own_book;
     h.book_depth = book_depth;
@@ -255,9 +255,9 @@ void start_up(position* console_pos) {
     // through one buffer of our own, which the search polls too.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
-    UCI_Chess960 = 0;
-    null_move_reduction = START_NULL_MOVE;
-    QS_SEARCH = 1;
+    session_settings.chess960 = 0;
+    session_settings.null_move_reduction = START_NULL_MOVE;
+    session_settings.quiescence = 1;
     calctime = 15000;
     a_depth = 64;
 

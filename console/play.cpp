@@ -129,7 +129,7 @@ void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, search_context* s, const char*) {
     const int n = makemovelist(pos, console_list);
-    rate_moves(s, pos, console_list, n, ply);
+    rate_moves(s, pos, console_list, n, pos->ply);
     shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
@@ -201,7 +201,13 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     hash_table* const table_before = choose_table(s, nullptr);
     for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
         const int v = run_iteration(s, pos, d);
-        if (s->exit_search == 0) report_line(s, pos, d, start, v, analysis);
+        if (s->exit_search == 0) {
+            report_line(s, pos, d, start, v, analysis);
+            // The console's ply goes on from the line just shown, as if its
+            // moves were made: "sort" rates with the killers at that ply,
+            // as it always has.
+            pos->ply += s->pv_length[0];
+        }
     }
     s->reporter = nullptr;
     restore_table(s, table_before);

@@ -1,8 +1,6 @@
 #include "position/data.h"
 
-int rooks[4] = {91, 98, 21, 28};
-int kings[2] = {95, 25};
-int ply = 0;
+undo_record game_record[STACK_SIZE];
 
 namespace {
 

@@ -198,6 +198,13 @@ void init(position* pos) {
     pos->halfmove_nr = 0;
     pos->fifty = 0;
     pos->color = 1;
+    pos->record = game_record;
+    pos->ply = 0;
+    pos->chess960 = 0;
+    static constexpr int start_rooks[4] = {91, 98, 21, 28};
+    std::memcpy(pos->castle_rooks, start_rooks, sizeof pos->castle_rooks);
+    pos->castle_kings[0] = 95;
+    pos->castle_kings[1] = 25;
 
     // both colours back to the middlegame tables
     build_rows(square_value);

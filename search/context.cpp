@@ -30,7 +30,7 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
         s->last_best.from = s->last_best.to = 0;
     }
     if (setup.clear_killers) {
-        for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
         clear_killers(s);
     }
     s->allotment = setup.allotment;

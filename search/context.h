@@ -1,7 +1,8 @@
 // Everything one search works with: its tables, its counters, its clock and
 // the front end it reports to. The searches, the ordering, the poll and the
-// drivers all receive it by pointer; nothing of a search lives elsewhere
-// except the ply counter and the undo stack, which make and unmake keep.
+// drivers all receive it by pointer. The position it searches keeps the ply
+// and the undo stack, which make and unmake step; the settings it reads are
+// the front end's, and the transposition table may be shared.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +10,16 @@
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/settings.h"
 #include "search/tt.h"
 
 // Rows of every per-ply table: move lists, the principal variation, the
-// killers and the null-move flags of the position record. A full-width node
+// killers and the null-move flags. A full-width node
 // at ply MAX_PLY - 1 or deeper is a leaf, and the quiescence search generates
 // no moves past that ply, so no search ever indexes a row beyond the end.
 constexpr int MAX_PLY = 64;
 // What search_context::root_table holds when the root is in no table.
 constexpr int ROOT_NOT_IN_TABLES = 99;
-static_assert(sizeof(position::null_cut) / sizeof(int) == MAX_PLY);
 
 // What a search reports to the front end that runs it while it runs.
 struct search_context;
@@ -53,6 +54,9 @@ struct search_context {
     // The move list of every ply of the full-width and quiescence searches.
     move_entry moves[MAX_PLY][MAX_MOVES] = {};
     move_entry captures[MAX_PLY][MAX_MOVES] = {};
+    // Per ply, 1 when a null move at that ply cut off and was verified; the
+    // node two plies further down reads it and clears it.
+    int null_cut[MAX_PLY] = {};
 
     uint64_t nodes = 0;   // moves searched: the node count of the reports
     uint64_t qnodes = 0;  // quiescence nodes
@@ -110,6 +114,9 @@ struct search_context {
     int draw_floor = 0;
 
     std::shared_ptr<modern_state> modern;
+
+    // What the front end set; read, never written, by the search.
+    const engine_settings* settings = &session_settings;
 };
 
 // How a caller starts its search: what survives from the last search on the

@@ -198,8 +198,6 @@ void print_uci_score(FILE* out, int score) {
         std::fprintf(out, "score cp %d ", score);
 }
 
-int move_overhead = 0;
-
 int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out, std::string* unknown) {
     int kept = 0;
     for (const std::string& w : words) {
@@ -243,7 +241,8 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     setup.first_poll = 256;
     setup.first_progress = 16384;
     setup.allotment = lim.calctime;
-    if (lim.timed && move_overhead > 0) setup.allotment = std::max<int64_t>(1, lim.calctime - move_overhead);
+    if (lim.timed && s->settings->move_overhead > 0)
+        setup.allotment = std::max<int64_t>(1, lim.calctime - s->settings->move_overhead);
     setup.ponder = lim.ponder;
     hash_table* const table_before = choose_table(s, out);
     begin_search(s, pos, setup, out);
@@ -259,15 +258,15 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     bool has_reply = false;
     // Several root lines: asked for by the MultiPV option, or wanted by the
     // strength limit to choose its move among them.
-    const strength_plan plan = plan_for_search(lim);
-    const int lines = plan.active ? plan.lines : multipv_option;
+    const strength_plan plan = plan_for_search(*s->settings, lim);
+    const int lines = plan.active ? plan.lines : s->settings->multipv;
     static root_lines searching, completed;
     completed.count = 0;
 
     int depth = lim.first_depth;
     if (n > 0) {
         for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
-            for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+            for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
             const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
             if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
             const uint64_t elapsed = now_ms() - s->start_time;

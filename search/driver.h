@@ -31,10 +31,6 @@ struct go_limits {
     std::vector<std::string> refused;       // limit words given a value of zero or less
 };
 
-// Milliseconds taken off every allotment of a clock or a movetime, for the
-// time a slow link or a GUI loses on every move.
-extern int move_overhead;
-
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);
 

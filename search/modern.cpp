@@ -122,7 +122,7 @@ void make(walker& w, int p, const move_entry& m) {
 int quiescence(walker& w, int alpha, int beta, bool in_check) {
     search_context* s = w.s;
     position* pos = w.pos;
-    const int p = ply;
+    const int p = pos->ply;
     ++s->qnodes;
     if (p < MAX_PLY) s->pv_length[p] = p;
     if (must_stop(s)) return 0;
@@ -347,7 +347,7 @@ template <bool PV>
 int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     search_context* s = w.s;
     position* pos = w.pos;
-    const int p = ply;
+    const int p = pos->ply;
     // 1. at the horizon the quiescence search takes over
     if (depth <= 0) return quiescence(w, alpha, beta, in_check);
     s->pv_length[p] = p;
@@ -558,7 +558,7 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
         gather_roots(w);
     }
     s->last_best = s->pv[0][0];
-    ply = 0;
+    pos->ply = 0;
     s->depth = depth;
     s->sel_depth = 0;
     return w;

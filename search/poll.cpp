@@ -9,8 +9,6 @@
 #include "io/log.h"
 #include "io/words.h"
 
-int ponder_mode = 0;
-
 namespace {
 
 // Acts on one line; true when it ends the search. Lines that are no
@@ -25,7 +23,7 @@ bool act_on(search_context* s, const std::string& line) {
         return false;
     }
     if (word == "stop" || word == "top") {
-        if (ponder_mode) s->ponder_stop = 1;
+        if (s->settings->ponder) s->ponder_stop = 1;
         s->deadline = 0;
         s->pondering = 0;
         return true;

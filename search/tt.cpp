@@ -121,9 +121,9 @@ uint16_t tt_pack_move(const move_entry& m) {
 int draw_reference(const position* pos) {
     // the fifty-move count began this many moves back
     if (pos->fifty > 100) return pos->stack_ply - pos->fifty;
-    const int k = pos->fifty + ply;
+    const int k = pos->fifty + pos->ply;
     for (int t = 4; t < k && t <= pos->stack_ply; t += 2)
-        if (movestack[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
+        if (pos->record[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
     return INT_MIN;  // not reached for a draw; counts as reaching back furthest
 }
 

@@ -102,14 +102,14 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
 
     // an open right needs its king and rook on their start squares
     if (p->w_no_castling == 0) {
-        if (p->w_king != kings[0]) out << "White may castle but its king left " << kings[0] << "; ";
-        if (p->w_short_rook_moved == 0 && b[rooks[1]] != 4) out << "White short right without rook; ";
-        if (p->w_long_rook_moved == 0 && b[rooks[0]] != 4) out << "White long right without rook; ";
+        if (p->w_king != p->castle_kings[0]) out << "White may castle but its king left " << p->castle_kings[0] << "; ";
+        if (p->w_short_rook_moved == 0 && b[p->castle_rooks[1]] != 4) out << "White short right without rook; ";
+        if (p->w_long_rook_moved == 0 && b[p->castle_rooks[0]] != 4) out << "White long right without rook; ";
     }
     if (p->b_no_castling == 0) {
-        if (p->b_king != kings[1]) out << "Black may castle but its king left " << kings[1] << "; ";
-        if (p->b_short_rook_moved == 0 && b[rooks[3]] != -4) out << "Black short right without rook; ";
-        if (p->b_long_rook_moved == 0 && b[rooks[2]] != -4) out << "Black long right without rook; ";
+        if (p->b_king != p->castle_kings[1]) out << "Black may castle but its king left " << p->castle_kings[1] << "; ";
+        if (p->b_short_rook_moved == 0 && b[p->castle_rooks[3]] != -4) out << "Black short right without rook; ";
+        if (p->b_long_rook_moved == 0 && b[p->castle_rooks[2]] != -4) out << "Black long right without rook; ";
     }
     // an en-passant square lies behind the pawn that just stepped over it
     const int ep = p->ep_field;
@@ -122,8 +122,8 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     if (p->stack_ply < 0 || p->stack_ply >= STACK_SIZE) out << "stack_ply " << p->stack_ply << "; ";
     if (p->halfmove_nr - p->stack_ply != ctx.halfmove_base) out << "halfmove_nr and stack_ply drifted; ";
     if (p->stack_ply > 0) {
-        if (movestack[p->stack_ply].key != p->hash_key) out << "undo record key differs; ";
-        if (movestack[0].key != ctx.setup_key) out << "set-up key on the stack differs; ";
+        if (p->record[p->stack_ply].key != p->hash_key) out << "undo record key differs; ";
+        if (p->record[0].key != ctx.setup_key) out << "set-up key on the stack differs; ";
     }
     return out.str();
 }
@@ -136,7 +136,7 @@ void check_every_move(position* p, const walk_ctx& ctx) {
     const position before = *p;
     const int n = makemovelist(p, list);
     ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "makemovelist changed the record";
-    const int ply_before = ply;
+    const int ply_before = p->ply;
     for (int i = 0; i < n; ++i) {
         const move_entry m = list[i];
         SCOPED_TRACE(move_text(m.from, m.to, m.type) + " type " + std::to_string(m.type));
@@ -146,7 +146,7 @@ void check_every_move(position* p, const walk_ctx& ctx) {
         ASSERT_EQ(mover == WHITE ? attacked_by_black(p, p->w_king) : attacked_by_white(p, p->b_king), 0) << "king left in check";
         undomove(p);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "do/undo changed the record";
-        ASSERT_EQ(ply, ply_before);
+        ASSERT_EQ(p->ply, ply_before);
     }
 }
 
@@ -759,6 +759,8 @@ TEST(BoardGenerate, Chess960RightsUnderStandardRules) {
                 chess960_on guard;
                 p = setup(text);
             }
+            // the rules switched back, as the UCI option does to the game position
+            p.chess960 = 0;
             int castles = 0;
             for (const auto& m : moves_of(&p)) castles += std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ;
             EXPECT_EQ(castles, c.castles);
@@ -784,7 +786,7 @@ TEST(BoardGenerate, CountMatchesList) {
         ASSERT_TRUE(std::adjacent_find(v.begin(), v.end()) == v.end()) << "a move is listed twice";
         ++positions;
         in_check += mailbox_in_check(p);
-        chess960 += UCI_Chess960;
+        chess960 += p->chess960;
     });
     EXPECT_GT(positions, 40000);
     EXPECT_GT(in_check, 2000);
@@ -862,8 +864,8 @@ TEST(BoardMakeMove, DoubleStep) {
     EXPECT_EQ(p.halfmove_nr, 2);
     EXPECT_EQ(p.stack_ply, 1);
     EXPECT_EQ(p.hash_key, before.hash_key ^ hashkeys[1][0][85] ^ hashkeys[1][0][65] ^ hash_side);
-    EXPECT_EQ(movestack[0].key, before.hash_key);
-    EXPECT_EQ(movestack[1].key, p.hash_key);
+    EXPECT_EQ(p.record[0].key, before.hash_key);
+    EXPECT_EQ(p.record[1].key, p.hash_key);
     undomove(&p);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
 }
@@ -877,8 +879,8 @@ TEST(BoardMakeMove, CaptureAndItsSlot) {
     domove(find_move(&p, 65, 54), &p);
     EXPECT_EQ(p.piece_count[-1 + 5], 7);
     EXPECT_EQ(p.fifty, 0);
-    EXPECT_EQ(movestack[3].captured_slot, d5_slot);
-    EXPECT_EQ(movestack[3].captured, -1);
+    EXPECT_EQ(p.record[3].captured_slot, d5_slot);
+    EXPECT_EQ(p.record[3].captured, -1);
     EXPECT_EQ(p.piece_list[d5_slot], 0);
     EXPECT_EQ(p.slot[54], e4_slot);
     EXPECT_EQ(p.piece_list[e4_slot], 54);
@@ -893,16 +895,16 @@ TEST(BoardMakeMove, EnPassant) {
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
     ASSERT_EQ(p.ep_field, 44);
     const position before = p;
-    const walk_ctx ctx{0, 1, movestack[0].key};
+    const walk_ctx ctx{0, 1, p.record[0].key};
     const int d5_slot = p.slot[54];
     domove(find_move(&p, 55, 44, MV_EP), &p);
     EXPECT_EQ(p.board[54], 0);
     EXPECT_EQ(p.slot[54], 0);
     EXPECT_EQ(p.board[44], 1);
     EXPECT_EQ(p.ep_field, 0);
-    EXPECT_EQ(movestack[5].captured, -1);
-    EXPECT_EQ(movestack[5].captured_slot, d5_slot);
-    EXPECT_EQ(movestack[5].key, p.hash_key);
+    EXPECT_EQ(p.record[5].captured, -1);
+    EXPECT_EQ(p.record[5].captured_slot, d5_slot);
+    EXPECT_EQ(p.record[5].key, p.hash_key);
     EXPECT_EQ(p.piece_count[-1 + 5], 7);
     EXPECT_EQ(position_problems(&p, ctx), "");
     undomove(&p);
@@ -952,8 +954,8 @@ TEST(BoardMakeMove, Castling) {
             EXPECT_EQ(black ? p.b_no_castling : p.w_no_castling, 1);
             EXPECT_EQ(p.slot[m(c.rook_to)], rook_slot);
             EXPECT_EQ(p.fifty, 6);
-            EXPECT_EQ(movestack[1].from, m(c.king_from));
-            EXPECT_EQ(movestack[1].to, m(c.king_to));
+            EXPECT_EQ(p.record[1].from, m(c.king_from));
+            EXPECT_EQ(p.record[1].to, m(c.king_to));
             EXPECT_EQ(position_problems(&p, ctx), "");
             undomove(&p);
             EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
@@ -1051,13 +1053,13 @@ TEST(BoardMakeMove, Counters) {
     EXPECT_EQ(p.fifty, 2);
     EXPECT_EQ(p.halfmove_nr, 3);
     EXPECT_EQ(p.stack_ply, 2);
-    EXPECT_EQ(ply, 2);
+    EXPECT_EQ(p.ply, 2);
     undomove(&p);
     EXPECT_EQ(p.halfmove_nr, 2);
-    EXPECT_EQ(ply, 1);
+    EXPECT_EQ(p.ply, 1);
     undomove(&p);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(p.hash_key, movestack[0].key);
+    EXPECT_EQ(p.ply, 0);
+    EXPECT_EQ(p.hash_key, p.record[0].key);
 }
 
 // ---------------------------------------------------------------------------

@@ -33,7 +33,7 @@ void leave_marks(position* p) {
     ctx->qnodes = MARK_QNODES;
     ctx->qs_poll_countdown = MARK_QS_POLL;
     ctx->stats.null_move_calls = 9;
-    p->null_cut[4] = 1;
+    ctx->null_cut[4] = 1;
 }
 
 struct kept {
@@ -44,7 +44,7 @@ struct kept {
 void expect_kept(const position& p, const kept& k, const char* caller) {
     SCOPED_TRACE(caller);
     EXPECT_EQ(ctx->killer[3].from == 81 && ctx->mate_killer2[5].from == 82, k.killers);
-    EXPECT_EQ(p.null_cut[4] == 1, k.null_flags);
+    EXPECT_EQ(ctx->null_cut[4] == 1, k.null_flags);
     EXPECT_EQ(ctx->progress_countdown == MARK_PROGRESS, k.progress);
     EXPECT_EQ(ctx->qnodes == MARK_QNODES, k.qnodes);
     EXPECT_EQ(ctx->stats.null_move_calls == 9, k.stats);

@@ -112,8 +112,8 @@ class PerftStandardTest : public testing::TestWithParam<perft_case> {};
 
 class PerftChess960Test : public testing::TestWithParam<perft_case> {
 protected:
-    void SetUp() override { UCI_Chess960 = 1; }
-    void TearDown() override { UCI_Chess960 = 0; }
+    void SetUp() override { testutil::chess960_rules = 1; }
+    void TearDown() override { testutil::chess960_rules = 0; }
 };
 
 // Checks perft_leaves at every depth up to the case's deepest; the position

@@ -39,6 +39,8 @@ struct search_statistics {
 
 // The modern search's tables (search/modern_state.h), made when it first runs.
 struct modern_state;
+// The lines of a search of several root moves (search/multipv.h).
+struct root_lines;
 
 struct search_context {
     // The triangular principal-variation table: row p holds the best line
@@ -114,6 +116,9 @@ struct search_context {
     int draw_floor = 0;
 
     std::shared_ptr<modern_state> modern;
+    // A search of several lines: the lines of the iteration running and of
+    // the last one completed; made when first needed.
+    std::shared_ptr<root_lines> lines_searching, lines_completed;
 
     // What the front end set; read, never written, by the search.
     const engine_settings* settings = &session_settings;

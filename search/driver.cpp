@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,12 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // strength limit to choose its move among them.
     const strength_plan plan = plan_for_search(*s->settings, lim);
     const int lines = plan.active ? plan.lines : s->settings->multipv;
-    static root_lines searching, completed;
+    if (s->lines_searching == nullptr) {
+        s->lines_searching = std::make_shared<root_lines>();
+        s->lines_completed = std::make_shared<root_lines>();
+    }
+    root_lines& searching = *s->lines_searching;
+    root_lines& completed = *s->lines_completed;
     completed.count = 0;
 
     int depth = lim.first_depth;

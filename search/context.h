@@ -5,6 +5,7 @@
 // the front end's, and the transposition table may be shared.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,9 @@ struct search_statistics {
 
 // The modern search's tables (search/modern_state.h), made when it first runs.
 struct modern_state;
+namespace meval {
+struct eval_context;
+}
 // The lines of a search of several root moves (search/multipv.h).
 struct root_lines;
 
@@ -119,9 +123,18 @@ struct search_context {
     // A search of several lines: the lines of the iteration running and of
     // the last one completed; made when first needed.
     std::shared_ptr<root_lines> lines_searching, lines_completed;
+    // The modern evaluation's caches this search uses; null: the program's
+    // default context. Each helper thread of a search has its own.
+    meval::eval_context* eval = nullptr;
 
     // What the front end set; read, never written, by the search.
     const engine_settings* settings = &session_settings;
+
+    // The context of a helper thread (search/threads.h): the main thread's
+    // signal to stop, read at every poll instead of the clock and the input,
+    // and where the helper publishes its node count. Null for the main thread.
+    const std::atomic<bool>* stop_signal = nullptr;
+    std::atomic<uint64_t>* published_nodes = nullptr;
 };
 
 // How a caller starts its search: what survives from the last search on the

@@ -21,6 +21,7 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/tb_search.h"
+#include "search/threads.h"
 #include "text/output.h"
 
 namespace {
@@ -245,7 +246,12 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     if (lim.timed && s->settings->move_overhead > 0)
         setup.allotment = std::max<int64_t>(1, lim.calctime - s->settings->move_overhead);
     setup.ponder = lim.ponder;
-    hash_table* const table_before = choose_table(s, out);
+    // helper threads search beside this one when Threads asks for them, for
+    // a game move or an analysis at full strength (a limited engine keeps
+    // its one thread, so that its strength stays the one measured)
+    const strength_plan plan = plan_for_search(*s->settings, lim);
+    const bool threaded = s->settings->threads > 1 && search_threads() > 1 && !plan.active && s->stop_signal == nullptr;
+    hash_table* const table_before = choose_table(s, out, threaded);
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
@@ -259,7 +265,6 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     bool has_reply = false;
     // Several root lines: asked for by the MultiPV option, or wanted by the
     // strength limit to choose its move among them.
-    const strength_plan plan = plan_for_search(*s->settings, lim);
     const int lines = plan.active ? plan.lines : s->settings->multipv;
     if (s->lines_searching == nullptr) {
         s->lines_searching = std::make_shared<root_lines>();
@@ -270,6 +275,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     completed.count = 0;
 
     int depth = lim.first_depth;
+    if (n > 0 && threaded) start_helpers(s, pos, lim.last_depth);
     if (n > 0) {
         for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
@@ -309,6 +315,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
         if (!s->pondering && !lim.infinite) break;
         io::wait_for_input();
     }
+    stop_helpers();
     s->reporter = nullptr;
     restore_table(s, table_before);
 

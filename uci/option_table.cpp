@@ -11,6 +11,7 @@
 #include "search/settings.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
@@ -85,6 +86,18 @@ void set_elo(const uci_option& o, const option_request& r) {
     session_settings.elo = clamp_to_range(o, option_number(r.word[2]));
 }
 
+// A number of threads outside the range is brought into it. The option is
+// read between searches (a setoption that comes during one waits for its
+// end); threads that cannot be had leave the number as it was.
+void set_threads(const uci_option& o, const option_request& r) {
+    const int v = clamp_to_range(o, option_number(r.word[2]));
+    if (!set_search_threads(v)) {
+        std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
+        return;
+    }
+    session_settings.threads = v;
+}
+
 void set_move_overhead(const uci_option& o, const option_request& r) {
     session_settings.move_overhead = clamp_to_range(o, option_number(r.word[3]));
 }
@@ -136,8 +149,9 @@ const std::vector<uci_option> OPTIONS = {
     {"MultiPV", option_type::spin, "", 1, 1, MAX_LINES, {}, 1, set_multipv},
     {"UCI_LimitStrength", option_type::check, "false", 0, 0, 0, {}, 1, set_limit_strength},
     {"UCI_Elo", option_type::spin, "", ELO_FULL, ELO_LOWEST, ELO_FULL, {}, 1, set_elo},
-    // for testing frameworks and bots: the engine thinks in one thread
-    {"Threads", option_type::spin, "", 1, 1, 1, {}, 0, nullptr},
+    // the search threads (search/threads.h); 1, the default, is the engine
+    // of one thread, node for node
+    {"Threads", option_type::spin, "", 1, 1, MAX_THREADS, {}, 0, set_threads},
     {"Move Overhead", option_type::spin, "", 0, 0, MAX_MOVE_OVERHEAD, {}, 2, set_move_overhead},
     {"Search", option_type::combo, "Classic", 0, 0, 0, {"Classic", "Modern"}, 0, set_search},
     {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},

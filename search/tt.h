@@ -31,8 +31,8 @@ struct tt_entry {
 // thread finds that the two words do not give its key back, and takes the
 // entry for none. The table is cleared, with no search running, as bytes.
 struct tt_slot {
-    uint64_t check = 0;  // key ^ data
-    uint64_t data = 0;
+    uint64_t check;  // key ^ data
+    uint64_t data;
 };
 static_assert(sizeof(tt_slot) == 16 && std::atomic_ref<uint64_t>::required_alignment <= alignof(uint64_t));
 

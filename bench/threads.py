@@ -12,8 +12,9 @@ speed   every signature position (vorn_bench --positions) searched for
         line, its ratio to one thread's on the same position and round,
         min and median over positions and rounds
 depth   the same positions searched to --depth, the time of the last info
-        line at each count, summed over the positions, min and median over
-        rounds
+        line at each count: summed over the positions (min and median over
+        rounds), and one thread's time over the count's per position and
+        round (min and median)
 stop    --stops searches with the largest count: "go infinite", a pause of
         100 to 300 ms, "stop"; the time from writing stop to reading
         bestmove: median, 99th percentile, largest
@@ -27,13 +28,16 @@ import random
 import select
 import statistics
 import subprocess
+import tempfile
 import time
 
 
 class Engine:
     def __init__(self, path, options):
-        self.p = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                                  cwd=os.path.dirname(os.path.abspath(path)))
+        # in a folder of its own, where its log goes
+        self.dir = tempfile.TemporaryDirectory(prefix="vorn-threads-")
+        self.p = subprocess.Popen([os.path.abspath(path)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                  bufsize=1, cwd=self.dir.name)
         self.send("uci")
         self.until(lambda l: l == "uciok")
         for name, value in options:
@@ -74,6 +78,7 @@ class Engine:
         except BrokenPipeError:
             pass
         self.p.wait(10)
+        self.dir.cleanup()
 
 
 def figure(line, word):
@@ -119,21 +124,31 @@ def speed(args, counts, pos):
 
 def depth(args, counts, pos):
     totals = {t: [] for t in counts}
+    # per position and round, one thread's time over this count's (positions
+    # that take less than 20 ms alone are left out of the ratios: the clock's
+    # millisecond is too coarse for them)
+    speedups = {t: [] for t in counts}
     for r in range(args.rounds):
+        alone = {}
         for t in counts:
             total = 0
             for name, chess960, fen in pos:
                 e = engine_for(args, t, chess960)
                 line = e.search("position fen " + fen, f"go depth {args.depth}")
                 e.close()
-                total += figure(line, "time")
+                ms = figure(line, "time")
+                total += ms
+                if t == counts[0]:
+                    alone[name] = ms
+                if alone.get(name, 0) >= 20:
+                    speedups[t].append(alone[name] / max(1, ms))
             totals[t].append(total)
         print(f"depth round {r + 1} of {args.rounds} done", flush=True)
-    print(f"\ntime to depth {args.depth}, {args.search}, summed over {len(pos)} positions (ms)")
-    print(f"{'threads':>8} {'min':>8} {'median':>8} {'speed-up (median)':>18}")
+    print(f"\ntime to depth {args.depth}, {args.search}, {len(pos)} positions x {args.rounds} rounds")
+    print(f"{'threads':>8} {'sum min ms':>11} {'sum median ms':>14} {'speed-up min':>13} {'speed-up median':>16}")
     for t in counts:
-        print(f"{t:>8} {min(totals[t]):>8} {statistics.median(totals[t]):>8.0f} "
-              f"{statistics.median(totals[counts[0]]) / max(1, statistics.median(totals[t])):>18.2f}")
+        print(f"{t:>8} {min(totals[t]):>11} {statistics.median(totals[t]):>14.0f} {min(speedups[t]):>13.2f} "
+              f"{statistics.median(speedups[t]):>16.2f}")
 
 
 def percentile(values, p):
@@ -172,6 +187,7 @@ def quits(args, threads, pos):
         e.send("quit")
         e.p.wait(10)
         waits.append((time.monotonic() - t0) * 1000)
+        e.dir.cleanup()
     print(f"\nquit with {threads} threads, {args.search}, {len(waits)} searches: median {statistics.median(waits):.2f} ms,"
           f" largest {max(waits):.2f} ms")
 

@@ -115,11 +115,14 @@ TEST_P(ThreadsSearch, NodeLimitCountsEveryThread) {
     ASSERT_FALSE(info.empty()) << reply;
     EXPECT_FALSE(best_of(reply).empty()) << reply;
     // the last completed depth's count is below the limit plus what the
-    // threads search between two looks at it; a limit counted per thread
-    // would let them search GetParam().threads times as far
+    // threads search between two of the main thread's looks at the count
+    // (a thousand of its full-width nodes, and the quiescence nodes below
+    // them, in every thread); a limit counted per thread would let them
+    // search GetParam().threads times as far
+    const long long threads = GetParam().threads;
     const long long last = figure(info.back(), "nodes");
     EXPECT_GT(last, 0) << info.back();
-    EXPECT_LT(last, limit + limit / 2) << info.back();
+    EXPECT_LT(last, limit + limit * threads / 4) << info.back();
 }
 
 // MultiPV with threads: every depth reports its lines, numbered, each with

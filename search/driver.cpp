@@ -20,6 +20,7 @@
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/table_use.h"
 #include "search/tb_search.h"
 #include "search/threads.h"
 #include "text/output.h"
@@ -275,7 +276,9 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     completed.count = 0;
 
     int depth = lim.first_depth;
-    if (n > 0 && threaded) start_helpers(s, pos, lim.last_depth);
+    // the helpers share what they find through the table: without one (no
+    // memory for it) the search keeps to this thread
+    if (n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, lim.last_depth);
     if (n > 0) {
         for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;

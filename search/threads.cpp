@@ -144,6 +144,8 @@ void helper_pool::resize(int count) {
     for (auto& h : helpers) h->thread.join();
     helpers.clear();
     closing = false;
+    // room first, so that no helper with a running thread is dropped
+    helpers.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         auto h = std::make_unique<helper>();
         h->number = i + 1;

@@ -249,6 +249,17 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
+# The tests of the search in several threads, and those of the table the
+# threads share, in a build with ThreadSanitizer: every data race, in the
+# program the tests drive and in the tests' own process, fails them.
+TSAN_BUILD  ?= build-tsan
+TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken
+.PHONY: test-thread
+test-thread: deps
+	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target vorn_tests
+	cd $(TSAN_BUILD) && VORN_SANITIZED=1 TSAN_OPTIONS="halt_on_error=1 exitcode=66" ./tests/vorn_tests --gtest_filter='$(TSAN_TESTS)'
+
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target vorn_bench
 	./$(BUILD)/bench/vorn_bench

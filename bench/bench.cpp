@@ -163,8 +163,8 @@ void movetime_section(int ms) {
     const std::string line = "go movetime " + std::to_string(ms);
     for (const signature::entry& e : signature::positions) {
         static position p;
-        UCI_Chess960 = e.chess960 ? 1 : 0;
         init(&p);
+        p.chess960 = e.chess960 ? 1 : 0;
         uint64_t nodes = 0;
         double s = 0;
         if (fenread(&p, e.fen) == FEN_OK) {
@@ -174,7 +174,6 @@ void movetime_section(int ms) {
             s = seconds_from(t0);
             nodes = signature::context()->nodes;
         }
-        UCI_Chess960 = 0;
         const double elapsed_ms = s * 1000;
         std::printf("%s nodes %llu time %.0f nps %.0f\n", e.name, static_cast<unsigned long long>(nodes), elapsed_ms,
                     s > 0 ? static_cast<double>(nodes) / s : 0.0);
@@ -237,8 +236,8 @@ bool train() {
     bool all_read = true;
     for (const training::search_case& t : training::searches) {
         static position p;
-        UCI_Chess960 = t.chess960 ? 1 : 0;
         init(&p);
+        p.chess960 = t.chess960 ? 1 : 0;
         uint64_t n = 0;
         if (fenread(&p, t.fen) == FEN_OK) {
             signature::silent_reporter quiet;
@@ -248,7 +247,6 @@ bool train() {
         } else {
             all_read = false;
         }
-        UCI_Chess960 = 0;
         std::printf("search depth %2d %9llu nodes  %s\n", t.depth, static_cast<unsigned long long>(n), t.fen);
     }
     for (const training::perft_case& t : training::perfts) {
@@ -259,8 +257,8 @@ bool train() {
             if (t.leaves) {
                 n = perft_leaves(&p, t.depth);
             } else {
-                ::nodes = 0;
-                n = static_cast<unsigned long long>(perft(&p, t.depth)) + ::nodes;
+                perft_running = 0;
+                n = static_cast<unsigned long long>(perft(&p, t.depth)) + perft_running;
             }
         } else {
             all_read = false;

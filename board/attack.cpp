@@ -4,28 +4,26 @@
 
 #include "board/bitboard.h"
 
-unsigned char direction[99][99];
+unsigned char aligned[99][99];
 
 namespace {
-
-// Scratch board used while the table is built.
-position p_test;
 
 bool playing(int sq) { return board[sq] == 0; }
 
 }  // namespace
 
-// A Black queen on q and a White king on k on the empty scratch board: does the
+// A Black queen on q and a White king on k on an empty board: does the
 // queen see the king along one of the eight rays?
 int attack2(int q, int k) {
-    std::memcpy(p_test.board, board, sizeof p_test.board);
-    p_test.board[k] = 6;
-    p_test.board[q] = -5;
+    int b[120];
+    std::memcpy(b, board, sizeof b);
+    b[k] = 6;
+    b[q] = -5;
     for (int d : {-11, -9, 9, 11, 10, -10, 1, -1}) {
         int t = k + d;
         for (int step = 0; step < 7; ++step, t += d) {
-            if (p_test.board[t] == 0) continue;
-            if (p_test.board[t] == -5) return 1;
+            if (b[t] == 0) continue;
+            if (b[t] == -5) return 1;
             break;
         }
     }
@@ -34,14 +32,14 @@ int attack2(int q, int k) {
 
 // Builds the alignment table from queen attacks on an empty board.
 // Also builds the square-set tables of the leaf counter.
-void init_d_table() {
+void init_alignment() {
     bb::init_bitboards();
-    std::memset(direction, 0, sizeof direction);
+    std::memset(aligned, 0, sizeof aligned);
     for (int k = 98; k >= 21; --k) {
         if (!playing(k)) continue;
         for (int q = 21; q <= 98; ++q) {
             if (!playing(q)) continue;
-            direction[q][k] = attack2(q, k) ? 11 : 0;
+            aligned[q][k] = attack2(q, k) ? 11 : 0;
         }
     }
 }

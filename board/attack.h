@@ -6,12 +6,12 @@
 
 #include "position/data.h"
 
-// direction[a][b] is non-zero when the playing squares a != b share a rank,
+// aligned[a][b] is non-zero when the playing squares a != b share a rank,
 // file or diagonal.
-extern unsigned char direction[99][99];
+extern unsigned char aligned[99][99];
 
-// Fills `direction`; called once at start-up.
-void init_d_table();
+// Fills `aligned`; called once at start-up.
+void init_alignment();
 // 1 when a Black queen on q attacks a White king on k on an otherwise empty board.
 int attack2(int q, int k);
 
@@ -56,6 +56,6 @@ inline int attacked_by_black(const position* pos, int sq) { return attacked_by<B
 inline int attacked_by_white(const position* pos, int sq) { return attacked_by<WHITE>(pos->board, sq); }
 
 // 1 when the side to move is in check.
-inline int imschach(const position* pos) {
+inline int mailbox_in_check(const position* pos) {
     return pos->color == 1 ? attacked_by_black(pos, pos->w_king) : attacked_by_white(pos, pos->b_king);
 }

@@ -99,7 +99,7 @@ inline int count_moves(position* pos) {
         for (const int s : {ep - (W ? -9 : 9), ep - (W ? -11 : 11)}) {
             const bool normal_rank = W ? s >= 41 : s <= 78;
             if (pos->board[s] == Us && normal_rank && (checkers || !(pinned & bb::bit_of(s))) &&
-                !t_mv_B<Us>(pos, s, ep))
+                !pawn_move_exposes_king<Us>(pos, s, ep))
                 ++n;
         }
     }

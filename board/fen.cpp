@@ -17,7 +17,7 @@ constexpr int NUMBER_CAP = FEN_NUMBER_CAP;
 struct fen_work {
     int board[120];
     int color = 1;
-    int w_king_moved = 1, b_king_moved = 1;
+    int w_no_castling = 1, b_no_castling = 1;
     int w_short = 1, w_long = 1, b_short = 1, b_long = 1;
     int rooks[4] = {91, 98, 21, 28};
     int ep = 0;
@@ -25,6 +25,7 @@ struct fen_work {
     int zug = 0;
     int w_king = 0, b_king = 0;
     int w_kings = 0, b_kings = 0;
+    bool chess960 = false;  // the castling letters of Chess960 are read
 };
 
 bool is_blank(char c) { return c == ' '; }
@@ -109,7 +110,7 @@ void castling_letter_960(fen_work& w, char c) {
         sq = corner + file;
         king_side = file >= 6 || (file >= 2 && king < sq);
     }
-    (white ? w.w_king_moved : w.b_king_moved) = 0;
+    (white ? w.w_no_castling : w.b_no_castling) = 0;
     if (king_side) {
         (white ? w.w_short : w.b_short) = 0;
         w.rooks[white ? 1 : 3] = sq;
@@ -124,15 +125,15 @@ void castling_letter_960(fen_work& w, char c) {
 // "QKqk", "BHbg").
 const char* read_castling(fen_work& w, const char* s) {
     while (is_blank(*s)) ++s;
-    if (UCI_Chess960) {
+    if (w.chess960) {
         for (int& r : w.rooks) r = 0;
         for (; *s != '\0' && !is_blank(*s); ++s) castling_letter_960(w, *s);
         return s;
     }
-    if (*s == 'K') { w.w_king_moved = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
-    if (*s == 'Q') { w.w_king_moved = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
-    if (*s == 'k') { w.b_king_moved = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
-    if (*s == 'q') { w.b_king_moved = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
+    if (*s == 'K') { w.w_no_castling = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
+    if (*s == 'Q') { w.w_no_castling = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
+    if (*s == 'k') { w.b_no_castling = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
+    if (*s == 'q') { w.b_no_castling = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
     return s;
 }
 
@@ -164,7 +165,7 @@ void read_counters(fen_work& w, const char* s) {
 // side of the king. A side left without any rook right loses the king right.
 void check_castling(fen_work& w) {
     const int* b = w.board;
-    if (UCI_Chess960) {
+    if (w.chess960) {
         const bool wk_home = w.w_king >= 91 && w.w_king <= 98;
         const bool bk_home = w.b_king >= 21 && w.b_king <= 28;
         if (w.w_short == 0 && !(wk_home && b[w.rooks[1]] == 4 && w.rooks[1] > w.w_king)) w.w_short = 1;
@@ -177,8 +178,8 @@ void check_castling(fen_work& w) {
         if (w.b_short == 0 && !(w.b_king == 25 && b[28] == -4)) w.b_short = 1;
         if (w.b_long == 0 && !(w.b_king == 25 && b[21] == -4)) w.b_long = 1;
     }
-    if (w.w_short == 1 && w.w_long == 1) w.w_king_moved = 1;
-    if (w.b_short == 1 && w.b_long == 1) w.b_king_moved = 1;
+    if (w.w_short == 1 && w.w_long == 1) w.w_no_castling = 1;
+    if (w.b_short == 1 && w.b_long == 1) w.b_no_castling = 1;
 }
 
 // Keeps an en-passant square only where a pawn can just have crossed it with a
@@ -233,6 +234,7 @@ int fenread(position* p, const char* text) {
     buf[142] = '\0';
 
     fen_work w;
+    w.chess960 = p->chess960 != 0;
     std::memcpy(w.board, board, sizeof w.board);
     const char* s = read_placement(w, buf);
     for (int sq = 21; sq <= 98; ++sq) {
@@ -274,8 +276,8 @@ int fenread(position* p, const char* text) {
     p->color = w.color;
     p->w_king = w.w_king;
     p->b_king = w.b_king;
-    p->w_king_moved = w.w_king_moved;
-    p->b_king_moved = w.b_king_moved;
+    p->w_no_castling = w.w_no_castling;
+    p->b_no_castling = w.b_no_castling;
     p->w_short_rook_moved = w.w_short;
     p->w_long_rook_moved = w.w_long;
     p->b_short_rook_moved = w.b_short;
@@ -285,11 +287,10 @@ int fenread(position* p, const char* text) {
     p->stack_ply = 0;
     if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
     else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
-    std::memcpy(rooks, w.rooks, sizeof rooks);
-    if (w.w_king_moved == 0) kings[0] = w.w_king;
-    if (w.b_king_moved == 0) kings[1] = w.b_king;
-    zug_nr = w.zug;
-    ply = 0;
+    std::memcpy(p->castle_rooks, w.rooks, sizeof p->castle_rooks);
+    if (w.w_no_castling == 0) p->castle_kings[0] = w.w_king;
+    if (w.b_no_castling == 0) p->castle_kings[1] = w.b_king;
+    p->ply = 0;
 
     for (int sq = 21; sq <= 98; ++sq) {
         const int code = p->board[sq];
@@ -338,10 +339,10 @@ void fenwrite(const position* p, char* out) {
     *o++ = p->color == 1 ? 'w' : 'b';
     *o++ = ' ';
     const char* start = o;
-    if (p->w_king_moved == 0 && p->w_short_rook_moved == 0 && p->w_king == 95 && b[98] == 4) *o++ = 'K';
-    if (p->w_king_moved == 0 && p->w_long_rook_moved == 0 && p->w_king == 95 && b[91] == 4) *o++ = 'Q';
-    if (p->b_king_moved == 0 && p->b_short_rook_moved == 0 && p->b_king == 25 && b[28] == -4) *o++ = 'k';
-    if (p->b_king_moved == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
+    if (p->w_no_castling == 0 && p->w_short_rook_moved == 0 && p->w_king == 95 && b[98] == 4) *o++ = 'K';
+    if (p->w_no_castling == 0 && p->w_long_rook_moved == 0 && p->w_king == 95 && b[91] == 4) *o++ = 'Q';
+    if (p->b_no_castling == 0 && p->b_short_rook_moved == 0 && p->b_king == 25 && b[28] == -4) *o++ = 'k';
+    if (p->b_no_castling == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
     if (o == start) *o++ = '-';
     *o++ = ' ';
     const int ep = p->ep_field;

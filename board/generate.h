@@ -101,7 +101,7 @@ template <int Us, class Sink>
 inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_t without_king) {
     constexpr bool W = Us == WHITE;
     const int* b = pos->board;
-    if ((W ? pos->w_king_moved : pos->b_king_moved) != 0) return;
+    if ((W ? pos->w_no_castling : pos->b_no_castling) != 0) return;
     const int short_moved = W ? pos->w_short_rook_moved : pos->b_short_rook_moved;
     const int long_moved = W ? pos->w_long_rook_moved : pos->b_long_rook_moved;
     constexpr int type_short = W ? MV_CASTLE_WK : MV_CASTLE_BK;
@@ -109,10 +109,10 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
     constexpr int rook = 4 * Us;
     const int king = W ? pos->w_king : pos->b_king;
 
-    if (UCI_Chess960) {
-        const int rs = rooks[W ? 1 : 3], rl = rooks[W ? 0 : 2];
-        if (short_moved == 0 && b[rs] == rook && t_mv_R_s<Us>(pos)) out.add(king, rs, 0, type_short);
-        if (long_moved == 0 && b[rl] == rook && t_mv_R_l<Us>(pos)) out.add(king, rl, 0, type_long);
+    if (pos->chess960) {
+        const int rs = pos->castle_rooks[W ? 1 : 3], rl = pos->castle_rooks[W ? 0 : 2];
+        if (short_moved == 0 && b[rs] == rook && may_castle_short_960<Us>(pos)) out.add(king, rs, 0, type_short);
+        if (long_moved == 0 && b[rl] == rook && may_castle_long_960<Us>(pos)) out.add(king, rl, 0, type_long);
         return;
     }
     constexpr int base = W ? 90 : 20;  // square of file 0 on the back rank
@@ -122,10 +122,10 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
     // The king and rook squares are checked as well, so that a right left open
     // under the Chess960 rules can never castle a piece from elsewhere once
     // the rules are switched back.
-    if (king != e || kings[W ? 0 : 1] != e) return;
-    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && rooks[W ? 1 : 3] == h && safe(f) && safe(g))
+    if (king != e || pos->castle_kings[W ? 0 : 1] != e) return;
+    if (b[f] == 0 && b[g] == 0 && b[h] == rook && short_moved == 0 && pos->castle_rooks[W ? 1 : 3] == h && safe(f) && safe(g))
         out.add(e, g, 0, type_short);
-    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && rooks[W ? 0 : 2] == a &&
+    if (b[bb_] == 0 && b[c] == 0 && b[d] == 0 && b[a] == rook && long_moved == 0 && pos->castle_rooks[W ? 0 : 2] == a &&
         safe(d) && safe(c))
         out.add(e, c, 0, type_long);
 }
@@ -141,7 +141,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     constexpr int fwd = W ? -10 : 10, cap1 = W ? -9 : 9, cap2 = W ? -11 : 11;
     int* b = pos->board;
     auto ok = [&](int t) {
-        return tested ? !t_mv_B<Us>(pos, s, t) : !Limited || (allowed & bb::bit_of(t)) != 0;
+        return tested ? !pawn_move_exposes_king<Us>(pos, s, t) : !Limited || (allowed & bb::bit_of(t)) != 0;
     };
     const bool on_promo_rank = W ? (s >= 31 && s <= 38) : (s >= 81 && s <= 88);
 
@@ -165,7 +165,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     for (const int t : {s + cap1, s + cap2}) {
         if (enemy<Us>(b[t])) {
             if (ok(t)) out.add(s, t, b[t], MV_NORMAL);
-        } else if (t == ep && b[t] == 0 && ep_rank_ok && !t_mv_B<Us>(pos, s, t)) {
+        } else if (t == ep && b[t] == 0 && ep_rank_ok && !pawn_move_exposes_king<Us>(pos, s, t)) {
             out.add(s, t, -Us, MV_EP);
         }
     }

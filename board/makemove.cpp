@@ -8,8 +8,6 @@
 #include "board/validate.h"
 #include "position/tables.h"
 
-undo_record movestack[STACK_SIZE];
-
 namespace {
 
 // Castling squares by castling kind (2..5): king start index into `kings`,
@@ -131,7 +129,7 @@ template <bool Do, int Us, bool F>
 inline void castle(position* p, int kind, tally<F>* t) {
     constexpr int king = KING * Us, rook = ROOK * Us;
     const castle_squares& c = castle_table[kind];
-    const int k0 = kings[c.king_index], r0 = rooks[c.rook_index];
+    const int k0 = p->castle_kings[c.king_index], r0 = p->castle_rooks[c.rook_index];
     const int king_from = Do ? k0 : c.king_to, king_to = Do ? c.king_to : k0;
     const int rook_from = Do ? r0 : c.rook_to, rook_to = Do ? c.rook_to : r0;
     // Both pieces leave before either lands: in Chess960 the king or the rook
@@ -158,7 +156,7 @@ template <int Us>
 inline void take_rights(position* p, undo_record& R, int piece, int from, int to, int captured) {
     constexpr bool W = Us == WHITE;
     if (piece == 6 * Us) {
-        int& km = W ? p->w_king_moved : p->b_king_moved;
+        int& km = W ? p->w_no_castling : p->b_no_castling;
         if (km == 0) {
             km = 1;
             const int sm = W ? p->w_short_rook_moved : p->b_short_rook_moved;
@@ -173,24 +171,24 @@ inline void take_rights(position* p, undo_record& R, int piece, int from, int to
             else if (lm == 0) R.code = static_cast<int16_t>(base - 3);
             else R.code = static_cast<int16_t>(W ? -7 : -8);
         }
-    } else if (piece == 4 * Us && (W ? p->w_king_moved : p->b_king_moved) == 0) {
+    } else if (piece == 4 * Us && (W ? p->w_no_castling : p->b_no_castling) == 0) {
         int& lm = W ? p->w_long_rook_moved : p->b_long_rook_moved;
         int& sm = W ? p->w_short_rook_moved : p->b_short_rook_moved;
-        if (from == rooks[W ? 0 : 2] && lm == 0) {
+        if (from == p->castle_rooks[W ? 0 : 2] && lm == 0) {
             lm = 1;
             R.code = static_cast<int16_t>(W ? -3 : -6);
-        } else if (from == rooks[W ? 1 : 3] && sm == 0) {
+        } else if (from == p->castle_rooks[W ? 1 : 3] && sm == 0) {
             sm = 1;
             R.code = static_cast<int16_t>(W ? -2 : -5);
         }
     }
-    if (captured == -4 * Us && (W ? p->b_king_moved : p->w_king_moved) == 0) {
+    if (captured == -4 * Us && (W ? p->b_no_castling : p->w_no_castling) == 0) {
         int& os = W ? p->b_short_rook_moved : p->w_short_rook_moved;
         int& ol = W ? p->b_long_rook_moved : p->w_long_rook_moved;
-        if (to == rooks[W ? 3 : 1] && os == 0) {
+        if (to == p->castle_rooks[W ? 3 : 1] && os == 0) {
             os = 1;
             R.lost_rights = 1;
-        } else if (to == rooks[W ? 2 : 0] && ol == 0) {
+        } else if (to == p->castle_rooks[W ? 2 : 0] && ol == 0) {
             ol = 1;
             R.lost_rights = 2;
         }
@@ -201,18 +199,18 @@ inline void take_rights(position* p, undo_record& R, int piece, int from, int to
 template <int Us>
 inline void give_back_rights(position* p, const undo_record& R) {
     switch (R.code) {
-        case -1: p->w_king_moved = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
-        case -2: p->w_king_moved = p->w_short_rook_moved = 0; break;
-        case -3: p->w_king_moved = p->w_long_rook_moved = 0; break;
-        case -4: p->b_king_moved = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
-        case -5: p->b_king_moved = p->b_short_rook_moved = 0; break;
-        case -6: p->b_king_moved = p->b_long_rook_moved = 0; break;
-        case -7: p->w_king_moved = 0; break;
-        case -8: p->b_king_moved = 0; break;
-        case MV_CASTLE_WK: p->w_king_moved = p->w_short_rook_moved = 0; break;
-        case MV_CASTLE_WQ: p->w_king_moved = p->w_long_rook_moved = 0; break;
-        case MV_CASTLE_BK: p->b_king_moved = p->b_short_rook_moved = 0; break;
-        case MV_CASTLE_BQ: p->b_king_moved = p->b_long_rook_moved = 0; break;
+        case -1: p->w_no_castling = p->w_short_rook_moved = p->w_long_rook_moved = 0; break;
+        case -2: p->w_no_castling = p->w_short_rook_moved = 0; break;
+        case -3: p->w_no_castling = p->w_long_rook_moved = 0; break;
+        case -4: p->b_no_castling = p->b_short_rook_moved = p->b_long_rook_moved = 0; break;
+        case -5: p->b_no_castling = p->b_short_rook_moved = 0; break;
+        case -6: p->b_no_castling = p->b_long_rook_moved = 0; break;
+        case -7: p->w_no_castling = 0; break;
+        case -8: p->b_no_castling = 0; break;
+        case MV_CASTLE_WK: p->w_no_castling = p->w_short_rook_moved = 0; break;
+        case MV_CASTLE_WQ: p->w_no_castling = p->w_long_rook_moved = 0; break;
+        case MV_CASTLE_BK: p->b_no_castling = p->b_short_rook_moved = 0; break;
+        case MV_CASTLE_BQ: p->b_no_castling = p->b_long_rook_moved = 0; break;
         default: break;
     }
     constexpr bool W = Us == WHITE;
@@ -228,13 +226,12 @@ inline void do_move(move_entry m, position* p) {
     const int from = m.from, to = m.to, type = m.type;
     const int piece = p->board[from];
     const int S = p->board[to];
-    undo_record& R = movestack[n + 1];
+    undo_record& R = p->record[n + 1];
 
     p->halfmove_nr += 1;
     p->stack_ply = n + 1;
-    ply += 1;
-    if (!W) zug_nr += 1;
-    if (Full && n == 0) movestack[0].key = p->hash_key;
+    p->ply += 1;
+    if (Full && n == 0) p->record[0].key = p->hash_key;
     p->color = -p->color;
 
     R.from = static_cast<int16_t>(from);
@@ -263,7 +260,7 @@ inline void do_move(move_entry m, position* p) {
         // undo works from the king's
         const castle_squares& c = castle_table[type];
         castle<true, Us>(p, type, &t);
-        R.from = static_cast<int16_t>(kings[c.king_index]);
+        R.from = static_cast<int16_t>(p->castle_kings[c.king_index]);
         R.to = static_cast<int16_t>(c.king_to);
         R.captured = 0;
         R.code = static_cast<int16_t>(type);
@@ -296,15 +293,14 @@ template <int Us, bool Full>
 inline void undo_move(position* p) {
     const int n = p->stack_ply;
     assert(n > 0);
-    const undo_record& R = movestack[n];
+    const undo_record& R = p->record[n];
     const int from = R.from, to = R.to, code = R.code;
     const int* b = p->board;
 
     p->stack_ply = n - 1;
     p->halfmove_nr -= 1;
-    ply -= 1;
-    if constexpr (Full) p->hash_key = movestack[n - 1].key;
-    if (Us == BLACK) zug_nr -= 1;
+    p->ply -= 1;
+    if constexpr (Full) p->hash_key = p->record[n - 1].key;
     p->color = Us;
 
     if constexpr (Full) {
@@ -377,6 +373,6 @@ void trim_history(position* pos, int keep) {
     if (keep >= n) return;
     // entry k holds move k and the key after it; entry n - keep becomes the
     // new set-up entry 0
-    std::memmove(&movestack[0], &movestack[n - keep], static_cast<size_t>(keep + 1) * sizeof(undo_record));
+    std::memmove(&pos->record[0], &pos->record[n - keep], static_cast<size_t>(keep + 1) * sizeof(undo_record));
     pos->stack_ply = keep;
 }

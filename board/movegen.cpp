@@ -8,7 +8,6 @@ const int mv_r[4] = {1, -1, 10, -10};
 const int mv_b[4] = {9, -9, 11, -11};
 const int mv_q[8] = {1, -1, 9, 10, 11, -9, -10, -11};
 
-int UCI_Chess960 = 0;
 
 move_entry scan_list[MAX_MOVES];
 move_entry console_list[MAX_MOVES];

@@ -40,9 +40,6 @@ extern const int mv_r[4];
 extern const int mv_b[4];
 extern const int mv_q[8];
 
-// Chess960 castling rules on (1) or off (0).
-extern int UCI_Chess960;
-
 // Global move lists: the list for parsing typed and UCI moves, and a list of
 // the console.
 extern move_entry scan_list[MAX_MOVES];

@@ -5,9 +5,9 @@
 #include "board/countmoves.h"
 #include "board/makemove.h"
 
-uint64_t nodes;
-uint64_t upper;
-uint64_t lower;
+uint64_t perft_running;
+uint64_t perft_upper;
+uint64_t perft_lower;
 
 int perft(position* pos, int depth) {
     if (depth == 0) return count_legal_moves(pos);
@@ -16,7 +16,7 @@ int perft(position* pos, int depth) {
     for (int i = 0; i < n; ++i) {
         domove_counting(list[i], pos);
         const int r = perft(pos, depth - 1);
-        nodes += static_cast<uint64_t>(static_cast<int64_t>(r));
+        perft_running += static_cast<uint64_t>(static_cast<int64_t>(r));
         undomove_counting(pos);
     }
     return n;
@@ -24,26 +24,26 @@ int perft(position* pos, int depth) {
 
 int bench(position* pos, int depth) {
     const int r = perft(pos, depth);
-    upper = nodes + static_cast<uint64_t>(r);
-    nodes = 0;
+    perft_upper = perft_running + static_cast<uint64_t>(r);
+    perft_running = 0;
     perft(pos, depth - 1);
-    lower = static_cast<uint64_t>(r) + nodes;
-    nodes = lower;
+    perft_lower = static_cast<uint64_t>(r) + perft_running;
+    perft_running = perft_lower;
     return r;
 }
 
 int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
     assert(depth >= 1);
-    const uint64_t running = nodes;
+    const uint64_t running = perft_running;
     const int n = makemovelist(pos, moves);
     for (int i = 0; i < n; ++i) {
         domove_counting(moves[i], pos);
-        nodes = 0;
+        perft_running = 0;
         const int r = perft(pos, depth - 1);
-        counts[i] = nodes + static_cast<uint64_t>(static_cast<int64_t>(r));
+        counts[i] = perft_running + static_cast<uint64_t>(static_cast<int64_t>(r));
         undomove_counting(pos);
     }
-    nodes = running;
+    perft_running = running;
     return n;
 }
 

@@ -11,20 +11,22 @@
 // takes one entry of the undo stack.
 constexpr int MAX_PERFT_DEPTH = 64;
 
-// Running counters; the callers reset them before a run.
-extern uint64_t nodes;
-extern uint64_t upper;
-extern uint64_t lower;
+// The counters of a run, which the callers reset before it: the running sum
+// that perft adds to, and bench's totals over all plies to depth + 1
+// (perft_upper) and to depth (perft_lower).
+extern uint64_t perft_running;
+extern uint64_t perft_upper;
+extern uint64_t perft_lower;
 
 // Returns the number of legal moves of pos and adds the counts of plies 2 to
-// depth + 1 to `nodes`.
+// depth + 1 to `perft_running`.
 int perft(position* pos, int depth);
-// Runs perft to depth and depth - 1; upper - lower is then the exact count
+// Runs perft to depth and depth - 1; perft_upper - perft_lower is then the exact count
 // depth + 1 plies deep. Returns the number of legal moves.
 int bench(position* pos, int depth);
 // The split by first move (depth >= 1): the legal moves of pos into `moves`
 // in generation order and, for each, into `counts` the positions 1 to depth
-// plies below it. Returns the number of moves; `nodes` is left as it was.
+// plies below it. Returns the number of moves; `perft_running` is left as it was.
 int divide(position* pos, int depth, move_entry* moves, uint64_t* counts);
 
 // Exact number of move sequences of length depth (depth >= 1) from pos.

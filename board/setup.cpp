@@ -4,6 +4,6 @@
 #include "board/hash.h"
 
 void setup_tables() {
-    init_d_table();
+    init_alignment();
     init_hash();
 }

@@ -11,10 +11,10 @@ constexpr int back(int file) { return Us == WHITE ? 90 + file : 20 + file; }
 // King side: the king ends on g1 (g8), the rook on f1 (f8). The destination is
 // judged with every piece in place, the path with the rook lifted.
 template <int Us>
-int t_mv_R_s(position* pos) {
+int may_castle_short_960(position* pos) {
     int* b = pos->board;
-    const int k = kings[Us == WHITE ? 0 : 1];
-    const int r = rooks[Us == WHITE ? 1 : 3];
+    const int k = pos->castle_kings[Us == WHITE ? 0 : 1];
+    const int r = pos->castle_rooks[Us == WHITE ? 1 : 3];
     const int g = back<Us>(7), f = back<Us>(6), h = back<Us>(8);
 
     if (attacked_by<-Us>(b, g)) return 0;
@@ -33,10 +33,10 @@ int t_mv_R_s(position* pos) {
 // Queen side: the king ends on c1 (c8), the rook on d1 (d8). King and rook are
 // lifted, so a rook that shields c1 from an enemy slider does not hide it.
 template <int Us>
-int t_mv_R_l(position* pos) {
+int may_castle_long_960(position* pos) {
     int* b = pos->board;
-    const int k = kings[Us == WHITE ? 0 : 1];
-    const int r = rooks[Us == WHITE ? 0 : 2];
+    const int k = pos->castle_kings[Us == WHITE ? 0 : 1];
+    const int r = pos->castle_rooks[Us == WHITE ? 0 : 2];
     const int c = back<Us>(3), d = back<Us>(4), e = back<Us>(5);
 
     b[k] = 0;
@@ -53,12 +53,12 @@ int t_mv_R_l(position* pos) {
     return ok;
 }
 
-template int t_mv_R_s<WHITE>(position*);
-template int t_mv_R_s<BLACK>(position*);
-template int t_mv_R_l<WHITE>(position*);
-template int t_mv_R_l<BLACK>(position*);
+template int may_castle_short_960<WHITE>(position*);
+template int may_castle_short_960<BLACK>(position*);
+template int may_castle_long_960<WHITE>(position*);
+template int may_castle_long_960<BLACK>(position*);
 
-int t_mv_RW_s(position* pos) { return t_mv_R_s<WHITE>(pos); }
-int t_mv_RB_s(position* pos) { return t_mv_R_s<BLACK>(pos); }
-int t_mv_RW_l(position* pos) { return t_mv_R_l<WHITE>(pos); }
-int t_mv_RB_l(position* pos) { return t_mv_R_l<BLACK>(pos); }
+int white_may_castle_short_960(position* pos) { return may_castle_short_960<WHITE>(pos); }
+int black_may_castle_short_960(position* pos) { return may_castle_short_960<BLACK>(pos); }
+int white_may_castle_long_960(position* pos) { return may_castle_long_960<WHITE>(pos); }
+int black_may_castle_long_960(position* pos) { return may_castle_long_960<BLACK>(pos); }

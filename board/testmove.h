@@ -15,7 +15,7 @@ inline int& king_sq(position* pos) {
 
 // 1 when moving the non-king piece from -> to leaves the mover's king attacked.
 template <int Us>
-inline int t_mv_p(position* pos, int from, int to) {
+inline int move_exposes_king(position* pos, int from, int to) {
     int* b = pos->board;
     const int saved = b[to];
     b[to] = b[from];
@@ -28,7 +28,7 @@ inline int t_mv_p(position* pos, int from, int to) {
 
 // The same for pawn moves; an en-passant capture also lifts the captured pawn.
 template <int Us>
-inline int t_mv_B(position* pos, int from, int to) {
+inline int pawn_move_exposes_king(position* pos, int from, int to) {
     int* b = pos->board;
     const int behind = Us == WHITE ? 10 : -10;  // the captured pawn stands behind `to`
     const int d = to - from;
@@ -43,12 +43,12 @@ inline int t_mv_B(position* pos, int from, int to) {
         b[to + behind] = -Us;
         return r;
     }
-    return t_mv_p<Us>(pos, from, to);
+    return move_exposes_king<Us>(pos, from, to);
 }
 
 // 1 when the king step from -> to leaves the king attacked.
 template <int Us>
-inline int t_mv_k(position* pos, int from, int to) {
+inline int king_step_attacked(position* pos, int from, int to) {
     int* b = pos->board;
     int& k = testmove_detail::king_sq<Us>(pos);
     const int saved_k = k, saved_from = b[from], saved_to = b[to];
@@ -64,18 +64,18 @@ inline int t_mv_k(position* pos, int from, int to) {
 
 // 1 when the side may castle king side under the Chess960 rules.
 template <int Us>
-int t_mv_R_s(position* pos);
+int may_castle_short_960(position* pos);
 // 1 when the side may castle queen side under the Chess960 rules.
 template <int Us>
-int t_mv_R_l(position* pos);
+int may_castle_long_960(position* pos);
 
-inline int t_mv_p_w(position* pos, int from, int to) { return t_mv_p<WHITE>(pos, from, to); }
-inline int t_mv_p_b(position* pos, int from, int to) { return t_mv_p<BLACK>(pos, from, to); }
-inline int t_mv_B_w(position* pos, int from, int to) { return t_mv_B<WHITE>(pos, from, to); }
-inline int t_mv_B_b(position* pos, int from, int to) { return t_mv_B<BLACK>(pos, from, to); }
-inline int t_mv_k_w(position* pos, int from, int to) { return t_mv_k<WHITE>(pos, from, to); }
-inline int t_mv_k_b(position* pos, int from, int to) { return t_mv_k<BLACK>(pos, from, to); }
-int t_mv_RW_s(position* pos);
-int t_mv_RB_s(position* pos);
-int t_mv_RW_l(position* pos);
-int t_mv_RB_l(position* pos);
+inline int move_exposes_king_w(position* pos, int from, int to) { return move_exposes_king<WHITE>(pos, from, to); }
+inline int move_exposes_king_b(position* pos, int from, int to) { return move_exposes_king<BLACK>(pos, from, to); }
+inline int pawn_move_exposes_king_w(position* pos, int from, int to) { return pawn_move_exposes_king<WHITE>(pos, from, to); }
+inline int pawn_move_exposes_king_b(position* pos, int from, int to) { return pawn_move_exposes_king<BLACK>(pos, from, to); }
+inline int king_step_attacked_w(position* pos, int from, int to) { return king_step_attacked<WHITE>(pos, from, to); }
+inline int king_step_attacked_b(position* pos, int from, int to) { return king_step_attacked<BLACK>(pos, from, to); }
+int white_may_castle_short_960(position* pos);
+int black_may_castle_short_960(position* pos);
+int white_may_castle_long_960(position* pos);
+int black_may_castle_long_960(position* pos);

@@ -118,7 +118,9 @@ const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r,
                               const move_entry* allowed, int allowed_count) {
     book_entry entries[MAX_MOVES];
     const int n = book_entries(b, polyglot_key(pos), entries, MAX_MOVES);
-    // the candidates: legal moves with a weight, each once
+    // the candidates: the entries with a weight that name a legal move the
+    // caller allows; a move the book lists twice is a candidate twice, with
+    // each entry's weight
     move_entry scratch[MAX_MOVES];
     int cand_index[MAX_MOVES];
     uint32_t cand_weight[MAX_MOVES];
@@ -164,7 +166,7 @@ std::string engine_book_update() {
 
 const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed, int allowed_count) {
     const book_settings& s = engine_book_settings;
-    if (!s.on || engine_book.file == nullptr || UCI_Chess960) return nullptr;
+    if (!s.on || engine_book.file == nullptr || pos->chess960) return nullptr;
     const int move_number = (pos->halfmove_nr + 1) / 2;
     if (s.depth > 0 && move_number > s.depth) return nullptr;
     static std::mt19937_64 random{std::random_device{}()};

@@ -24,10 +24,10 @@ uint64_t polyglot_key(const position* pos) {
             if (code == EMPTY || code == BORDER) continue;
             key ^= polyglot_random[64 * book_kind(code) + book_square(sq)];
         }
-    if (!pos->w_king_moved && !pos->w_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 0];
-    if (!pos->w_king_moved && !pos->w_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 1];
-    if (!pos->b_king_moved && !pos->b_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 2];
-    if (!pos->b_king_moved && !pos->b_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 3];
+    if (!pos->w_no_castling && !pos->w_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 0];
+    if (!pos->w_no_castling && !pos->w_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 1];
+    if (!pos->b_no_castling && !pos->b_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 2];
+    if (!pos->b_no_castling && !pos->b_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 3];
     if (pos->ep_field != 0) {
         // the capturing pawns stand one rank nearer their own side than the
         // square passed over

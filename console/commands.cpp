@@ -137,7 +137,7 @@ void cmd_info(position* pos, const char*) {
     std::printf("\nply: %d", pos->stack_ply);
     std::printf("\nfifty: %d", pos->fifty);
     std::printf("\ncolor: %d", pos->color);
-    std::printf("\nmoved: [K:%d,k:%d,RL:%d,RR:%d,rL:%d,rR:%d]", pos->w_king_moved, pos->b_king_moved,
+    std::printf("\nmoved: [K:%d,k:%d,RL:%d,RR:%d,rL:%d,rR:%d]", pos->w_no_castling, pos->b_no_castling,
                 pos->w_short_rook_moved, pos->w_long_rook_moved, pos->b_short_rook_moved, pos->b_long_rook_moved);
     std::printf("\npos. kings: w-k:%d, b-k:%d", pos->w_king, pos->b_king);
     std::printf("\nmaterial: %d", pos->material);
@@ -176,11 +176,11 @@ void cmd_stack(position* pos, const char*) {
         if (i == 0) {
             std::printf("i.p.");
         } else {
-            translate(movestack[i].from);
-            translate(movestack[i].to);
+            translate(pos->record[i].from);
+            translate(pos->record[i].to);
         }
         std::printf("]");
-        std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : movestack[i].key));
+        std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : pos->record[i].key));
     }
     std::printf("\n");
 }

@@ -87,7 +87,7 @@ int config() {
         // leave the setting as it was.
         if (starts_with(line, "Nullmove")) {
             const int v = number_value(line);
-            if (v <= 9) Null_move = v;
+            if (v <= 9) session_settings.null_move_reduction = v;
         }
         if (starts_with(line, "WhitePawn")) value_piece[1 + 7] = piece_value(line);
         if (starts_with(line, "WhiteKnight")) value_piece[2 + 7] = piece_value(line);

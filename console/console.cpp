@@ -73,7 +73,7 @@ int print_divide(position* pos, int depth, uint64_t* total) {
 // "perft N" prints the count N plies deep, "perft2 N" the total of all plies
 // up to N; both time the run.
 void run_perft(position* pos, const char* line, bool total) {
-    nodes = lower = upper = 0;
+    perft_running = perft_lower = perft_upper = 0;
     const int n = perft_depth(line);
     if (n <= 0) {
         std::printf(total ? "\nwrong input for perft2\n" : "\nwrong input for perft\n");
@@ -86,9 +86,9 @@ void run_perft(position* pos, const char* line, bool total) {
     } else {
         bench(pos, n - 1);
         if (total)
-            std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(upper));
+            std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(perft_upper));
         else
-            std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(upper - lower));
+            std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(perft_upper - perft_lower));
     }
     std::printf(", Time: %3.3f s", seconds_since(start));
 }
@@ -232,7 +232,7 @@ static std::string start_table_and_book() {
 
 static log_header header_of_settings(const std::string& book_state) {
     log_header h{};
-    h.null_move = Null_move;
+    h.null_move = session_settings.null_move_reduction;
     h.hash_size = hash_size;
     h.own_book = own_book;
     h.book_depth = book_depth;
@@ -255,10 +255,9 @@ void start_up(position* console_pos) {
     // through one buffer of our own, which the search polls too.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
-    UCI_Chess960 = 0;
-    zug_nr = 1;
-    Null_move = START_NULL_MOVE;
-    QS_SEARCH = 1;
+    session_settings.chess960 = 0;
+    session_settings.null_move_reduction = START_NULL_MOVE;
+    session_settings.quiescence = 1;
     calctime = 15000;
     a_depth = 64;
 

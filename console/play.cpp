@@ -41,8 +41,8 @@ struct console_reporter : search_reporter {
         showtime(static_cast<double>(now_ms() - s.start_time) / 1000.0);
         std::printf("%8.2f", s.last_alpha / 100.0);
         std::printf("   ");
-        translate3(s.pv[0][0].from);
-        translate3(s.pv[0][0].to);
+        print_square_chars(s.pv[0][0].from);
+        print_square_chars(s.pv[0][0].to);
         if (const char c = console_promotion_letter(s.pv[0][0].type)) std::putchar(c);
         if (s.depth > 3) {
             // blanks then backspaces wipe what a longer earlier line left
@@ -100,10 +100,10 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
             default: {
                 const int piece = scratch.board[m.from];
                 const bool pawn = piece == PAWN || piece == -PAWN;
-                if (!pawn) figur3(piece);
-                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) translate3(m.from);
+                if (!pawn) print_piece(piece);
+                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) print_square_chars(m.from);
                 std::putchar(scratch.board[m.to] != 0 ? 'x' : '-');
-                translate3(m.to);
+                print_square_chars(m.to);
                 break;
             }
         }
@@ -111,7 +111,7 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
         domove(m, &scratch);
         move_entry replies[MAX_MOVES];
         const int r = makemovelist(&scratch, replies);
-        if (imschach(&scratch)) std::putchar(r == 0 ? '#' : '+');
+        if (mailbox_in_check(&scratch)) std::putchar(r == 0 ? '#' : '+');
         std::putchar(' ');
     }
     std::printf("\n");
@@ -129,7 +129,7 @@ void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, search_context* s, const char*) {
     const int n = makemovelist(pos, console_list);
-    rate_moves(s, pos, console_list, n, ply);
+    rate_moves(s, pos, console_list, n, pos->ply);
     shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
@@ -201,7 +201,13 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     hash_table* const table_before = choose_table(s, nullptr);
     for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
         const int v = run_iteration(s, pos, d);
-        if (s->exit_search == 0) report_line(s, pos, d, start, v, analysis);
+        if (s->exit_search == 0) {
+            report_line(s, pos, d, start, v, analysis);
+            // The console's ply goes on from the line just shown, as if its
+            // moves were made: "sort" rates with the killers at that ply,
+            // as it always has.
+            pos->ply += s->pv_length[0];
+        }
     }
     s->reporter = nullptr;
     restore_table(s, table_before);
@@ -214,8 +220,8 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
 void play_reply(position* pos, const move_entry best, const char* remark) {
     domove(best, pos);
     std::printf("\nVorn moves: ");
-    translate3(best.from);
-    translate3(best.to);
+    print_square_chars(best.from);
+    print_square_chars(best.to);
     promotion(best.type);
     std::printf("%s\n", remark);
     output_board(pos);
@@ -236,7 +242,7 @@ void engine_reply(position* pos, search_context* s) {
     }
     const int n = begin_console_search(pos, s, false);
     if (n == 0) {
-        if (imschach(pos)) {
+        if (mailbox_in_check(pos)) {
             if (attacked_by_white(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
             if (attacked_by_black(pos, pos->w_king)) std::printf("\n0-1 {Black mates}\n");
         } else {

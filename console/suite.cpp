@@ -70,7 +70,7 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
     char text[160];
 
     // depth 1 is the number of legal moves
-    nodes = lower = upper = 0;
+    perft_running = perft_lower = perft_upper = 0;
     uint64_t start = now_ms();
     const int r = perft(pos, 1);
     double seconds = seconds_since(start);
@@ -81,11 +81,11 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
 
     // deeper counts are the difference of two runs one ply apart
     for (int d = 2; d <= last; ++d) {
-        nodes = lower = upper = 0;
+        perft_running = perft_lower = perft_upper = 0;
         start = now_ms();
         bench(pos, d - 1);
         seconds = seconds_since(start);
-        const uint64_t count = upper - lower;
+        const uint64_t count = perft_upper - perft_lower;
         std::snprintf(text, sizeof text, "\nPerft (%d): %llu nodes, Time %2.3f s, [%llu]", d,
                       static_cast<unsigned long long>(count), seconds, static_cast<unsigned long long>(expected[d]));
         both(report, text);

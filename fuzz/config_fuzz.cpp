@@ -33,7 +33,7 @@ constexpr int NUMBER_CAP = 99999999;
 // The settings the configuration file may change, back to the program's start.
 void restore_settings() {
     set_default_values();
-    Null_move = 1;
+    session_settings.null_move_reduction = 1;
     log_wanted = 1;
     std::strcpy(log_file, "Vorn.log");
     own_book = 0;
@@ -54,7 +54,8 @@ void run_config(const uint8_t* data, size_t size) {
         fuzz::check(value_piece[-code + 7] <= 0 && value_piece[-code + 7] >= -PIECE_VALUE_CAP, "Black piece value",
                     std::to_string(value_piece[-code + 7]));
     }
-    fuzz::check(Null_move >= 0 && Null_move <= 9, "null-move reduction", std::to_string(Null_move));
+    fuzz::check(session_settings.null_move_reduction >= 0 && session_settings.null_move_reduction <= 9, "null-move reduction",
+                std::to_string(session_settings.null_move_reduction));
     fuzz::check(log_wanted == 0 || log_wanted == 1, "logging flag");
     fuzz::check(std::memchr(log_file, '\0', sizeof log_file) != nullptr, "log file name without its end");
     fuzz::check(book_depth >= 0 && book_depth <= NUMBER_CAP && hash_size >= 0 && hash_size <= NUMBER_CAP,
@@ -71,7 +72,7 @@ void run_suite(const uint8_t* data, size_t size) {
     fuzz::write_file("perftsuite.epd", reinterpret_cast<const uint8_t*>(suite.data()), suite.size());
 
     static position pos;
-    UCI_Chess960 = 0;
+    session_settings.chess960 = 0;
     init(&pos);
     fenread(&pos, START_FEN);
     {

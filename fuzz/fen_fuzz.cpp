@@ -32,23 +32,6 @@ const char* const previous_positions[] = {
 };
 constexpr int PREVIOUS_COUNT = sizeof previous_positions / sizeof previous_positions[0];
 
-// The globals the reader sets along with the record.
-struct reader_globals {
-    int rooks_copy[4];
-    int kings_copy[2];
-    int zug;
-    int ply_copy;
-};
-
-reader_globals globals_now() {
-    reader_globals g{};
-    std::memcpy(g.rooks_copy, rooks, sizeof rooks);
-    std::memcpy(g.kings_copy, kings, sizeof kings);
-    g.zug = zug_nr;
-    g.ply_copy = ply;
-    return g;
-}
-
 std::string fen_text(const position* p) {
     char text[100];
     fenwrite(p, text);
@@ -113,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    UCI_Chess960 = data[0] & 1;
+    const int chess960 = data[0] & 1;
     const int previous = (data[0] >> 1) % PREVIOUS_COUNT;
     // the text in a buffer of exactly its length, so that a read past its
     // end is caught
@@ -123,24 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static position pos;
     init(&pos);
+    pos.chess960 = chess960;
     fuzz::check(fenread(&pos, previous_positions[previous]) == FEN_OK, "a previous position is refused");
     const position saved = pos;
-    const reader_globals saved_globals = globals_now();
 
     const int r = fenread(&pos, exact);
     delete[] exact;
     if (r != FEN_OK) {
         fuzz::check(std::memcmp(&saved, &pos, sizeof pos) == 0, "a refused text changed the position");
-        const reader_globals after = globals_now();
-        fuzz::check(std::memcmp(&saved_globals, &after, sizeof after) == 0, "a refused text changed the globals");
         fuzz::check(std::strlen(fen_error_text(r)) > 0, "a refusal without a reason");
         return 0;
     }
 
     fuzz::check(record_problem(&pos) == nullptr, "accepted position has a broken record", record_fault(&pos));
 
-    // moves first: reading the written text below sets the castling squares,
-    // which are globals, to what that text says
     check_moves(&pos, 2, pos.ep_field, fen_text(&pos));
 
     // written, read back and written again: the same text
@@ -148,15 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(written.size() < 84, "written FEN too long", written);
     static position again;
     init(&again);
+    again.chess960 = chess960;
     fuzz::check(fenread(&again, written.c_str()) == FEN_OK, "written FEN is refused", written);
     const std::string rewritten = fen_text(&again);
     fuzz::check(written == rewritten, "written FEN reads back differently", written + " / " + rewritten);
     fuzz::check(std::memcmp(pos.board, again.board, sizeof pos.board) == 0, "board differs after the round trip",
                 written);
     fuzz::check(pos.color == again.color && pos.ep_field == again.ep_field, "side or en passant differs", written);
-    if (!UCI_Chess960) {
+    if (!chess960) {
         // the standard rules give every right a letter, so the rights survive too
-        fuzz::check(pos.w_king_moved == again.w_king_moved && pos.b_king_moved == again.b_king_moved &&
+        fuzz::check(pos.w_no_castling == again.w_no_castling && pos.b_no_castling == again.b_no_castling &&
                         pos.w_short_rook_moved == again.w_short_rook_moved &&
                         pos.w_long_rook_moved == again.w_long_rook_moved &&
                         pos.b_short_rook_moved == again.b_short_rook_moved &&

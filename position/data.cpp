@@ -1,9 +1,6 @@
 #include "position/data.h"
 
-int rooks[4] = {91, 98, 21, 28};
-int kings[2] = {95, 25};
-int zug_nr = 1;
-int ply = 0;
+undo_record game_record[STACK_SIZE];
 
 namespace {
 
@@ -28,8 +25,8 @@ const int board[120] = {
 
 const char pieces[13] = {'k', 'q', 'r', 'b', 'n', 'p', '.', 'P', 'N', 'B', 'R', 'Q', 'K'};
 const char file_coord[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'};
-const char* const wert_figur2[13] = {" . ", "P", "N", "B", "R", "Q", "K",
+const char* const piece_text[13] = {" . ", "P", "N", "B", "R", "Q", "K",
                                      "k", "q", "r", "b", "n", "p"};
-const char* const wert_figur2b[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
+const char* const board_piece_text[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
                                       "{k}", "{q}", "{r}", "{b}", "{n}", "{p}"};
 const int pc_index[13] = {6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};

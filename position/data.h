@@ -19,14 +19,47 @@ constexpr int BLACK = -1;
 static_assert(sq_of(1, 8) == 21 && sq_of(8, 8) == 28 && sq_of(1, 1) == 91 && sq_of(8, 1) == 98);
 static_assert(sq_of(5, 5) == 55 && file_of(95) == 5 && rank_of(95) == 1);
 
+// What undomove needs besides the plain reversal of a move.
+struct undo_record {
+    int16_t from;           // for castling the king's start square
+    int16_t to;             // for castling the king's destination
+    int16_t captured;       // code that stood on `to`; the pawn for en passant
+    int16_t code;           // 0, castling kind 2..5, 6 en passant, promotion kind, or -1..-8 flags cleared
+    int16_t captured_slot;  // slot of the captured piece, 0 for none
+    int16_t old_ep_field;
+    int16_t lost_rights;    // opponent rook right removed by capturing that rook: 0, 1 short, 2 long
+    int16_t unused;
+    int32_t old_fifty;
+    int32_t old_material;
+    uint64_t key;           // hash_key after the move
+};
+
+// Entries of the undo stack: entry k holds move k, entry 0 the set-up key.
+constexpr int STACK_SIZE = 1024;
+// The undo stack that init gives a position: the front ends' games keep
+// their moves here. The bench's positions and each search thread's position
+// have stacks of their own.
+extern undo_record game_record[STACK_SIZE];
+
 // One chess position. A plain aggregate that copies byte for byte, but a copy
 // is not independent of the original: the undo records of the moves made
-// since set-up live in the program-wide undo stack (`movestack`), which both
-// share. Moves made on one record overwrite the entries the other would need
-// to take its own moves back, so moves are made and taken back on only one
-// record at a time; a copy serves as a snapshot to read or to restore.
+// since set-up live in the undo stack `record` points to, which both share.
+// Moves made on one record overwrite the entries the other would need to take
+// its own moves back, so moves are made and taken back on only one record at
+// a time; a copy serves as a snapshot to read or to restore. A search in
+// another thread copies the position and its stack into its own.
 struct position {
-    int null_cut[64];      // per-ply verified null-move cutoff flags of the search
+    undo_record* record;   // the undo stack: entry k holds move k
+    int ply;               // the search's distance from its root; moves step it up and down
+    // 1 for a Chess960 position: castling letters are read as Chess960's,
+    // castling is the king taking its own rook, and the castling squares
+    // below are those of its start position
+    int chess960;
+    // Castling rook start squares: [0] White queen side, [1] White king side,
+    // [2] Black queen side, [3] Black king side; castling king start squares:
+    // [0] White, [1] Black.
+    int castle_rooks[4];
+    int castle_kings[2];
     int board[120];        // piece code of every square, 7 on the border
     int slot[120];         // piece-list slot of the piece on each square, 0 for none
     int piece_list[31];    // square of the piece in each slot 1..30, 0 when empty
@@ -35,8 +68,8 @@ struct position {
     int b_king;
     int ep_field;          // square a pawn just passed over with a double step, or 0
     int color;             // 1 White to move, -1 Black
-    int w_king_moved;      // 1 = White may not castle at all
-    int b_king_moved;
+    int w_no_castling;      // 1 = White may not castle at all
+    int b_no_castling;
     int w_short_rook_moved;
     int w_long_rook_moved;
     int b_short_rook_moved;
@@ -56,15 +89,6 @@ struct position {
 constexpr int W_FIRST_SLOT = 1, W_LAST_SLOT = 15;
 constexpr int B_FIRST_SLOT = 16, B_LAST_SLOT = 30;
 
-// Castling rook start squares: [0] White queen side, [1] White king side,
-// [2] Black queen side, [3] Black king side.
-extern int rooks[4];
-// Castling king start squares: [0] White, [1] Black.
-extern int kings[2];
-// Full-move number read from the FEN, +1 after each Black move.
-extern int zug_nr;
-// The search's distance from the root; moves step it up and down.
-extern int ply;
 
 // The empty-board template: 7 on the border, 0 on the 64 playing squares.
 extern const int board[120];
@@ -73,10 +97,10 @@ extern const char pieces[13];
 // File letters indexed by file - 1 (no terminating zero).
 extern const char file_coord[8];
 // Piece strings: index code for White and empty, 13 + code for Black.
-extern const char* const wert_figur2[13];
-extern const char* const wert_figur2b[13];
+extern const char* const piece_text[13];
+extern const char* const board_piece_text[13];
 // Piece kind |code| indexed by code + 6.
 extern const int pc_index[13];
 
-// Index into wert_figur2 / wert_figur2b for a piece code.
+// Index into piece_text / board_piece_text for a piece code.
 constexpr int figur_index(int code) { return code >= 0 ? code : 13 + code; }

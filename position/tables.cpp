@@ -188,8 +188,8 @@ static_assert(mirror(21) == 91 && mirror(98) == 28 && mirror(85) == 35 && mirror
 void init(position* pos) {
     // empty board, start flags
     std::memcpy(pos->board, board, sizeof(pos->board));
-    pos->w_king_moved = 0;
-    pos->b_king_moved = 0;
+    pos->w_no_castling = 0;
+    pos->b_no_castling = 0;
     pos->w_short_rook_moved = 0;
     pos->w_long_rook_moved = 0;
     pos->b_short_rook_moved = 0;
@@ -198,6 +198,13 @@ void init(position* pos) {
     pos->halfmove_nr = 0;
     pos->fifty = 0;
     pos->color = 1;
+    pos->record = game_record;
+    pos->ply = 0;
+    pos->chess960 = 0;
+    static constexpr int start_rooks[4] = {91, 98, 21, 28};
+    std::memcpy(pos->castle_rooks, start_rooks, sizeof pos->castle_rooks);
+    pos->castle_kings[0] = 95;
+    pos->castle_kings[1] = 25;
 
     // both colours back to the middlegame tables
     build_rows(square_value);
@@ -205,7 +212,7 @@ void init(position* pos) {
 }
 
 // Recomputes the material balance, then moves each thinned side to its endgame rows.
-void state(position* pos) {
+void refresh_material_and_phase(position* pos) {
     int m = 0;
     side_sum white, black;
     for (int s = 21; s <= 98; ++s) {

@@ -38,7 +38,7 @@ void init(position* pos);
 
 // Recomputes `material` from scratch, then switches a side's king and pawn
 // tables to their endgame forms when that side's material has thinned.
-void state(position* pos);
+void refresh_material_and_phase(position* pos);
 
 // Puts the default piece values into value_piece.
 void set_default_values();

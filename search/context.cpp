@@ -6,12 +6,12 @@
 #include "position/tables.h"
 
 void clear_killers(search_context* s) {
-    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2, s->mate_killer1_qs})
+    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
 }
 
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {
-    state(pos);
+    refresh_material_and_phase(pos);
     s->exit_search = 0;
     s->ponder_stop = 0;
     s->quit_requested = 0;
@@ -30,7 +30,7 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
         s->last_best.from = s->last_best.to = 0;
     }
     if (setup.clear_killers) {
-        for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
         clear_killers(s);
     }
     s->allotment = setup.allotment;

@@ -1,24 +1,26 @@
 // Everything one search works with: its tables, its counters, its clock and
 // the front end it reports to. The searches, the ordering, the poll and the
-// drivers all receive it by pointer; nothing of a search lives elsewhere
-// except the ply counter and the undo stack, which make and unmake keep.
+// drivers all receive it by pointer. The position it searches keeps the ply
+// and the undo stack, which make and unmake step; the settings it reads are
+// the front end's, and the transposition table may be shared.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/settings.h"
 #include "search/tt.h"
 
 // Rows of every per-ply table: move lists, the principal variation, the
-// killers and the null-move flags of the position record. A full-width node
+// killers and the null-move flags. A full-width node
 // at ply MAX_PLY - 1 or deeper is a leaf, and the quiescence search generates
 // no moves past that ply, so no search ever indexes a row beyond the end.
 constexpr int MAX_PLY = 64;
 // What search_context::root_table holds when the root is in no table.
 constexpr int ROOT_NOT_IN_TABLES = 99;
-static_assert(sizeof(position::null_cut) / sizeof(int) == MAX_PLY);
 
 // What a search reports to the front end that runs it while it runs.
 struct search_context;
@@ -38,6 +40,11 @@ struct search_statistics {
 
 // The modern search's tables (search/modern_state.h), made when it first runs.
 struct modern_state;
+namespace meval {
+struct eval_context;
+}
+// The lines of a search of several root moves (search/multipv.h).
+struct root_lines;
 
 struct search_context {
     // The triangular principal-variation table: row p holds the best line
@@ -50,11 +57,12 @@ struct search_context {
     move_entry killer2[MAX_PLY] = {};
     move_entry mate_killer1[MAX_PLY] = {};
     move_entry mate_killer2[MAX_PLY] = {};
-    // Cleared with the others; nothing stores into it and it gives no bonus.
-    move_entry mate_killer1_qs[MAX_PLY] = {};
     // The move list of every ply of the full-width and quiescence searches.
     move_entry moves[MAX_PLY][MAX_MOVES] = {};
     move_entry captures[MAX_PLY][MAX_MOVES] = {};
+    // Per ply, 1 when a null move at that ply cut off and was verified; the
+    // node two plies further down reads it and clears it.
+    int null_cut[MAX_PLY] = {};
 
     uint64_t nodes = 0;   // moves searched: the node count of the reports
     uint64_t qnodes = 0;  // quiescence nodes
@@ -88,7 +96,11 @@ struct search_context {
     int root_table = ROOT_NOT_IN_TABLES;
 
     int depth = 0;      // nominal depth of the running iteration
-    int sel_depth = 0;  // the deepest ply reached, for the reports
+    // The seldepth of the reports. The modern search keeps the deepest ply it
+    // reached; the Classic one, the nominal depth plus the ply of the last
+    // quiescence node it entered, set back to the depth by every full-width
+    // node.
+    int sel_depth = 0;
     int last_alpha = 0; // the last score that raised alpha anywhere
     int root_score = 0; // score of the last root search
     // The root move being searched, its number and the number of root moves.
@@ -108,6 +120,21 @@ struct search_context {
     int draw_floor = 0;
 
     std::shared_ptr<modern_state> modern;
+    // A search of several lines: the lines of the iteration running and of
+    // the last one completed; made when first needed.
+    std::shared_ptr<root_lines> lines_searching, lines_completed;
+    // The modern evaluation's caches this search uses; null: the program's
+    // default context. Each helper thread of a search has its own.
+    meval::eval_context* eval = nullptr;
+
+    // What the front end set; read, never written, by the search.
+    const engine_settings* settings = &session_settings;
+
+    // The context of a helper thread (search/threads.h): the main thread's
+    // signal to stop, read at every poll instead of the clock and the input,
+    // and where the helper publishes its node count. Null for the main thread.
+    const std::atomic<bool>* stop_signal = nullptr;
+    std::atomic<uint64_t>* published_nodes = nullptr;
 };
 
 // How a caller starts its search: what survives from the last search on the
@@ -129,5 +156,5 @@ struct search_setup {
 // Readies s for a search of pos as `setup` says: the position's material and
 // tables for its phase, the node count, the stop flags and the clock.
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out);
-// Clears from and to of every entry of the five killer tables.
+// Clears from and to of every entry of the four killer tables.
 void clear_killers(search_context* s);

@@ -25,9 +25,9 @@ bool rules_draw(const position* pos) {
     const int reach = pos->fifty < n ? pos->fifty : n;
     const uint64_t key = pos->hash_key;
     for (int back = 1; back <= reach; ++back) {
-        const undo_record& r = movestack[n - back + 1];
+        const undo_record& r = pos->record[n - back + 1];
         if (ends_look_back(r)) return false;
-        if (back % 2 == 0 && back >= 4 && movestack[n - back].key == key) return true;
+        if (back % 2 == 0 && back >= 4 && pos->record[n - back].key == key) return true;
     }
     return false;
 }

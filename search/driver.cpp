@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "search/poll.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/table_use.h"
 #include "search/tb_search.h"
+#include "search/threads.h"
 #include "text/output.h"
 
 namespace {
@@ -143,7 +146,7 @@ go_limits read_go_line(const char* line, int color) {
             movetime = v;
         } else if (w == "depth") {
             // the per-ply tables end at 64
-            g.s_depth = v > 64 ? 64 : static_cast<int>(v);
+            g.last_depth = v > 64 ? 64 : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.depth_limited = true;
         } else if (w == "mate") {
@@ -151,7 +154,7 @@ go_limits read_go_line(const char* line, int color) {
             // A mate too far for the per-ply tables starts from the first
             // depth instead and deepens as far as the tables allow, so that
             // a nearer mate, or at least a searched move, is found.
-            g.m_depth = v > 32 ? 1 : static_cast<int>(2 * v - 1);
+            g.first_depth = v > 32 ? 1 : static_cast<int>(2 * v - 1);
             g.mate = v > MATE_MOVES_CAP ? MATE_MOVES_CAP : static_cast<int>(v);
             g.calctime = LONG_TIME;
             g.analysis = true;
@@ -198,8 +201,6 @@ void print_uci_score(FILE* out, int score) {
         std::fprintf(out, "score cp %d ", score);
 }
 
-int move_overhead = 0;
-
 int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out, std::string* unknown) {
     int kept = 0;
     for (const std::string& w : words) {
@@ -243,9 +244,15 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     setup.first_poll = 256;
     setup.first_progress = 16384;
     setup.allotment = lim.calctime;
-    if (lim.timed && move_overhead > 0) setup.allotment = std::max<int64_t>(1, lim.calctime - move_overhead);
+    if (lim.timed && s->settings->move_overhead > 0)
+        setup.allotment = std::max<int64_t>(1, lim.calctime - s->settings->move_overhead);
     setup.ponder = lim.ponder;
-    hash_table* const table_before = choose_table(s, out);
+    // helper threads search beside this one when Threads asks for them, for
+    // a game move or an analysis at full strength (a limited engine keeps
+    // its one thread, so that its strength stays the one measured)
+    const strength_plan plan = plan_for_search(*s->settings, lim);
+    const bool threaded = s->settings->threads > 1 && search_threads() > 1 && !plan.active && s->stop_signal == nullptr;
+    hash_table* const table_before = choose_table(s, out, threaded);
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
@@ -259,15 +266,22 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     bool has_reply = false;
     // Several root lines: asked for by the MultiPV option, or wanted by the
     // strength limit to choose its move among them.
-    const strength_plan plan = plan_for_search(lim);
-    const int lines = plan.active ? plan.lines : multipv_option;
-    static root_lines searching, completed;
+    const int lines = plan.active ? plan.lines : s->settings->multipv;
+    if (s->lines_searching == nullptr) {
+        s->lines_searching = std::make_shared<root_lines>();
+        s->lines_completed = std::make_shared<root_lines>();
+    }
+    root_lines& searching = *s->lines_searching;
+    root_lines& completed = *s->lines_completed;
     completed.count = 0;
 
-    int depth = lim.m_depth;
+    int depth = lim.first_depth;
+    // the helpers share what they find through the table: without one (no
+    // memory for it) the search keeps to this thread
+    if (n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, lim.last_depth);
     if (n > 0) {
-        for (; depth <= lim.s_depth && s->exit_search == 0; ++depth) {
-            for (int i = 0; i < MAX_PLY; ++i) pos->null_cut[i] = 0;
+        for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
+            for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
             const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
             if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
             const uint64_t elapsed = now_ms() - s->start_time;
@@ -304,6 +318,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
         if (!s->pondering && !lim.infinite) break;
         io::wait_for_input();
     }
+    stop_helpers();
     s->reporter = nullptr;
     restore_table(s, table_before);
 

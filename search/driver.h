@@ -15,8 +15,8 @@
 // What a go line asks for.
 struct go_limits {
     int64_t calctime = 6000;  // milliseconds for this move
-    int s_depth = 64;         // depth of the last iteration
-    int m_depth = 1;          // depth of the first iteration
+    int last_depth = 64;         // depth of the last iteration
+    int first_depth = 1;          // depth of the first iteration
     bool analysis = false;    // "infinite" or "mate": the game position is left alone
     bool infinite = false;    // the answer waits for "stop"
     bool ponder = false;      // the deadline counts only after "ponderhit"
@@ -30,10 +30,6 @@ struct go_limits {
     std::vector<std::string> search_moves;  // the root moves to search, all when empty
     std::vector<std::string> refused;       // limit words given a value of zero or less
 };
-
-// Milliseconds taken off every allotment of a clock or a movetime, for the
-// time a slow link or a GUI loses on every move.
-extern int move_overhead;
 
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);

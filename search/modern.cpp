@@ -71,6 +71,7 @@ struct walker {
     position* pos;
     modern_state* st;
     hash_table* tt;
+    meval::eval_context* ev;  // the evaluation's caches of this thread; null: the default
 };
 
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
@@ -122,14 +123,14 @@ void make(walker& w, int p, const move_entry& m) {
 int quiescence(walker& w, int alpha, int beta, bool in_check) {
     search_context* s = w.s;
     position* pos = w.pos;
-    const int p = ply;
+    const int p = pos->ply;
     ++s->qnodes;
     if (p < MAX_PLY) s->pv_length[p] = p;
     if (must_stop(s)) return 0;
     if (p > s->sel_depth) s->sel_depth = p;
     // 1. draws, and the end of the per-ply tables
     if (rules_draw(pos)) return 0;
-    if (p >= MAX_PLY - 1) return modern_evaluate(pos);
+    if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
 
     // 2. the table: any stored bound that settles the window
     const uint64_t key = tt_key(pos->hash_key, pos->color);
@@ -148,7 +149,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     int best = -INF;
     int stand = -INF;
     if (!in_check) {
-        stand = modern_evaluate(pos);
+        stand = modern_evaluate(pos, w.ev);
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
@@ -280,7 +281,7 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
 // The static value of a node not in check, sharpened by a stored bound that
 // lies on the right side of it.
 int node_eval(walker& w, const table_view& t) {
-    int eval = modern_evaluate(w.pos);
+    int eval = modern_evaluate(w.pos, w.ev);
     if (t.e != nullptr && !is_mate_score(t.score) &&
         (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
         eval = t.score;
@@ -347,7 +348,7 @@ template <bool PV>
 int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     search_context* s = w.s;
     position* pos = w.pos;
-    const int p = ply;
+    const int p = pos->ply;
     // 1. at the horizon the quiescence search takes over
     if (depth <= 0) return quiescence(w, alpha, beta, in_check);
     s->pv_length[p] = p;
@@ -356,7 +357,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
 
     // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
     if (rules_draw(pos)) return 0;
-    if (p >= MAX_PLY - 1) return modern_evaluate(pos);
+    if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
     if (int tv; p != 0 && table_score(pos, depth, p, &tv)) {
         tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);
         return tv;
@@ -478,7 +479,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
     int best = -INF;
     int best_index = -1;
     st->at(0).in_check = in_check_now(w.pos);
-    st->at(0).static_eval = st->at(0).in_check ? -INF : modern_evaluate(w.pos);
+    st->at(0).static_eval = st->at(0).in_check ? -INF : modern_evaluate(w.pos, w.ev);
     for (int i = first; i < st->root_count; ++i) {
         root_move& r = st->roots[i];
         s->current_move = r.move;
@@ -546,7 +547,7 @@ int aspirate(walker& w, int depth, int first) {
 // starts its root list and lets the history forget half of the search before.
 walker begin_iteration(search_context* s, position* pos, int depth) {
     modern_state& st = modern_of(s);
-    walker w{s, pos, &st, table_in_use(s)};
+    walker w{s, pos, &st, table_in_use(s), s->eval};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
         if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) tt_resize(&own_table, 1);
@@ -558,7 +559,7 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
         gather_roots(w);
     }
     s->last_best = s->pv[0][0];
-    ply = 0;
+    pos->ply = 0;
     s->depth = depth;
     s->sel_depth = 0;
     return w;
@@ -619,13 +620,15 @@ int run_lines_iteration(search_context* s, position* pos, int depth, int wanted,
                                                 : multipv_iteration(s, pos, depth, wanted, out);
 }
 
-hash_table* choose_table(search_context* s, go_reporter* out) {
+hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
     hash_table* const had = s->table;
-    if (search_choice != search_kind::modern || table_in_use(s) != nullptr) return had;
+    const bool modern = search_choice == search_kind::modern;
+    if ((!modern && !threaded) || table_in_use(s) != nullptr) return had;
     if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
     s->table = &own_table;
     if (out != nullptr)
-        out->remark("Hash is 0: the Modern search uses a table of " + std::to_string(MODERN_DEFAULT_HASH_MB) + " MB");
+        out->remark(std::string("Hash is 0: the ") + (modern ? "Modern search uses" : "threads share") + " a table of " +
+                    std::to_string(MODERN_DEFAULT_HASH_MB) + " MB");
     return had;
 }
 

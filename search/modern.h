@@ -44,9 +44,10 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
 
 // Before a search: with the modern search on and no table (Hash 0), s uses
 // the modern search's own table of MODERN_DEFAULT_HASH_MB megabytes, and out
-// (when given) hears so in one remark. Returns the table s had, for
-// restore_table.
-hash_table* choose_table(search_context* s, go_reporter* out);
+// (when given) hears so in one remark; so does a search in several threads
+// (`threaded`), which share what they find through the table. Returns the
+// table s had, for restore_table.
+hash_table* choose_table(search_context* s, go_reporter* out, bool threaded = false);
 inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 
 // Forgets what the modern search learnt on s (history, killers, counter

@@ -7,7 +7,6 @@
 #include "search/sort.h"
 #include "search/state.h"
 
-int multipv_option = 1;
 
 namespace {
 
@@ -41,7 +40,7 @@ int multipv_root(search_context* s, position* pos, int depth, int wanted, root_l
         s->exit_search = 1;
         return -MATE;
     }
-    if (n == 0) return imschach(pos) ? -MATE : 0;
+    if (n == 0) return mailbox_in_check(pos) ? -MATE : 0;
     int null_flag = 1;
     int number = 1;
     for (int i = n - 1; i >= 0; --i) {
@@ -66,7 +65,7 @@ int multipv_iteration(search_context* s, position* pos, int depth, int wanted, r
     if (wanted < 1) wanted = 1;
     if (wanted > MAX_LINES) wanted = MAX_LINES;
     s->last_best = s->pv[0][0];
-    ply = 0;
+    pos->ply = 0;
     s->depth = depth;
     const int score = multipv_root(s, pos, depth, wanted, out);
     // the best line stands where the ordinary iteration leaves its line

@@ -10,8 +10,6 @@
 // The most lines a search keeps (the MultiPV option's maximum).
 constexpr int MAX_LINES = 64;
 
-// The MultiPV option: the number of lines a go search reports, 1 to MAX_LINES.
-extern int multipv_option;
 
 // One line of the root: its score from the side to move and its moves.
 struct root_line {

@@ -7,8 +7,8 @@
 void do_null_move(position* pos) {
     const int n = pos->stack_ply;
     assert(n + 1 < STACK_SIZE);
-    if (n == 0) movestack[0].key = pos->hash_key;
-    undo_record& r = movestack[n + 1];
+    if (n == 0) pos->record[0].key = pos->hash_key;
+    undo_record& r = pos->record[n + 1];
     r = undo_record{};
     r.code = NULL_MOVE_CODE;
     r.old_ep_field = static_cast<int16_t>(pos->ep_field);
@@ -23,18 +23,18 @@ void do_null_move(position* pos) {
     pos->color = -pos->color;
     pos->stack_ply = n + 1;
     pos->halfmove_nr += 1;
-    ply += 1;
+    pos->ply += 1;
 }
 
 void undo_null_move(position* pos) {
     const int n = pos->stack_ply;
-    assert(n > 0 && movestack[n].code == NULL_MOVE_CODE);
-    const undo_record& r = movestack[n];
+    assert(n > 0 && pos->record[n].code == NULL_MOVE_CODE);
+    const undo_record& r = pos->record[n];
     pos->ep_field = r.old_ep_field;
     pos->fifty = r.old_fifty;
     pos->color = -pos->color;
     pos->stack_ply = n - 1;
     pos->halfmove_nr -= 1;
-    pos->hash_key = movestack[n - 1].key;
-    ply -= 1;
+    pos->hash_key = pos->record[n - 1].key;
+    pos->ply -= 1;
 }

@@ -8,8 +8,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
-
-int ponder_mode = 0;
+#include "search/threads.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ bool act_on(search_context* s, const std::string& line) {
         return false;
     }
     if (word == "stop" || word == "top") {
-        if (ponder_mode) s->ponder_stop = 1;
+        if (s->settings->ponder) s->ponder_stop = 1;
         s->deadline = 0;
         s->pondering = 0;
         return true;
@@ -92,6 +91,11 @@ int check_input(search_context* s) {
 bool poll_says_stop(search_context* s, int margin) {
     // once stopping, every node that polls unwinds at once
     if (s->exit_search) return true;
+    // a helper thread stops when the main thread says so, and only then
+    if (s->stop_signal != nullptr) {
+        s->published_nodes->store(s->nodes, std::memory_order_relaxed);
+        return s->stop_signal->load(std::memory_order_relaxed);
+    }
     const uint64_t t = now_ms();
     if (check_input(s)) return true;
     // the first iteration always completes, so that even the shortest clock
@@ -100,7 +104,7 @@ bool poll_says_stop(search_context* s, int margin) {
     // while pondering no limit counts: the answer waits for "ponderhit"
     // (after which the limits count) or "stop"
     if (s->pondering) return false;
-    if (s->node_limit != 0 && s->nodes >= s->node_limit) return true;
+    if (s->node_limit != 0 && all_nodes(*s) >= s->node_limit) return true;
     // The search stops a little before its deadline, for the time the
     // answer takes to reach the GUI; a short allotment keeps most of its
     // time, so that "movetime 20" searches for about 15 ms, not 1.

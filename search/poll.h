@@ -4,10 +4,6 @@
 
 #include "search/context.h"
 
-// The UCI Ponder option: a "stop" while it is on leaves the summary out of
-// the log.
-extern int ponder_mode;
-
 // Reads every line waiting on the input and acts on the few that matter
 // while a search runs; 1 when the search must end now.
 int check_input(search_context* s);

@@ -47,7 +47,7 @@ inline bool king_attacked(const position* p) {
 // 1 when the side to move is in check.
 inline int side_in_check(const position* p) {
     const bool r = p->color == WHITE ? king_attacked<WHITE>(p) : king_attacked<BLACK>(p);
-    assert(r == (imschach(p) != 0));
+    assert(r == (mailbox_in_check(p) != 0));
     return r ? 1 : 0;
 }
 
@@ -58,10 +58,10 @@ inline int side_in_check(const position* p) {
 inline bool exposes_own_king(const position* pos, const move_entry& m) {
     if (pos->color == BLACK) {
         const int k = pos->w_king;
-        return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<WHITE>(pos);
+        return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<WHITE>(pos);
     }
     const int k = pos->b_king;
-    return (m.type == MV_EP || direction[m.from][k] != 0) && king_attacked<BLACK>(pos);
+    return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<BLACK>(pos);
 }
 
 // The clock and input poll of a node, every 1024 nodes of the given
@@ -112,7 +112,7 @@ namespace {
 // already tested whether the side to move is in check (the full-width search
 // tests every move it makes), -1 when this node must test it itself.
 int quiescence(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag, int known_check) {
-    const int p = ply;
+    const int p = pos->ply;
     --s->qs_poll_countdown;
     ++s->qnodes;
     if (p < MAX_PLY) s->pv_length[p] = p;
@@ -188,9 +188,9 @@ constexpr int NULL_MOVE_CUT = -1;
 template <bool Table>
 int null_move(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check,
               node_table<Table>& t) {
-    const int p = ply;
-    if (p > 1 && pos->null_cut[p - 2]) {
-        pos->null_cut[p - 2] = 0;
+    const int p = pos->ply;
+    if (p > 1 && s->null_cut[p - 2]) {
+        s->null_cut[p - 2] = 0;
         return 0;
     }
     if (depth <= 1 || null_ok != 1 || beta >= pos->color * pos->material) return 0;
@@ -198,7 +198,7 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
     pos->color = -pos->color;
     t.child_begins(s);
     // the side now to move is not in check: the side that passed moved last
-    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - Null_move, 1, 0);
+    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - s->settings->null_move_reduction, 1, 0);
     pos->color = -pos->color;
     t.null_searched(s);
     if (v >= beta) {
@@ -207,7 +207,7 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
         t.null_searched(s);
         if (w >= beta) {
             ++s->stats.null_move_cutoffs;
-            pos->null_cut[p] = 1;
+            s->null_cut[p] = 1;
             t.null_cut(s, pos, beta, p);
             return NULL_MOVE_CUT;
         }
@@ -223,7 +223,7 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
 template <bool Table>
 int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
     assert(in_check == side_in_check(pos));
-    const int p = ply;
+    const int p = pos->ply;
     --s->progress_countdown;
     --s->poll_countdown;
     s->pv_length[p] = p;
@@ -249,7 +249,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
     if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1)
-        return QS_SEARCH == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
+        return s->settings->quiescence == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
 
     // the table may settle the node, and otherwise names the move to try first
     node_table<Table> t(alpha, depth);
@@ -341,7 +341,7 @@ int search_root_move(search_context* s, position* pos, const move_entry& m, int 
 }
 
 int root(search_context* s, position* pos, int alpha, int beta, int depth) {
-    const int p = ply;
+    const int p = pos->ply;
     s->pv_length[p] = p;
     move_entry list[MAX_MOVES];
     const int n = prepare_root(s, pos, depth, list);
@@ -374,7 +374,7 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
 
 int search_iteration(search_context* s, position* pos, int depth) {
     s->last_best = s->pv[0][0];
-    ply = 0;
+    pos->ply = 0;
     s->depth = depth;
     s->root_score = root(s, pos, -MATE, MATE, depth);
     if (s->exit_search == 0) ++s->completed_depths;

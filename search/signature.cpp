@@ -20,8 +20,11 @@ namespace signature {
 
 uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     static position p;
-    UCI_Chess960 = e.chess960 ? 1 : 0;
+    // a stack of its own, so that the game the session plays keeps its moves
+    static undo_record record[STACK_SIZE];
     init(&p);
+    p.record = record;
+    p.chess960 = e.chess960 ? 1 : 0;
     const int r = fenread(&p, e.fen);
     silent_reporter quiet;
     uint64_t nodes = 0;
@@ -36,7 +39,6 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
         go(s, &p, line.c_str(), &quiet);
         nodes = s->nodes;
     }
-    UCI_Chess960 = 0;
     return nodes;
 }
 
@@ -62,64 +64,30 @@ bool read_bench_depth(const char* word, int* depth) {
 
 namespace {
 
-// Everything outside a search context that a search of a set-up position
-// changes and a later search or command of the engine reads. The bench's
-// positions are set up with init and fenread and searched with go, which
-// change exactly these.
+// What the bench changes outside its own search context, position and
+// settings, and a later search or command of the engine reads: the log's
+// dialogue flag, and the piece values and piece-square rows, which init and
+// the phase switch of every search rewrite.
 struct engine_state {
-    int chess960 = 0;
-    int castle_rooks[4] = {};
-    int castle_kings[2] = {};
-    int move_number = 0;
-    int search_ply = 0;
     int dialogue = 0;
-    // the search settings a session may have changed: a bench searches with
-    // the ones the program starts with, and the session keeps its own
-    int null_move = 0;
-    int quiescence = 0;
-    int lines = 0;
-    int limit_strength = 0;
     int piece_values[15] = {};
     // init restores the middlegame rows and a search moves thinned sides to
     // their endgame rows; the console's next search starts from the rows as
     // they stand
     int values[15][120] = {};
     int movesort[15][120] = {};
-    // the moves of the console's and the GUI's games, which the draw test
-    // and "undo" read back
-    undo_record stack[STACK_SIZE] = {};
 
     void save() {
-        chess960 = UCI_Chess960;
-        std::memcpy(castle_rooks, rooks, sizeof castle_rooks);
-        std::memcpy(castle_kings, kings, sizeof castle_kings);
-        move_number = zug_nr;
-        search_ply = ply;
         dialogue = log_dialogue;
-        null_move = Null_move;
-        quiescence = QS_SEARCH;
-        lines = multipv_option;
-        limit_strength = limit_strength_option;
         std::memcpy(piece_values, value_piece, sizeof piece_values);
         std::memcpy(values, square_value, sizeof values);
         std::memcpy(movesort, square_movesort, sizeof movesort);
-        std::memcpy(stack, movestack, sizeof stack);
     }
     void restore() const {
-        UCI_Chess960 = chess960;
-        std::memcpy(rooks, castle_rooks, sizeof castle_rooks);
-        std::memcpy(kings, castle_kings, sizeof castle_kings);
-        zug_nr = move_number;
-        ply = search_ply;
         log_dialogue = dialogue;
-        Null_move = null_move;
-        QS_SEARCH = quiescence;
-        multipv_option = lines;
-        limit_strength_option = limit_strength;
         std::memcpy(value_piece, piece_values, sizeof piece_values);
         std::memcpy(square_value, values, sizeof values);
         std::memcpy(square_movesort, movesort, sizeof movesort);
-        std::memcpy(movestack, stack, sizeof stack);
     }
 };
 
@@ -130,11 +98,7 @@ bench_figures run_bench(int depth) {
     saved->save();
     // the bench's searches are no part of the dialogue the log records
     log_dialogue = 0;
-    // the settings the program starts with
-    Null_move = START_NULL_MOVE;
-    QS_SEARCH = 1;
-    multipv_option = 1;
-    limit_strength_option = 0;
+    // the piece values the program starts with
     set_default_values();
     // nor endgame tables, which the program starts without
     const bool tables_were_aside = tb::set_aside(true);
@@ -143,6 +107,9 @@ bench_figures run_bench(int depth) {
     // no table, as at the command line: the session's table neither changes
     // the count nor is changed by it
     const auto s = std::make_unique<search_context>();
+    // the settings the program starts with, whatever the session set
+    static const engine_settings start_settings;
+    s->settings = &start_settings;
     hash_table no_table;
     s->table = &no_table;
     // the modern search's count is taken with a table of its own, of the

@@ -2,12 +2,9 @@
 
 #include "board/makemove.h"
 
-int Null_move = START_NULL_MOVE;
-int QS_SEARCH = 1;
-
 int check_draw(const position* pos) {
     if (pos->fifty > 100) return 1;
-    const int k = pos->fifty + ply;
+    const int k = pos->fifty + pos->ply;
     if (k <= 4) return 0;
     // the same side is to move every second half-move back, as far as the
     // last irreversible move and the start of the record allow
@@ -15,7 +12,7 @@ int check_draw(const position* pos) {
     const int last = k - 1 < n ? k - 1 : n;
     const uint64_t key = pos->hash_key;
     for (int t = 4; t <= last; t += 2)
-        if (movestack[n - t].key == key) return 1;
+        if (pos->record[n - t].key == key) return 1;
     return 0;
 }
 

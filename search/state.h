@@ -17,12 +17,6 @@ constexpr int MATE_BOUND = 9999935;
 constexpr int TB_WIN = MATE_BOUND - 1000;
 constexpr int TB_BOUND = TB_WIN - MAX_PLY;
 
-// Settings.
-extern int Null_move;  // null-move depth reduction R
-// The reduction the program starts with.
-constexpr int START_NULL_MOVE = 1;
-extern int QS_SEARCH;  // 1: leaves go to the quiescence search; else the static evaluation
-
 // 1 when the position is drawn by the fifty-move rule or by a repetition of a
 // position in the undo stack (one earlier occurrence is enough).
 int check_draw(const position* pos);

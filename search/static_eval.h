@@ -5,5 +5,12 @@
 
 #include "position/data.h"
 
+namespace meval {
+struct eval_context;
+}
+
 // Centipawns from the side to move's point of view.
 int modern_evaluate(const position* pos);
+// The same with the evaluation's caches of one search thread (null: the
+// default context's); the value is the same.
+int modern_evaluate(const position* pos, meval::eval_context* ctx);

@@ -5,8 +5,6 @@
 #include "io/clock.h"
 #include "search/state.h"
 
-int limit_strength_option = 0;
-int elo_option = ELO_FULL;
 
 namespace {
 
@@ -57,10 +55,10 @@ strength_plan strength_for(int elo) {
     return p;
 }
 
-strength_plan plan_for_search(const go_limits& lim) {
-    if (!limit_strength_option || multipv_option != 1 || lim.analysis || lim.infinite || lim.depth_limited)
+strength_plan plan_for_search(const engine_settings& set, const go_limits& lim) {
+    if (!set.limit_strength || set.multipv != 1 || lim.analysis || lim.infinite || lim.depth_limited)
         return strength_plan{};
-    return strength_for(elo_option);
+    return strength_for(set.elo);
 }
 
 int choose_line(const root_lines& t, int temperature, uint64_t random) {

@@ -8,6 +8,7 @@
 
 #include "search/driver.h"
 #include "search/multipv.h"
+#include "search/settings.h"
 
 // The range of the UCI_Elo option. ELO_FULL is the engine's own strength on
 // the scale of the option, measured by matches; at ELO_FULL nothing is
@@ -15,9 +16,7 @@
 constexpr int ELO_LOWEST = 1000;
 constexpr int ELO_FULL = 1800;
 
-// The UCI_LimitStrength and UCI_Elo options.
-extern int limit_strength_option;
-extern int elo_option;
+static_assert(DEFAULT_ELO == ELO_FULL, "an engine that sets no UCI_Elo plays at full strength when limited");
 
 // An Elo value brought into the option's range.
 int clamp_elo(int elo);
@@ -35,7 +34,7 @@ strength_plan strength_for(int elo);
 // The plan for a go search as the options set it: active only with the limit
 // on, one reported line, and a search that plays a game move (no "infinite",
 // "mate" or "depth").
-strength_plan plan_for_search(const go_limits& lim);
+strength_plan plan_for_search(const engine_settings& set, const go_limits& lim);
 
 // The line to play: line k of t with a weight of e^(-loss / temperature),
 // where loss is how much less than the best line it scores; `random` is a

@@ -84,7 +84,7 @@ struct node_table {
                 move = e->move;
                 if (tt_settles(*e, alpha, beta, depth0, p, v)) {
                     // as a searched node would, it reads the null-move flag
-                    if (p > 1) pos->null_cut[p - 2] = 0;
+                    if (p > 1) s->null_cut[p - 2] = 0;
                     return true;
                 }
             }

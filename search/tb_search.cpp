@@ -19,7 +19,7 @@ int root_result(int rank) {
 }  // namespace
 
 int restrict_root_to_tables(search_context* s, const position* pos, move_entry* moves, int n) {
-    tb::hits = 0;
+    tb::hits.store(0, std::memory_order_relaxed);
     s->root_table = ROOT_NOT_IN_TABLES;
     if (tb::largest() == 0 || n <= 0) return n;
     static tb::root_rank ranks[MAX_MOVES];

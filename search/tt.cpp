@@ -62,29 +62,35 @@ inline int worth(const tt_entry& e, uint8_t generation) {
 
 void tt_store(hash_table* t, uint64_t key, int score, int bound, int depth, uint16_t move) {
     tt_cluster* c = tt_cluster_of(t, key);
-    tt_entry* slot = nullptr;
-    for (tt_entry& e : c->e)
-        if (e.key == key && bound_of(e) != TT_NONE) {
-            slot = &e;
+    // the ways as they are now (another thread may change them meanwhile:
+    // what it writes or what this writes is lost, never mixed)
+    tt_entry way[TT_WAYS];
+    for (int i = 0; i < TT_WAYS; ++i) way[i] = tt_read(c->e[i]);
+    int slot = -1;
+    for (int i = 0; i < TT_WAYS; ++i)
+        if (way[i].key == key && bound_of(way[i]) != TT_NONE) {
+            slot = i;
             break;
         }
-    if (slot != nullptr) {
+    if (slot >= 0) {
+        tt_entry& old = way[slot];
         // a deeper result of this search stays, unless the new one is exact
-        if (generation_of(*slot) == t->generation && slot->depth > depth && bound != TT_EXACT) {
-            if (slot->move == 0) slot->move = move;
+        if (generation_of(old) == t->generation && old.depth > depth && bound != TT_EXACT) {
+            if (old.move == 0 && move != 0) {
+                old.move = move;
+                tt_write(c->e[slot], old);
+            }
             return;
         }
-        if (move == 0) move = slot->move;
+        if (move == 0) move = old.move;
     } else {
-        slot = &c->e[0];
-        for (tt_entry& e : c->e)
-            if (worth(e, t->generation) < worth(*slot, t->generation)) slot = &e;
+        slot = 0;
+        for (int i = 1; i < TT_WAYS; ++i)
+            if (worth(way[i], t->generation) < worth(way[slot], t->generation)) slot = i;
     }
-    slot->key = key;
-    slot->score = score;
-    slot->move = move;
-    slot->depth = static_cast<int8_t>(depth > 127 ? 127 : depth < -128 ? -128 : depth);
-    slot->info = static_cast<uint8_t>((t->generation << 2) | (bound & 3));
+    const tt_entry e{key, score, move, static_cast<int8_t>(depth > 127 ? 127 : depth < -128 ? -128 : depth),
+                     static_cast<uint8_t>((t->generation << 2) | (bound & 3))};
+    tt_write(c->e[slot], e);
 }
 
 int tt_hashfull(const hash_table* t) {
@@ -92,8 +98,10 @@ int tt_hashfull(const hash_table* t) {
     const uint64_t sample = t->count < 250 ? t->count : 250;
     int used = 0;
     for (uint64_t i = 0; i < sample; ++i)
-        for (const tt_entry& e : t->clusters[i].e)
+        for (const tt_slot& slot : t->clusters[i].e) {
+            const tt_entry e = tt_read(slot);
             if (bound_of(e) != TT_NONE && generation_of(e) == t->generation) ++used;
+        }
     return static_cast<int>(used * 1000 / (sample * TT_WAYS));
 }
 
@@ -121,9 +129,9 @@ uint16_t tt_pack_move(const move_entry& m) {
 int draw_reference(const position* pos) {
     // the fifty-move count began this many moves back
     if (pos->fifty > 100) return pos->stack_ply - pos->fifty;
-    const int k = pos->fifty + ply;
+    const int k = pos->fifty + pos->ply;
     for (int t = 4; t < k && t <= pos->stack_ply; t += 2)
-        if (movestack[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
+        if (pos->record[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
     return INT_MIN;  // not reached for a draw; counts as reaching back furthest
 }
 

@@ -4,6 +4,7 @@
 // move and, when deep enough, its score.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,8 +13,8 @@
 // What a stored score says about the position's value.
 enum : uint8_t { TT_NONE = 0, TT_EXACT = 1, TT_LOWER = 2, TT_UPPER = 3 };
 
-// One entry, 16 bytes. The whole key is kept, so a position that only shares
-// the index never reads another position's entry.
+// One entry as the search reads it. The whole key is kept, so a position
+// that only shares the index never reads another position's entry.
 struct tt_entry {
     uint64_t key;
     int32_t score;   // relative to the node for mate scores (see tt_score_to_table)
@@ -21,12 +22,41 @@ struct tt_entry {
     int8_t depth;    // remaining depth the score was searched to
     uint8_t info;    // bound in the low two bits, the search generation above
 };
-static_assert(sizeof(tt_entry) == 16);
+
+// How an entry is kept, 16 bytes: the score, move, depth and info packed in
+// one word, and the key stored XOR that word. The threads of a search share
+// the table and write it without a lock, each word read and written as an
+// atomic with relaxed order (a plain load and store on the machines the
+// engine runs on). A reader that meets an entry half written by another
+// thread finds that the two words do not give its key back, and takes the
+// entry for none. The table is cleared, with no search running, as bytes.
+struct tt_slot {
+    uint64_t check;  // key ^ data
+    uint64_t data;
+};
+static_assert(sizeof(tt_slot) == 16 && std::atomic_ref<uint64_t>::required_alignment <= alignof(uint64_t));
+
+inline uint64_t tt_pack(const tt_entry& e) {
+    return static_cast<uint32_t>(e.score) | static_cast<uint64_t>(e.move) << 32 |
+           static_cast<uint64_t>(static_cast<uint8_t>(e.depth)) << 48 | static_cast<uint64_t>(e.info) << 56;
+}
+// The entry a slot holds, with the key its words give.
+inline tt_entry tt_read(const tt_slot& slot) {
+    const uint64_t d = std::atomic_ref<const uint64_t>(slot.data).load(std::memory_order_relaxed);
+    const uint64_t k = std::atomic_ref<const uint64_t>(slot.check).load(std::memory_order_relaxed) ^ d;
+    return tt_entry{k, static_cast<int32_t>(static_cast<uint32_t>(d)), static_cast<uint16_t>(d >> 32),
+                    static_cast<int8_t>(static_cast<uint8_t>(d >> 48)), static_cast<uint8_t>(d >> 56)};
+}
+inline void tt_write(tt_slot& slot, const tt_entry& e) {
+    const uint64_t d = tt_pack(e);
+    std::atomic_ref<uint64_t>(slot.check).store(e.key ^ d, std::memory_order_relaxed);
+    std::atomic_ref<uint64_t>(slot.data).store(d, std::memory_order_relaxed);
+}
 
 // Four entries share one cache line; a key may live in any of them.
 constexpr int TT_WAYS = 4;
 struct alignas(64) tt_cluster {
-    tt_entry e[TT_WAYS];
+    tt_slot e[TT_WAYS];
 };
 static_assert(sizeof(tt_cluster) == 64);
 
@@ -60,11 +90,18 @@ inline tt_cluster* tt_cluster_of(const hash_table* t, uint64_t key) {
     return t->clusters + static_cast<uint64_t>((static_cast<unsigned __int128>(key) * t->count) >> 64);
 }
 
-// The entry of the key, or null.
+// The entry of the key, or null. The entry is a copy, which stays as it is
+// until the next probe in the same thread.
 inline const tt_entry* tt_probe(const hash_table* t, uint64_t key) {
+    static thread_local tt_entry found;
     const tt_cluster* c = tt_cluster_of(t, key);
-    for (const tt_entry& e : c->e)
-        if (e.key == key && (e.info & 3) != TT_NONE) return &e;
+    for (const tt_slot& slot : c->e) {
+        const tt_entry e = tt_read(slot);
+        if (e.key == key && (e.info & 3) != TT_NONE) {
+            found = e;
+            return &found;
+        }
+    }
     return nullptr;
 }
 

@@ -18,7 +18,7 @@
 
 namespace tb {
 
-uint64_t hits = 0;
+std::atomic<uint64_t> hits{0};
 int probe_depth = 1;
 bool rule50 = true;
 
@@ -855,8 +855,8 @@ bool search_dtz(position* p, int* dtz, int depth) {
 }
 
 bool has_castling(const position* pos) {
-    const bool white = pos->w_king_moved == 0 && (pos->w_short_rook_moved == 0 || pos->w_long_rook_moved == 0);
-    const bool black = pos->b_king_moved == 0 && (pos->b_short_rook_moved == 0 || pos->b_long_rook_moved == 0);
+    const bool white = pos->w_no_castling == 0 && (pos->w_short_rook_moved == 0 || pos->w_long_rook_moved == 0);
+    const bool black = pos->b_no_castling == 0 && (pos->b_short_rook_moved == 0 || pos->b_long_rook_moved == 0);
     return white || black;
 }
 
@@ -1013,7 +1013,7 @@ bool probe_wdl(const position* pos, int* result) {
     position p = *pos;
     bool zeroing = false;
     if (!search_wdl(&p, false, result, &zeroing)) return false;
-    ++hits;
+    hits.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -1021,7 +1021,7 @@ bool probe_dtz(const position* pos, int* result) {
     if (!probeable(pos)) return false;
     position p = *pos;
     if (!search_dtz(&p, result, 0)) return false;
-    ++hits;
+    hits.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
 
@@ -1050,7 +1050,7 @@ int rank_root_moves(const position* pos, move_entry* moves, int n, bool use_rule
         }
         undomove(&p);
         if (!ok) return -1;
-        ++hits;
+        hits.fetch_add(1, std::memory_order_relaxed);
         // Sure wins before spoiled ones, the nearest first; losses that the
         // fifty-move rule saves before sure ones, the longest first.
         const int fifty = use_rule50 ? pos->fifty : 0;

@@ -7,6 +7,7 @@
 // record is never changed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ int rank_root_moves(const position* pos, move_entry* moves, int n, bool rule50, 
 
 // Probes that found their position in a table since the counter was last
 // set to zero.
-extern uint64_t hits;
+extern std::atomic<uint64_t> hits;
 
 // The options, as the UCI front end sets them.
 extern int probe_depth;   // SyzygyProbeDepth

@@ -47,8 +47,8 @@ using testutil::START;
 position setup_with_material(const std::string& fen) {
     position p = setup(fen);
     // the second call recomputes under the tables the first one may have switched
-    state(&p);
-    state(&p);
+    refresh_material_and_phase(&p);
+    refresh_material_and_phase(&p);
     return p;
 }
 
@@ -101,15 +101,15 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     if (m != p->material) out << "material " << p->material << ", from scratch " << m << "; ";
 
     // an open right needs its king and rook on their start squares
-    if (p->w_king_moved == 0) {
-        if (p->w_king != kings[0]) out << "White may castle but its king left " << kings[0] << "; ";
-        if (p->w_short_rook_moved == 0 && b[rooks[1]] != 4) out << "White short right without rook; ";
-        if (p->w_long_rook_moved == 0 && b[rooks[0]] != 4) out << "White long right without rook; ";
+    if (p->w_no_castling == 0) {
+        if (p->w_king != p->castle_kings[0]) out << "White may castle but its king left " << p->castle_kings[0] << "; ";
+        if (p->w_short_rook_moved == 0 && b[p->castle_rooks[1]] != 4) out << "White short right without rook; ";
+        if (p->w_long_rook_moved == 0 && b[p->castle_rooks[0]] != 4) out << "White long right without rook; ";
     }
-    if (p->b_king_moved == 0) {
-        if (p->b_king != kings[1]) out << "Black may castle but its king left " << kings[1] << "; ";
-        if (p->b_short_rook_moved == 0 && b[rooks[3]] != -4) out << "Black short right without rook; ";
-        if (p->b_long_rook_moved == 0 && b[rooks[2]] != -4) out << "Black long right without rook; ";
+    if (p->b_no_castling == 0) {
+        if (p->b_king != p->castle_kings[1]) out << "Black may castle but its king left " << p->castle_kings[1] << "; ";
+        if (p->b_short_rook_moved == 0 && b[p->castle_rooks[3]] != -4) out << "Black short right without rook; ";
+        if (p->b_long_rook_moved == 0 && b[p->castle_rooks[2]] != -4) out << "Black long right without rook; ";
     }
     // an en-passant square lies behind the pawn that just stepped over it
     const int ep = p->ep_field;
@@ -122,8 +122,8 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     if (p->stack_ply < 0 || p->stack_ply >= STACK_SIZE) out << "stack_ply " << p->stack_ply << "; ";
     if (p->halfmove_nr - p->stack_ply != ctx.halfmove_base) out << "halfmove_nr and stack_ply drifted; ";
     if (p->stack_ply > 0) {
-        if (movestack[p->stack_ply].key != p->hash_key) out << "undo record key differs; ";
-        if (movestack[0].key != ctx.setup_key) out << "set-up key on the stack differs; ";
+        if (p->record[p->stack_ply].key != p->hash_key) out << "undo record key differs; ";
+        if (p->record[0].key != ctx.setup_key) out << "set-up key on the stack differs; ";
     }
     return out.str();
 }
@@ -136,7 +136,7 @@ void check_every_move(position* p, const walk_ctx& ctx) {
     const position before = *p;
     const int n = makemovelist(p, list);
     ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "makemovelist changed the record";
-    const int ply_before = ply, zug_before = zug_nr;
+    const int ply_before = p->ply;
     for (int i = 0; i < n; ++i) {
         const move_entry m = list[i];
         SCOPED_TRACE(move_text(m.from, m.to, m.type) + " type " + std::to_string(m.type));
@@ -146,8 +146,7 @@ void check_every_move(position* p, const walk_ctx& ctx) {
         ASSERT_EQ(mover == WHITE ? attacked_by_black(p, p->w_king) : attacked_by_white(p, p->b_king), 0) << "king left in check";
         undomove(p);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "do/undo changed the record";
-        ASSERT_EQ(ply, ply_before);
-        ASSERT_EQ(zug_nr, zug_before);
+        ASSERT_EQ(p->ply, ply_before);
     }
 }
 
@@ -231,7 +230,7 @@ int pick_move(position* p, const move_entry* list, int n, std::mt19937& rng) {
     if (roll == 6) {
         for (int i = 0; i < n; ++i) {
             domove(list[i], p);
-            if (imschach(p)) checks.push_back(i);
+            if (mailbox_in_check(p)) checks.push_back(i);
             undomove(p);
         }
         if (!checks.empty()) return checks[rng() % checks.size()];
@@ -318,24 +317,24 @@ bool naive_attacked(const position* p, int sq, int by) {
 // ---------------------------------------------------------------------------
 // Alignment table and attack tests
 
-TEST(BoardDirection, Table) {
-    EXPECT_NE(direction[21][98], 0);
-    EXPECT_NE(direction[28][91], 0);
-    EXPECT_EQ(direction[22][98], 0);
-    EXPECT_EQ(direction[21][21], 0);
-    EXPECT_NE(direction[95][91], 0);
-    EXPECT_NE(direction[25][95], 0);
-    EXPECT_EQ(direction[97][85], 0);
+TEST(BoardAlignment, Table) {
+    EXPECT_NE(aligned[21][98], 0);
+    EXPECT_NE(aligned[28][91], 0);
+    EXPECT_EQ(aligned[22][98], 0);
+    EXPECT_EQ(aligned[21][21], 0);
+    EXPECT_NE(aligned[95][91], 0);
+    EXPECT_NE(aligned[25][95], 0);
+    EXPECT_EQ(aligned[97][85], 0);
     for (int a = 0; a < 99; ++a) {
         for (int b = 0; b < 99; ++b) {
-            bool aligned = false;
+            bool expected = false;
             if (playing(a) && playing(b) && a != b) {
                 const int fa = a % 10, ra = a / 10, fb = b % 10, rb = b / 10;
-                aligned = fa == fb || ra == rb || fa - fb == ra - rb || fa - fb == rb - ra;
+                expected = fa == fb || ra == rb || fa - fb == ra - rb || fa - fb == rb - ra;
             }
-            ASSERT_EQ(direction[a][b] != 0, aligned) << a << " " << b;
-            if (aligned) {
-                ASSERT_EQ(direction[a][b], 11) << a << " " << b;
+            ASSERT_EQ(aligned[a][b] != 0, expected) << a << " " << b;
+            if (expected) {
+                ASSERT_EQ(aligned[a][b], 11) << a << " " << b;
             }
         }
     }
@@ -387,7 +386,7 @@ TEST(BoardAttack, Cases) {
     }
 }
 
-// attacked_by_black, attacked_by_white and imschach agree with a plain attack test on every
+// attacked_by_black, attacked_by_white and mailbox_in_check agree with a plain attack test on every
 // square of positions from random games.
 TEST(BoardAttack, MatchesPlainAttackTest) {
     int squares = 0;
@@ -399,7 +398,7 @@ TEST(BoardAttack, MatchesPlainAttackTest) {
             ++squares;
         }
         const int king = p->color == 1 ? p->w_king : p->b_king;
-        ASSERT_EQ(imschach(p) != 0, naive_attacked(p, king, -p->color));
+        ASSERT_EQ(mailbox_in_check(p) != 0, naive_attacked(p, king, -p->color));
     });
     EXPECT_GT(squares, 100000);
 }
@@ -469,11 +468,11 @@ TEST(BoardLegality, SmallTests) {
             const int from = black ? mirror(c.from) : c.from, to = black ? mirror(c.to) : c.to;
             int r = -1;
             switch (c.kind) {
-                case PIECE: r = black ? t_mv_p_b(&p, from, to) : t_mv_p_w(&p, from, to); break;
-                case PAWN_MOVE: r = black ? t_mv_B_b(&p, from, to) : t_mv_B_w(&p, from, to); break;
-                case KING_STEP: r = black ? t_mv_k_b(&p, from, to) : t_mv_k_w(&p, from, to); break;
-                case CASTLE_SHORT: r = black ? t_mv_RB_s(&p) : t_mv_RW_s(&p); break;
-                case CASTLE_LONG: r = black ? t_mv_RB_l(&p) : t_mv_RW_l(&p); break;
+                case PIECE: r = black ? move_exposes_king_b(&p, from, to) : move_exposes_king_w(&p, from, to); break;
+                case PAWN_MOVE: r = black ? pawn_move_exposes_king_b(&p, from, to) : pawn_move_exposes_king_w(&p, from, to); break;
+                case KING_STEP: r = black ? king_step_attacked_b(&p, from, to) : king_step_attacked_w(&p, from, to); break;
+                case CASTLE_SHORT: r = black ? black_may_castle_short_960(&p) : white_may_castle_short_960(&p); break;
+                case CASTLE_LONG: r = black ? black_may_castle_long_960(&p) : white_may_castle_long_960(&p); break;
             }
             EXPECT_EQ(r, c.expected);
             EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0) << "the test left the record changed";
@@ -629,7 +628,7 @@ TEST(BoardGenerate, CheckEvasions) {
             const std::string fen = black ? flip_fen(c.fen) : c.fen;
             SCOPED_TRACE(fen);
             position p = setup(fen);
-            ASSERT_EQ(imschach(&p), 1);
+            ASSERT_EQ(mailbox_in_check(&p), 1);
             std::vector<std::string> got, want;
             for (const auto& m : moves_of(&p)) {
                 const move4 w = black ? mirror_move(m) : m;
@@ -721,8 +720,8 @@ TEST(BoardGenerate, Castling) {
             chess960_on guard(c.chess960);
             position p = setup(fen);
             if (c.force_rights) {
-                if (black) p.b_king_moved = p.b_short_rook_moved = p.b_long_rook_moved = 0;
-                else p.w_king_moved = p.w_short_rook_moved = p.w_long_rook_moved = 0;
+                if (black) p.b_no_castling = p.b_short_rook_moved = p.b_long_rook_moved = 0;
+                else p.w_no_castling = p.w_short_rook_moved = p.w_long_rook_moved = 0;
             }
             std::vector<move4> got, want;
             for (const auto& m : moves_of(&p))
@@ -760,6 +759,8 @@ TEST(BoardGenerate, Chess960RightsUnderStandardRules) {
                 chess960_on guard;
                 p = setup(text);
             }
+            // the rules switched back, as the UCI option does to the game position
+            p.chess960 = 0;
             int castles = 0;
             for (const auto& m : moves_of(&p)) castles += std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ;
             EXPECT_EQ(castles, c.castles);
@@ -784,8 +785,8 @@ TEST(BoardGenerate, CountMatchesList) {
         std::sort(v.begin(), v.end());
         ASSERT_TRUE(std::adjacent_find(v.begin(), v.end()) == v.end()) << "a move is listed twice";
         ++positions;
-        in_check += imschach(p);
-        chess960 += UCI_Chess960;
+        in_check += mailbox_in_check(p);
+        chess960 += p->chess960;
     });
     EXPECT_GT(positions, 40000);
     EXPECT_GT(in_check, 2000);
@@ -863,8 +864,8 @@ TEST(BoardMakeMove, DoubleStep) {
     EXPECT_EQ(p.halfmove_nr, 2);
     EXPECT_EQ(p.stack_ply, 1);
     EXPECT_EQ(p.hash_key, before.hash_key ^ hashkeys[1][0][85] ^ hashkeys[1][0][65] ^ hash_side);
-    EXPECT_EQ(movestack[0].key, before.hash_key);
-    EXPECT_EQ(movestack[1].key, p.hash_key);
+    EXPECT_EQ(p.record[0].key, before.hash_key);
+    EXPECT_EQ(p.record[1].key, p.hash_key);
     undomove(&p);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
 }
@@ -878,8 +879,8 @@ TEST(BoardMakeMove, CaptureAndItsSlot) {
     domove(find_move(&p, 65, 54), &p);
     EXPECT_EQ(p.piece_count[-1 + 5], 7);
     EXPECT_EQ(p.fifty, 0);
-    EXPECT_EQ(movestack[3].captured_slot, d5_slot);
-    EXPECT_EQ(movestack[3].captured, -1);
+    EXPECT_EQ(p.record[3].captured_slot, d5_slot);
+    EXPECT_EQ(p.record[3].captured, -1);
     EXPECT_EQ(p.piece_list[d5_slot], 0);
     EXPECT_EQ(p.slot[54], e4_slot);
     EXPECT_EQ(p.piece_list[e4_slot], 54);
@@ -894,16 +895,16 @@ TEST(BoardMakeMove, EnPassant) {
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
     ASSERT_EQ(p.ep_field, 44);
     const position before = p;
-    const walk_ctx ctx{0, 1, movestack[0].key};
+    const walk_ctx ctx{0, 1, p.record[0].key};
     const int d5_slot = p.slot[54];
     domove(find_move(&p, 55, 44, MV_EP), &p);
     EXPECT_EQ(p.board[54], 0);
     EXPECT_EQ(p.slot[54], 0);
     EXPECT_EQ(p.board[44], 1);
     EXPECT_EQ(p.ep_field, 0);
-    EXPECT_EQ(movestack[5].captured, -1);
-    EXPECT_EQ(movestack[5].captured_slot, d5_slot);
-    EXPECT_EQ(movestack[5].key, p.hash_key);
+    EXPECT_EQ(p.record[5].captured, -1);
+    EXPECT_EQ(p.record[5].captured_slot, d5_slot);
+    EXPECT_EQ(p.record[5].key, p.hash_key);
     EXPECT_EQ(p.piece_count[-1 + 5], 7);
     EXPECT_EQ(position_problems(&p, ctx), "");
     undomove(&p);
@@ -950,11 +951,11 @@ TEST(BoardMakeMove, Castling) {
             EXPECT_EQ(p.board[m(c.king_to)], 6 * us);
             EXPECT_EQ(p.board[m(c.rook_to)], 4 * us);
             EXPECT_EQ(black ? p.b_king : p.w_king, m(c.king_to));
-            EXPECT_EQ(black ? p.b_king_moved : p.w_king_moved, 1);
+            EXPECT_EQ(black ? p.b_no_castling : p.w_no_castling, 1);
             EXPECT_EQ(p.slot[m(c.rook_to)], rook_slot);
             EXPECT_EQ(p.fifty, 6);
-            EXPECT_EQ(movestack[1].from, m(c.king_from));
-            EXPECT_EQ(movestack[1].to, m(c.king_to));
+            EXPECT_EQ(p.record[1].from, m(c.king_from));
+            EXPECT_EQ(p.record[1].to, m(c.king_to));
             EXPECT_EQ(position_problems(&p, ctx), "");
             undomove(&p);
             EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
@@ -970,7 +971,7 @@ TEST(BoardMakeMove, KingMoveWithoutRookRights) {
     domove(find_move(&p, 25, 24), &p);
     const position before = p;
     domove(find_move(&p, 95, 85), &p);
-    EXPECT_EQ(p.w_king_moved, 1);
+    EXPECT_EQ(p.w_no_castling, 1);
     undomove(&p);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
 }
@@ -1043,24 +1044,22 @@ TEST(BoardMakeMove, CapturedCastlingRook) {
     }
 }
 
-// Move counters: fifty, halfmove_nr, stack_ply, ply and zug_nr.
+// Move counters: fifty, halfmove_nr, stack_ply and ply.
 TEST(BoardMakeMove, Counters) {
     position p = setup_with_material(START);
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.fifty, 1);
-    EXPECT_EQ(zug_nr, 1);
     domove(find_move(&p, 27, 46), &p);
     EXPECT_EQ(p.fifty, 2);
-    EXPECT_EQ(zug_nr, 2);
     EXPECT_EQ(p.halfmove_nr, 3);
     EXPECT_EQ(p.stack_ply, 2);
-    EXPECT_EQ(ply, 2);
+    EXPECT_EQ(p.ply, 2);
     undomove(&p);
-    EXPECT_EQ(zug_nr, 1);
-    EXPECT_EQ(ply, 1);
+    EXPECT_EQ(p.halfmove_nr, 2);
+    EXPECT_EQ(p.ply, 1);
     undomove(&p);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(p.hash_key, movestack[0].key);
+    EXPECT_EQ(p.ply, 0);
+    EXPECT_EQ(p.hash_key, p.record[0].key);
 }
 
 // ---------------------------------------------------------------------------

@@ -25,7 +25,7 @@ constexpr uint64_t MARK_QNODES = 777;
 constexpr int MARK_QS_POLL = 321;
 
 // Leaves marks in every table and counter that some caller keeps.
-void leave_marks(position* p) {
+void leave_marks(position*) {
     ctx->killer[3] = move_entry{81, 71, 0, 0, 0};
     ctx->mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
     ctx->pv[0][0] = move_entry{83, 73, 0, 0, 0};
@@ -33,7 +33,7 @@ void leave_marks(position* p) {
     ctx->qnodes = MARK_QNODES;
     ctx->qs_poll_countdown = MARK_QS_POLL;
     ctx->stats.null_move_calls = 9;
-    p->null_cut[4] = 1;
+    ctx->null_cut[4] = 1;
 }
 
 struct kept {
@@ -41,10 +41,10 @@ struct kept {
     int first_poll;
 };
 
-void expect_kept(const position& p, const kept& k, const char* caller) {
+void expect_kept(const position&, const kept& k, const char* caller) {
     SCOPED_TRACE(caller);
     EXPECT_EQ(ctx->killer[3].from == 81 && ctx->mate_killer2[5].from == 82, k.killers);
-    EXPECT_EQ(p.null_cut[4] == 1, k.null_flags);
+    EXPECT_EQ(ctx->null_cut[4] == 1, k.null_flags);
     EXPECT_EQ(ctx->progress_countdown == MARK_PROGRESS, k.progress);
     EXPECT_EQ(ctx->qnodes == MARK_QNODES, k.qnodes);
     EXPECT_EQ(ctx->stats.null_move_calls == 9, k.stats);

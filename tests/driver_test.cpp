@@ -43,8 +43,8 @@ struct go_line_case {
     std::string line;
     int color;
     int64_t calctime;
-    int s_depth = 64;
-    int m_depth = 1;
+    int last_depth = 64;
+    int first_depth = 1;
     bool analysis = false;
     bool infinite = false;
     bool ponder = false;
@@ -132,8 +132,8 @@ TEST_P(GoLine, LimitsAndAllotment) {
     const go_line_case& c = GetParam();
     const go_limits g = read_go_line(c.line.c_str(), c.color);
     EXPECT_EQ(g.calctime, c.calctime);
-    EXPECT_EQ(g.s_depth, c.s_depth);
-    EXPECT_EQ(g.m_depth, c.m_depth);
+    EXPECT_EQ(g.last_depth, c.last_depth);
+    EXPECT_EQ(g.first_depth, c.first_depth);
     EXPECT_EQ(g.analysis, c.analysis);
     EXPECT_EQ(g.infinite, c.infinite);
     EXPECT_EQ(g.ponder, c.ponder);
@@ -159,8 +159,8 @@ TEST(GoLine, MateCountsStayWithinTheTables) {
     for (int n = 1; n <= 40; ++n) {
         const std::string line = "go mate " + std::to_string(n);
         const go_limits g = read_go_line(line.c_str(), WHITE);
-        EXPECT_GE(g.m_depth, 1) << line;
-        EXPECT_LE(g.m_depth, g.s_depth) << line;
+        EXPECT_GE(g.first_depth, 1) << line;
+        EXPECT_LE(g.first_depth, g.last_depth) << line;
         EXPECT_EQ(g.mate, n) << line;
         EXPECT_TRUE(g.analysis) << line;
     }

@@ -110,7 +110,7 @@ TEST(TablesTest, StateSwitchesThinnedSidesToEndgameTables) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        state(&p);
+        refresh_material_and_phase(&p);
         EXPECT_TRUE(row_is(7 + KING, c.white_switch ? white_king_endgame : white_king_middlegame)) << c.fen;
         EXPECT_TRUE(row_is(7 + PAWN, c.white_switch ? white_pawn_endgame : white_pawn)) << c.fen;
         EXPECT_TRUE(row_is(7 - KING, c.black_switch ? white_king_endgame : white_king_middlegame)) << c.fen;
@@ -129,7 +129,7 @@ TEST(TablesTest, EndgameThresholdFollowsPieceValues) {
         value_piece[7 + PAWN] = pawn;
         value_piece[7 - PAWN] = -pawn;
         position p = setup(fen);
-        state(&p);
+        refresh_material_and_phase(&p);
         const bool thin = pawn == 99;
         EXPECT_TRUE(row_is(7 + KING, thin ? white_king_endgame : white_king_middlegame)) << pawn;
         EXPECT_TRUE(row_is(7 - KING, thin ? white_king_endgame : white_king_middlegame)) << pawn;
@@ -140,14 +140,14 @@ TEST(TablesTest, EndgameThresholdFollowsPieceValues) {
 TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
     // K+P against K: pawn e4 28, White king e1 -8, Black king e8 -8 (subtracted)
     position p = setup("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
-    state(&p);
+    refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 28 - 8 + 8);
     // now under the endgame rows: pawn e4 20, kings e1 and e8 2 each
-    state(&p);
+    refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 20 + 2 - 2);
 
     position start = setup(START);
-    state(&start);
+    refresh_material_and_phase(&start);
     EXPECT_EQ(start.material, 0);
 }
 
@@ -156,11 +156,11 @@ TEST(TablesTest, OnlyInitUndoesTheEndgameSwitch) {
     init(&full);
     ASSERT_EQ(fenread(&full, START), FEN_OK);
     position bare = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    state(&bare);
+    refresh_material_and_phase(&bare);
     ASSERT_TRUE(row_is(7 + KING, white_king_endgame));
 
     // queens on the board again do not bring the middlegame rows back
-    state(&full);
+    refresh_material_and_phase(&full);
     EXPECT_TRUE(row_is(7 + KING, white_king_endgame));
     EXPECT_TRUE(row_is(7 - PAWN, white_pawn_endgame));
 
@@ -173,7 +173,7 @@ TEST(TablesTest, InitResetsFlagsAndBoard) {
     position p = setup("r3k2r/8/8/8/3Pp3/8/8/R3K2R b KQkq d3 7 30");
     init(&p);
     for (int s = 0; s < 120; ++s) EXPECT_EQ(p.board[s], board[s]);
-    EXPECT_EQ(p.w_king_moved + p.b_king_moved + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
+    EXPECT_EQ(p.w_no_castling + p.b_no_castling + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
                   p.b_long_rook_moved,
               0);
     EXPECT_EQ(p.ep_field, 0);
@@ -237,7 +237,7 @@ TEST(EvalTest, PositionalTerms) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        state(&p);
+        refresh_material_and_phase(&p);
         EXPECT_EQ(positional(&p), c.g) << c.fen;
         EXPECT_EQ(evalnega(&p), (c.g + p.material) * p.color) << c.fen;
     }
@@ -261,10 +261,10 @@ TEST(EvalTest, ColourFlipSymmetry) {
     for (const char* fen : fens) {
         const std::string flipped = flip_fen(fen);
         position p = setup(fen);
-        state(&p);
+        refresh_material_and_phase(&p);
         const int direct_value = evalnega(&p);
         position q = setup(flipped);
-        state(&q);
+        refresh_material_and_phase(&q);
         EXPECT_EQ(q.material, -p.material) << fen << " / " << flipped;
         EXPECT_EQ(evalnega(&q), direct_value) << fen << " / " << flipped;
     }
@@ -293,9 +293,9 @@ TEST(EvalTest, ColourFlipSymmetryAlongRandomGames) {
             for (int n = 0; n < 80; ++n) {
                 const std::string here = fen_of(&p);
                 position direct = setup(here);
-                state(&direct);
+                refresh_material_and_phase(&direct);
                 position flipped = setup(flip_fen(here));
-                state(&flipped);
+                refresh_material_and_phase(&flipped);
                 ASSERT_EQ(evalnega(&flipped), evalnega(&direct)) << here;
                 move_entry m{};
                 if (!random_move(&p, rng, &m)) break;
@@ -381,12 +381,12 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
             auto fresh = [&](const position& from) {
                 position copy = from;
                 std::memcpy(saved, square_value, sizeof(square_value));
-                state(&copy);
+                refresh_material_and_phase(&copy);
                 std::memcpy(square_value, saved, sizeof(square_value));
                 return copy.material;
             };
             // the first count may switch tables, as a search driver's would
-            state(&p);
+            refresh_material_and_phase(&p);
             p.material = fresh(p);
             std::vector<int> before;
             for (int n = 0; n < 160; ++n) {

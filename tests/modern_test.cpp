@@ -67,7 +67,7 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         sethash(&recomputed);
         EXPECT_EQ(p.hash_key, recomputed.hash_key);
         EXPECT_NE(p.hash_key, before.hash_key);
-        EXPECT_EQ(movestack[p.stack_ply].key, p.hash_key);
+        EXPECT_EQ(p.record[p.stack_ply].key, p.hash_key);
         undo_null_move(&p);
         EXPECT_EQ(p.hash_key, before.hash_key);
         EXPECT_EQ(p.color, before.color);
@@ -129,9 +129,9 @@ TEST(ModernDraws, ClassicRuleDiffersWhereTheRulesDo) {
     position p = setup("r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1");
     play(&p, {"d4d5", "e8f8", "d5d4", "f8e8"});
     // as the search sees it one ply below the root
-    ply = 1;
+    p.ply = 1;
     EXPECT_EQ(check_draw(&p), 1);
-    ply = 0;
+    p.ply = 0;
     EXPECT_FALSE(rules_draw(&p));
 }
 
@@ -242,7 +242,7 @@ TEST(ModernSearch, AnswersOnlyLegalMovesAndKeepsTheRecord) {
     for (const signature::entry& e : signature::positions) {
         for (int depth : {1, 4, 7}) {
             SCOPED_TRACE(std::string(e.name) + " depth " + std::to_string(depth));
-            UCI_Chess960 = e.chess960 ? 1 : 0;
+            testutil::chess960_on rules(e.chess960);
             position p = setup(e.fen);
             const std::vector<std::string> legal = legal_texts(&p);
             const go_output out = run_go(&p, "go depth " + std::to_string(depth));
@@ -253,7 +253,6 @@ TEST(ModernSearch, AnswersOnlyLegalMovesAndKeepsTheRecord) {
             EXPECT_EQ(p.stack_ply, 1);
             EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&q));
             EXPECT_EQ(p.hash_key, q.hash_key);
-            UCI_Chess960 = 0;
         }
     }
 }
@@ -264,8 +263,8 @@ TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
     const go_output out = [&] {
         struct lines_guard {
             int saved;
-            lines_guard() : saved(multipv_option) { multipv_option = 3; }
-            ~lines_guard() { multipv_option = saved; }
+            lines_guard() : saved(session_settings.multipv) { session_settings.multipv = 3; }
+            ~lines_guard() { session_settings.multipv = saved; }
         } g;
         return run_go(&p, "go depth 5");
     }();

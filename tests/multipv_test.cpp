@@ -217,7 +217,7 @@ TEST(MultiPvRoot, OneLineSearchesAsTheOrdinaryRoot) {
             begin_search(s, &p, setup, nullptr);
             static root_lines t;
             for (int d = 1; d <= 4; ++d) {
-                for (int i = 0; i < MAX_PLY; ++i) p.null_cut[i] = 0;
+                for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
                 score[run] = run == 0 ? search_iteration(s, &p, d) : multipv_iteration(s, &p, d, 1, &t);
             }
             nodes[run] = s->nodes;

@@ -54,27 +54,27 @@ TEST(NotationSquares, AllWriters) {
             const std::string name = {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
             SCOPED_TRACE(name);
             EXPECT_EQ(printed([sq] { translate(sq); }), name);
-            EXPECT_EQ(printed([sq] { translate3(sq); }), name);
+            EXPECT_EQ(printed([sq] { print_square_chars(sq); }), name);
             EXPECT_EQ(printed([sq] { nr_to_square(sq); }), name);
             EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), name);
-            EXPECT_STREQ(translate2(sq), name.c_str());
+            EXPECT_STREQ(square_text(sq), name.c_str());
         }
     }
-    EXPECT_STREQ(translate2(95), "e1");
+    EXPECT_STREQ(square_text(95), "e1");
     EXPECT_EQ(printed([] { nr_to_square(44); }), "d6");
     // the empty move's square 0 prints nothing, and a border square of a
     // playing row gives no rank digit
     for (const int sq : {0, 29, 30, 99, 119}) {
-        EXPECT_EQ(printed([sq] { translate3(sq); }), "") << sq;
+        EXPECT_EQ(printed([sq] { print_square_chars(sq); }), "") << sq;
         EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), "") << sq;
     }
 }
 
-// translate2 hands out one buffer that the next call overwrites.
+// square_text hands out one buffer that the next call overwrites.
 TEST(NotationSquares, Translate2SharesItsBuffer) {
-    const char* first = translate2(21);
+    const char* first = square_text(21);
     EXPECT_STREQ(first, "a8");
-    const char* second = translate2(98);
+    const char* second = square_text(98);
     EXPECT_EQ(first, second);
     EXPECT_STREQ(first, "h1");
 }
@@ -101,7 +101,7 @@ TEST(NotationPromotion, Writers) {
 
 TEST(NotationPieces, Figur3) {
     const char* const expected[13] = {"k", "q", "r", "b", "n", "p", " . ", "P", "N", "B", "R", "Q", "K"};
-    for (int code = -6; code <= 6; ++code) EXPECT_EQ(printed([code] { figur3(code); }), expected[code + 6]) << code;
+    for (int code = -6; code <= 6; ++code) EXPECT_EQ(printed([code] { print_piece(code); }), expected[code + 6]) << code;
 }
 
 // Typed text against the legal moves: the entry found, or -1.

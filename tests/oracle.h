@@ -273,8 +273,8 @@ inline std::string castling_text(const position* p, bool chess960) {
         char base;
     };
     const side_rights sides[2] = {
-        {p->w_king_moved, p->w_short_rook_moved, p->w_long_rook_moved, p->w_king, rooks[1], rooks[0], 4, 91, 95, 'A'},
-        {p->b_king_moved, p->b_short_rook_moved, p->b_long_rook_moved, p->b_king, rooks[3], rooks[2], -4, 21, 25, 'a'},
+        {p->w_no_castling, p->w_short_rook_moved, p->w_long_rook_moved, p->w_king, p->castle_rooks[1], p->castle_rooks[0], 4, 91, 95, 'A'},
+        {p->b_no_castling, p->b_short_rook_moved, p->b_long_rook_moved, p->b_king, p->castle_rooks[3], p->castle_rooks[2], -4, 21, 25, 'a'},
     };
     for (const side_rights& r : sides) {
         if (r.king_moved != 0) continue;

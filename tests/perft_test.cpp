@@ -112,8 +112,8 @@ class PerftStandardTest : public testing::TestWithParam<perft_case> {};
 
 class PerftChess960Test : public testing::TestWithParam<perft_case> {
 protected:
-    void SetUp() override { UCI_Chess960 = 1; }
-    void TearDown() override { UCI_Chess960 = 0; }
+    void SetUp() override { testutil::chess960_rules = 1; }
+    void TearDown() override { testutil::chess960_rules = 0; }
 };
 
 // Checks perft_leaves at every depth up to the case's deepest; the position
@@ -173,7 +173,7 @@ const console_case console_cases[] = {
 };
 
 // Clears every perft counter as the console does before a run.
-void reset_counters() { nodes = upper = lower = 0; }
+void reset_counters() { perft_running = perft_upper = perft_lower = 0; }
 
 }  // namespace
 
@@ -191,8 +191,8 @@ TEST(PerftConsoleTest, BenchDifferenceIsTheLeafCount) {
         reset_counters();
         const int moves = bench(&p, c.depth - 1);
         EXPECT_EQ(static_cast<uint64_t>(moves), perft_leaves(&p, 1));
-        EXPECT_EQ(upper - lower, c.leaves);
-        EXPECT_EQ(upper, total);
+        EXPECT_EQ(perft_upper - perft_lower, c.leaves);
+        EXPECT_EQ(perft_upper, total);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
     }
 }
@@ -211,10 +211,10 @@ TEST(PerftConsoleTest, DividePairSplitsTheLeafCount) {
 
             move_entry deeper_moves[MAX_MOVES], shallower_moves[MAX_MOVES];
             uint64_t deeper[MAX_MOVES], shallower[MAX_MOVES];
-            nodes = 12345;
+            perft_running = 12345;
             const int n2 = divide(&p, depth - 1, deeper_moves, deeper);
             const int n3 = divide(&p, depth - 2, shallower_moves, shallower);
-            EXPECT_EQ(nodes, 12345u);
+            EXPECT_EQ(perft_running, 12345u);
 
             ASSERT_EQ(n2, static_cast<int>(split.size()));
             ASSERT_EQ(n3, n2);

@@ -116,7 +116,7 @@ class CheckInput : public testing::TestWithParam<poll_case> {};
 TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     const poll_case& c = GetParam();
     input_pipe in;
-    ponder_mode = c.ponder_mode ? 1 : 0;
+    session_settings.ponder = c.ponder_mode ? 1 : 0;
     if (!c.input.empty()) in.send(c.input);
     if (c.close_input) in.close_write();
     search_running();

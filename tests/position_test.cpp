@@ -22,6 +22,20 @@ static_assert(std::has_unique_object_representations_v<position>);
 
 namespace {
 
+// A record set up from FEN over castling squares marked beforehand (king
+// start squares 11 and 12, rook squares 5), with the castling rules given:
+// what the reader sets shows, and what it leaves keeps its mark.
+position setup_over_marks(const std::string& fen, int chess960) {
+    position p{};
+    init(&p);
+    p.chess960 = chess960;
+    p.castle_kings[0] = 11;
+    p.castle_kings[1] = 12;
+    for (int& r : p.castle_rooks) r = 5;
+    EXPECT_EQ(fenread(&p, fen.c_str()), FEN_OK) << fen;
+    return p;
+}
+
 using testutil::chess960_on;
 using testutil::fen_of;
 using testutil::find_move;
@@ -33,7 +47,7 @@ using testutil::START;
 
 // The six castling flags in record order.
 std::array<int, 6> flags_of(const position& p) {
-    return {p.w_king_moved, p.b_king_moved, p.w_short_rook_moved,
+    return {p.w_no_castling, p.b_no_castling, p.w_short_rook_moved,
             p.w_long_rook_moved, p.b_short_rook_moved, p.b_long_rook_moved};
 }
 
@@ -66,10 +80,10 @@ TEST(PositionTables, PieceTexts) {
     const char* const figurb[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
                                     "{k}", "{q}", "{r}", "{b}", "{n}", "{p}"};
     for (int i = 0; i < 13; ++i) {
-        EXPECT_STREQ(wert_figur2[i], figur[i]) << i;
-        EXPECT_STREQ(wert_figur2b[i], figurb[i]) << i;
+        EXPECT_STREQ(piece_text[i], figur[i]) << i;
+        EXPECT_STREQ(board_piece_text[i], figurb[i]) << i;
     }
-    EXPECT_STREQ(wert_figur2[13 + (-2)], "n");
+    EXPECT_STREQ(piece_text[13 + (-2)], "n");
     for (int code = -6; code <= 6; ++code) EXPECT_EQ(pc_index[code + 6], code < 0 ? -code : code);
 }
 
@@ -77,8 +91,6 @@ TEST(PositionTables, PieceTexts) {
 TEST(PositionFen, StartPosition) {
     for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START}) {
         SCOPED_TRACE(text);
-        zug_nr = 55;
-        ply = 9;
         const position p = setup(text);
         const int pl[31] = {0,  81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 96, 97, 98,
                             31, 32, 33, 34, 35, 36, 37, 38, 21, 22, 23, 24, 26, 27, 28};
@@ -96,14 +108,13 @@ TEST(PositionFen, StartPosition) {
         EXPECT_EQ(p.halfmove_nr, 1);
         EXPECT_EQ(p.stack_ply, 0);
         EXPECT_EQ(p.fifty, 0);
-        EXPECT_EQ(zug_nr, 1);
-        EXPECT_EQ(ply, 0);
-        EXPECT_EQ(rooks[0], 91);
-        EXPECT_EQ(rooks[1], 98);
-        EXPECT_EQ(rooks[2], 21);
-        EXPECT_EQ(rooks[3], 28);
-        EXPECT_EQ(kings[0], 95);
-        EXPECT_EQ(kings[1], 25);
+        EXPECT_EQ(p.ply, 0);
+        EXPECT_EQ(p.castle_rooks[0], 91);
+        EXPECT_EQ(p.castle_rooks[1], 98);
+        EXPECT_EQ(p.castle_rooks[2], 21);
+        EXPECT_EQ(p.castle_rooks[3], 28);
+        EXPECT_EQ(p.castle_kings[0], 95);
+        EXPECT_EQ(p.castle_kings[1], 25);
         EXPECT_EQ(layout_problems(&p), "");
         position q = p;
         sethash(&q);
@@ -164,26 +175,21 @@ TEST(PositionFen, Fields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        kings[0] = 11;
-        kings[1] = 12;
-        rooks[0] = rooks[1] = rooks[2] = rooks[3] = 5;
-        ply = 3;
-        const position p = setup(c.fen);
+        const position p = setup_over_marks(c.fen, 0);
         EXPECT_EQ(p.color, c.color);
         EXPECT_EQ(flags_of(p), c.flags);
         EXPECT_EQ(p.ep_field, c.ep);
         EXPECT_EQ(p.fifty, c.fifty);
-        EXPECT_EQ(zug_nr, c.zug);
         EXPECT_EQ(p.halfmove_nr, c.halfmove);
         EXPECT_EQ(p.stack_ply, 0);
-        EXPECT_EQ(ply, 0);
+        EXPECT_EQ(p.ply, 0);
         // a side without castling keeps the previous king start square
-        EXPECT_EQ(kings[0], c.flags[0] == 0 ? p.w_king : 11);
-        EXPECT_EQ(kings[1], c.flags[1] == 0 ? p.b_king : 12);
-        EXPECT_EQ(rooks[0], 91);
-        EXPECT_EQ(rooks[1], 98);
-        EXPECT_EQ(rooks[2], 21);
-        EXPECT_EQ(rooks[3], 28);
+        EXPECT_EQ(p.castle_kings[0], c.flags[0] == 0 ? p.w_king : 11);
+        EXPECT_EQ(p.castle_kings[1], c.flags[1] == 0 ? p.b_king : 12);
+        EXPECT_EQ(p.castle_rooks[0], 91);
+        EXPECT_EQ(p.castle_rooks[1], 98);
+        EXPECT_EQ(p.castle_rooks[2], 21);
+        EXPECT_EQ(p.castle_rooks[3], 28);
         EXPECT_EQ(layout_problems(&p), "");
     }
 }
@@ -242,24 +248,17 @@ TEST(PositionFen, Refusals) {
         SCOPED_TRACE(c.fen);
         position p = setup("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 3 17");
         p.material = 1234;
-        p.null_cut[7] = 1;
-        rooks[0] = 92;
-        rooks[1] = 97;
-        rooks[2] = 22;
-        rooks[3] = 27;
-        kings[0] = 94;
-        kings[1] = 24;
-        zug_nr = 77;
+        p.ply = 7;
+        p.castle_rooks[0] = 92;
+        p.castle_rooks[1] = 97;
+        p.castle_rooks[2] = 22;
+        p.castle_rooks[3] = 27;
+        p.castle_kings[0] = 94;
+        p.castle_kings[1] = 24;
         const position before = p;
         EXPECT_EQ(fenread(&p, c.fen.c_str()), c.result);
+        // nothing of the record changes, the castling squares included
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
-        EXPECT_EQ(rooks[0], 92);
-        EXPECT_EQ(rooks[1], 97);
-        EXPECT_EQ(rooks[2], 22);
-        EXPECT_EQ(rooks[3], 27);
-        EXPECT_EQ(kings[0], 94);
-        EXPECT_EQ(kings[1], 24);
-        EXPECT_EQ(zug_nr, 77);
         EXPECT_STRNE(fen_error_text(c.result), "");
     }
     // the side to move may be in check
@@ -336,22 +335,19 @@ TEST(PositionFen, Chess960Castling) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         SCOPED_TRACE(c.chess960 ? "Chess960" : "standard");
-        chess960_on guard(c.chess960);
-        kings[0] = 11;
-        kings[1] = 12;
-        const position p = setup(c.fen);
+        const position p = setup_over_marks(c.fen, c.chess960 ? 1 : 0);
+        EXPECT_EQ(p.chess960, c.chess960 ? 1 : 0);
         EXPECT_EQ(flags_of(p), c.flags);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(rooks[i], c.rooks[i]) << "rooks[" << i << "]";
-        EXPECT_EQ(kings[0], c.kings[0] < 0 ? 11 : c.kings[0]);
-        EXPECT_EQ(kings[1], c.kings[1] < 0 ? 12 : c.kings[1]);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(p.castle_rooks[i], c.rooks[i]) << "castle_rooks[" << i << "]";
+        EXPECT_EQ(p.castle_kings[0], c.kings[0] < 0 ? 11 : c.kings[0]);
+        EXPECT_EQ(p.castle_kings[1], c.kings[1] < 0 ? 12 : c.kings[1]);
     }
-    EXPECT_EQ(UCI_Chess960, 0);
 
     // the counters after Shredder letters are still read
     chess960_on guard;
     const position p = setup("rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 3 9");
     EXPECT_EQ(p.fifty, 3);
-    EXPECT_EQ(zug_nr, 9);
+    EXPECT_EQ(p.halfmove_nr, 17);  // move 9, White to move
 }
 
 // fenwrite: the four fields and a final blank, castling letters only for the
@@ -411,10 +407,10 @@ TEST(PositionFen, WriteReadRoundTrip) {
             EXPECT_EQ(q.color, p.color);
             EXPECT_EQ(q.ep_field, p.ep_field);
             auto usable = [](const position& r) {
-                return std::array<bool, 4>{r.w_king_moved == 0 && r.w_short_rook_moved == 0,
-                                           r.w_king_moved == 0 && r.w_long_rook_moved == 0,
-                                           r.b_king_moved == 0 && r.b_short_rook_moved == 0,
-                                           r.b_king_moved == 0 && r.b_long_rook_moved == 0};
+                return std::array<bool, 4>{r.w_no_castling == 0 && r.w_short_rook_moved == 0,
+                                           r.w_no_castling == 0 && r.w_long_rook_moved == 0,
+                                           r.b_no_castling == 0 && r.b_short_rook_moved == 0,
+                                           r.b_no_castling == 0 && r.b_long_rook_moved == 0};
             };
             EXPECT_EQ(usable(q), usable(p));
             EXPECT_EQ(fen_of(&q), fen_of(&p));

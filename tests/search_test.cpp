@@ -70,9 +70,8 @@ TEST_P(CheckDraw, FiftyMovesAndRepetitions) {
     const draw_case& c = GetParam();
     position p = setup(c.fen);
     for (const std::string& m : c.moves) domove(move_of(&p, m), &p);
-    ply = c.search_ply;
+    p.ply = c.search_ply;
     EXPECT_EQ(check_draw(&p), c.drawn);
-    ply = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckDraw, testing::ValuesIn(draw_cases),
@@ -91,7 +90,7 @@ constexpr const char* LADDER_MATE_IN_2 = "7k/8/8/8/8/8/R7/1R4K1 w - - 0 1";
 
 int root_of(position* p, int depth) {
     clear_killers(ctx);
-    ready_to_search(depth);
+    ready_to_search(p, depth);
     ctx->nodes = 0;
     return root(ctx, p, -MATE, MATE, depth);
 }
@@ -385,7 +384,7 @@ TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
     position p = setup(CAPTURES);
     const move_entry m = move_of(&p, "g1h1");
     const int base = base_rating(&p, "g1h1");
-    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
+    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) t[i] = m;
     for (int k : {64, 65, 70, 200}) EXPECT_EQ(rating(&p, "g1h1", k), base) << "k = " << k;
     clear_killers(ctx);
@@ -394,7 +393,7 @@ TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
 // The from and to of every entry of the five tables.
 std::vector<int> killer_snapshot() {
     std::vector<int> out;
-    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2, ctx->mate_killer1_qs})
+    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) {
             out.push_back(t[i].from);
             out.push_back(t[i].to);
@@ -482,7 +481,7 @@ TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     std::copy(base, base + n, qs);
     for (int i = 0; i < n; ++i) {
         // every move a killer of every kind at the ply of the node
-        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = ctx->mate_killer1_qs[2] = base[i];
+        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = base[i];
         rate_moves_qs(&p, qs + i, 1);
         EXPECT_EQ(qs[i].score, base[i].score) << move_text(base[i].from, base[i].to, base[i].type);
     }
@@ -520,7 +519,7 @@ TEST(MoveOrdering, ShellsortAscendsInItsOwnOrderOfEqualScores) {
 
 // qsearch at the root's ply of pos with a fresh node count.
 int quiesce(position* p, int alpha, int beta) {
-    ready_to_search(1);
+    ready_to_search(p, 1);
     ctx->nodes = 0;
     return qsearch(ctx, p, alpha, beta, 64, 1);
 }
@@ -607,11 +606,10 @@ TEST(Quiescence, CapturesThatExposeTheOwnKingAreRejectedUncounted) {
 TEST(Quiescence, InCheckWithoutMovesIsMatedAtItsPly) {
     position p = setup(BLACK_MATED);
     for (int at : {0, 1, 7, 40}) {
-        ready_to_search(1);
-        ply = at;
+        ready_to_search(&p, 1);
+        p.ply = at;
         ctx->nodes = 0;
         EXPECT_EQ(qsearch(ctx, &p, -MATE, MATE, 64, 1), at - MATE) << "ply " << at;
-        ply = 0;
     }
 }
 

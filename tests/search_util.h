@@ -69,7 +69,7 @@ class input_pipe {
         io::use_input(quiet_input());
         close_write();
         if (read_end_ >= 0) close(read_end_);
-        ponder_mode = 0;
+        session_settings.ponder = 0;
         ctx->ponder_stop = 0;
         ctx->quit_requested = 0;
         ctx->pondering = 0;
@@ -214,8 +214,8 @@ inline move_entry move_by_text(position* pos, const std::string& text) {
 
 // The globals a search function needs when a test calls it directly: the
 // root's ply, a running search with a deadline far away, no pondering.
-inline void ready_to_search(int depth) {
-    ply = 0;
+inline void ready_to_search(position* p, int depth) {
+    p->ply = 0;
     ctx->depth = depth;
     ctx->exit_search = 0;
     ctx->pondering = 0;

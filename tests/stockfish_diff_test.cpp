@@ -229,8 +229,6 @@ protected:
         GTEST_SKIP() << start_error << "; install the stockfish package to run the differential test";
     }
 
-    void TearDown() override { UCI_Chess960 = 0; }
-
     int depth() const { return under_sanitizers() ? 3 : 4; }
 
     // Records a failure in full; beyond MAX_REPORTS it is only counted.
@@ -290,17 +288,11 @@ protected:
         EXPECT_EQ(p->ep_field, expected_ep) << where;
 
         // the same position read from the FEN has the same key and rights
-        const int saved_rooks[4] = {rooks[0], rooks[1], rooks[2], rooks[3]};
-        const int saved_kings[2] = {kings[0], kings[1]};
-        const int saved_zug = zug_nr, saved_ply = ply;
         static position fresh;
         init(&fresh);
+        fresh.chess960 = chess960 ? 1 : 0;
         const int read = fenread(&fresh, fen.c_str());
         const std::string fresh_rights = castling_text(&fresh, chess960);
-        std::memcpy(rooks, saved_rooks, sizeof rooks);
-        std::memcpy(kings, saved_kings, sizeof kings);
-        zug_nr = saved_zug;
-        ply = saved_ply;
         EXPECT_EQ(read, FEN_OK) << where;
         if (read == FEN_OK) {
             // moves never add or remove en-passant keys: compare the keys without them
@@ -331,10 +323,10 @@ protected:
     // compared every few plies and at a mate or stalemate.
     void walk(const std::string& root, bool chess960, unsigned seed) {
         if (stopped) return;
-        UCI_Chess960 = chess960 ? 1 : 0;
         if (!oracle_set_chess960(&sf, chess960)) return lost_oracle(root);
         static position p;
         init(&p);
+        p.chess960 = chess960 ? 1 : 0;
         ASSERT_EQ(fenread(&p, root.c_str()), FEN_OK) << root;
         ASSERT_EQ(castling_text(&p, chess960), fen_field(root, 2)) << root;
 
@@ -370,7 +362,7 @@ protected:
                 else if (m.captured != 0) w += 4;
                 else if (double_step && (p.board[m.to - 1] == -mover || p.board[m.to + 1] == -mover)) w += 10;
                 domove(m, &p);
-                if (imschach(&p)) w += 4;
+                if (mailbox_in_check(&p)) w += 4;
                 undomove(&p);
                 weights[i] = w;
                 sum += w;

@@ -297,7 +297,7 @@ TEST(Syzygy, ResultsAreTheBestOfTheMoves) {
                 move_entry replies[MAX_MOVES];
                 int w = 0;
                 if (makemovelist(&p, replies) == 0) {
-                    w = imschach(&p) ? -1 : 0;
+                    w = mailbox_in_check(&p) ? -1 : 0;
                 } else {
                     ASSERT_TRUE(tb::probe_wdl(&p, &w));
                     w = sign(w);

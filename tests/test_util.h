@@ -25,10 +25,14 @@ namespace testutil {
 
 inline constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+// The castling rules the positions the tests set up are given (setup and
+// reset_position below): 1 for Chess960.
+inline int chess960_rules = 0;
+
 // Switches the Chess960 castling rules for one scope and always back off.
 struct chess960_on {
-    explicit chess960_on(bool on = true) { UCI_Chess960 = on ? 1 : 0; }
-    ~chess960_on() { UCI_Chess960 = 0; }
+    explicit chess960_on(bool on = true) { chess960_rules = on ? 1 : 0; }
+    ~chess960_on() { chess960_rules = 0; }
     chess960_on(const chess960_on&) = delete;
     chess960_on& operator=(const chess960_on&) = delete;
 };
@@ -42,6 +46,7 @@ inline bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq 
 inline position setup(const std::string& fen) {
     position p{};
     init(&p);
+    p.chess960 = chess960_rules;
     if (fenread(&p, fen.c_str()) != FEN_OK) {
         // carry on from a sound record so that one bad case cannot crash the rest
         ADD_FAILURE() << "refused: " << fen;

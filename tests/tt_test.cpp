@@ -145,6 +145,38 @@ TEST(TranspositionTable, KeysOfOneClusterNeverReadEachOther) {
     for (int i = 20; i <= 23; ++i) EXPECT_NE(tt_probe(t, same_cluster_key(i)), nullptr) << i;
 }
 
+// Threads share the table without a lock: a slot whose two words come from
+// two different stores (one thread's key word, another's data word) gives
+// neither key back, and is read as no entry.
+TEST(TranspositionTable, HalfWrittenEntryIsNone) {
+    small_table st;
+    hash_table* t = &st.t;
+    const uint64_t a = same_cluster_key(0), b = same_cluster_key(1);
+    const tt_entry first{a, 120, 321, 9, static_cast<uint8_t>(TT_EXACT)};
+    const tt_entry second{b, -40, 654, 3, static_cast<uint8_t>(TT_LOWER)};
+    tt_slot& slot = tt_cluster_of(t, a)->e[0];
+    tt_write(slot, first);
+    ASSERT_NE(tt_probe(t, a), nullptr);
+    EXPECT_EQ(tt_probe(t, a)->move, 321);
+    tt_slot other;
+    tt_write(other, second);
+    for (const bool key_word_of_second : {false, true}) {
+        tt_slot torn = slot;
+        if (key_word_of_second) torn.check = other.check;
+        else torn.data = other.data;
+        slot = torn;
+        EXPECT_EQ(tt_probe(t, a), nullptr) << key_word_of_second;
+        EXPECT_EQ(tt_probe(t, b), nullptr) << key_word_of_second;
+        tt_write(slot, first);
+    }
+    // whole entries read back whole
+    const tt_entry back = tt_read(slot);
+    EXPECT_EQ(back.key, a);
+    EXPECT_EQ(back.score, 120);
+    EXPECT_EQ(back.depth, 9);
+    EXPECT_EQ(back.info, TT_EXACT);
+}
+
 TEST(TranspositionTable, SameKeyKeepsTheDeeperResultOfThisSearch) {
     small_table st;
     hash_table* t = &st.t;
@@ -187,9 +219,9 @@ TEST(TranspositionTable, ResizeAndClearEmptyTheTable) {
     EXPECT_EQ(tt_probe(&t, 5), nullptr);
     // hashfull counts this search's entries among the first thousand
     for (uint64_t c = 0; c < 250; ++c)
-        for (tt_entry& e : t.clusters[c].e) e = tt_entry{c + 1, 0, 0, 1, static_cast<uint8_t>(TT_EXACT)};
+        for (tt_slot& e : t.clusters[c].e) tt_write(e, tt_entry{c + 1, 0, 0, 1, static_cast<uint8_t>(TT_EXACT)});
     EXPECT_EQ(tt_hashfull(&t), 1000);
-    t.clusters[0].e[0] = tt_entry{};
+    tt_write(t.clusters[0].e[0], tt_entry{});
     EXPECT_EQ(tt_hashfull(&t), 999);
     tt_new_search(&t);
     EXPECT_EQ(tt_hashfull(&t), 0);

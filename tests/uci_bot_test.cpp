@@ -5,6 +5,8 @@
 // engine's reply and a search afterwards show it was taken.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -101,15 +103,28 @@ TEST(UciBot, LichessBotDefaultsAreAllTaken) {
     EXPECT_NE(info.back().find(" wdl 1000 0 0 "), std::string::npos) << reply;
 }
 
-// lichess-bot also sets Threads to 4, which the announcement (one thread,
-// max 1) does not allow yet: the client refuses it before sending. Enabled
-// when the engine searches with more than one thread.
-TEST(UciBot, DISABLED_LichessBotThreadsAreTaken) {
+// lichess-bot also sets Threads to 4: the client's check lets it through,
+// the engine takes it without a remark, and a game move is then searched
+// in four threads (the info lines count the nodes of all of them) and
+// answered with a legal move.
+TEST(UciBot, LichessBotThreadsAreTaken) {
     std::string startup;
     engine e({}, &startup);
     EXPECT_EQ(why_refused(options_of(startup), "Threads", "4"), "");
     e.send("setoption name Threads value 4");
+    e.send("setoption name Hash value 256");
     EXPECT_TRUE(uci::lines_starting(e.sync(), "info ").empty());
+    e.send("position startpos moves e2e4");
+    e.send("go wtime 4000 btime 4000");
+    const std::string reply = e.answer();
+    ASSERT_FALSE(uci::lines_starting(reply, "info depth ").empty()) << reply;
+    const std::vector<std::string> best = uci::lines_starting(reply, "bestmove ");
+    ASSERT_EQ(best.size(), 1u) << reply;
+    const std::string move = best[0].substr(9, 4);
+    const std::vector<std::string> replies = {"a7a6", "a7a5", "b7b6", "b7b5", "c7c6", "c7c5", "d7d6", "d7d5",
+                                              "e7e6", "e7e5", "f7f6", "f7f5", "g7g6", "g7g5", "h7h6", "h7h5",
+                                              "b8a6", "b8c6", "g8f6", "g8h6"};
+    EXPECT_NE(std::find(replies.begin(), replies.end(), move), replies.end()) << reply;
 }
 
 // The library's check itself, on the announcement: a name that is not

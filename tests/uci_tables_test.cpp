@@ -207,7 +207,7 @@ TEST(UciTables, RookEndingIsWonAtTheTablesPace) {
     position end = play(e, fen, 40, &moves);
     move_entry list[MAX_MOVES];
     EXPECT_EQ(makemovelist(&end, list), 0) << "no mate after " << moves.size() << " plies";
-    EXPECT_TRUE(imschach(&end));
+    EXPECT_TRUE(mailbox_in_check(&end));
     EXPECT_LE(moves.size(), 29u);
 }
 

@@ -17,11 +17,11 @@ void output_board(const position* pos) {
     else
         std::printf("\nmove: %d, turn: black\n", (pos->stack_ply + 1) / 2);
     std::printf("castling: ");
-    if (pos->w_king_moved == 0) {
+    if (pos->w_no_castling == 0) {
         if (pos->w_short_rook_moved == 0) std::putchar('K');
         if (pos->w_long_rook_moved == 0) std::putchar('Q');
     }
-    if (pos->b_king_moved == 0) {
+    if (pos->b_no_castling == 0) {
         if (pos->b_short_rook_moved == 0) std::putchar('k');
         if (pos->b_long_rook_moved == 0) std::putchar('q');
     }
@@ -46,7 +46,7 @@ void zugausgabe(position pos, const move_entry* list, int n) {
         const int p = pos.board[m.from];
         const int t = pos.board[m.to];
         if (p != 1 && p != -1) {
-            figur3(p);
+            print_piece(p);
             if (t != 0) std::putchar('x');
         } else if (t != 0) {
             translate(m.from);
@@ -57,7 +57,7 @@ void zugausgabe(position pos, const move_entry* list, int n) {
         domove(m, &pos);
         move_entry replies[MAX_MOVES];
         const int r = makemovelist(&pos, replies);
-        const bool check = imschach(&pos) != 0;
+        const bool check = mailbox_in_check(&pos) != 0;
         if (check && r > 0) std::putchar('+');
         else if (check) std::putchar('#');
         else if (r == 0) std::putchar('S');
@@ -72,7 +72,7 @@ void ausgabe_file(position pos, FILE* out) {
     for (int rank = 8; rank >= 1; --rank) {
         std::fprintf(out, "\n\n%d   ", rank);
         for (int file = 1; file <= 8; ++file)
-            std::fprintf(out, "%s", wert_figur2b[figur_index(pos.board[sq_of(file, rank)])]);
+            std::fprintf(out, "%s", board_piece_text[figur_index(pos.board[sq_of(file, rank)])]);
     }
     std::fprintf(out, "\n\n    ");
     for (int file = 0; file < 8; ++file) std::fprintf(out, "%2c ", file_coord[file]);

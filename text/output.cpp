@@ -24,7 +24,7 @@ char promotion_letter(int type) {
 
 void translate(int sq) { std::printf("%c%c", file_char(sq), rank_char(sq)); }
 
-const char* translate2(int sq) {
+const char* square_text(int sq) {
     static char text[3];
     text[0] = file_char(sq);
     text[1] = rank_char(sq);
@@ -37,7 +37,7 @@ void translate_file(int sq, FILE* out) {
     if (on_board_rank(sq)) std::fputc(rank_char(sq), out);
 }
 
-void translate3(int sq) { translate_file(sq, stdout); }
+void print_square_chars(int sq) { translate_file(sq, stdout); }
 
 void nr_to_square(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
 
@@ -60,7 +60,7 @@ void promotion_file(int type, FILE* out) {
 
 void promotion2(int type) { promotion_file(type, stdout); }
 
-void figur3(int code) { std::printf("%s", wert_figur2[figur_index(code)]); }
+void print_piece(int code) { std::printf("%s", piece_text[figur_index(code)]); }
 
 int scan_input(const char* text, position pos) {
     const int n = makemovelist(&pos, scan_list);

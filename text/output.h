@@ -10,10 +10,10 @@
 // Square text ("e4") on standard output, in one formatted print.
 void translate(int sq);
 // Square text in a static buffer that the next call overwrites.
-const char* translate2(int sq);
+const char* square_text(int sq);
 // Square text on standard output one character at a time; squares off the
 // eight ranks (such as the 0 of an empty move) print nothing.
-void translate3(int sq);
+void print_square_chars(int sq);
 // The same into an open stream.
 void translate_file(int sq, FILE* out);
 // File letter and rank number on standard output ("d6").
@@ -30,7 +30,7 @@ void promotion2(int type);
 // The same letters into an open stream, which is then flushed.
 void promotion_file(int type, FILE* out);
 // The piece string of a code on standard output.
-void figur3(int code);
+void print_piece(int code);
 
 // Finds typed move text among the legal moves of the position, which are
 // written into scan_list. Returns the index into scan_list, or -1.

@@ -8,12 +8,15 @@
 #include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
+#include "search/settings.h"
 #include "search/state.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "tb/syzygy.h"
 #include "uci/options.h"
 #include "uci/report.h"
+#include "uci/uci.h"
 
 bool offer_ponder = false;
 
@@ -28,12 +31,14 @@ int option_number(const std::string& w) { return static_cast<int>(io::leading_nu
 constexpr int MAX_MOVE_OVERHEAD = 5000;
 
 void set_ponder(const uci_option&, const option_request& r) {
-    ponder_mode = same_text(r.word[2], "true") ? 1 : 0;
+    session_settings.ponder = same_text(r.word[2], "true") ? 1 : 0;
     // the expected reply goes with "bestmove" once the GUI asks to ponder
-    offer_ponder = ponder_mode == 1;
+    offer_ponder = session_settings.ponder == 1;
 }
 
-void set_quiescence(const uci_option&, const option_request& r) { QS_SEARCH = same_text(r.word[3], "false") ? 0 : 1; }
+void set_quiescence(const uci_option&, const option_request& r) {
+    session_settings.quiescence = same_text(r.word[3], "false") ? 0 : 1;
+}
 
 void set_logging(const uci_option&, const option_request& r) {
     if (same_text(r.word[2], "false")) {
@@ -47,7 +52,7 @@ void set_logging(const uci_option&, const option_request& r) {
 // A value outside the announced range gives the announced default.
 void set_null_move(const uci_option& o, const option_request& r) {
     const int v = option_number(r.word[3]);
-    Null_move = v >= o.min && v <= o.max ? v : o.default_value;
+    session_settings.null_move_reduction = v >= o.min && v <= o.max ? v : o.default_value;
     std::printf("\nk: %d\n", v);
 }
 
@@ -57,27 +62,44 @@ void echo_research(const uci_option&, const option_request& r) { std::printf("\n
 void set_chess960(const uci_option&, const option_request& r) {
     std::printf("Chess 960\n");
     if (same_text(r.word[2], "true")) {
-        UCI_Chess960 = 1;
+        session_settings.chess960 = 1;
         std::printf("ok 960\n");
     } else if (same_text(r.word[2], "false")) {
-        UCI_Chess960 = 0;
+        session_settings.chess960 = 0;
     }
+    // the game position follows at once, as a GUI that switches the rules
+    // after sending the position expects
+    uci_game.chess960 = session_settings.chess960;
 }
 
 void set_table_or_book(const uci_option&, const option_request& r) { set_table_or_book_option(r.name, r.value); }
 
 void set_multipv(const uci_option& o, const option_request& r) {
-    multipv_option = clamp_to_range(o, option_number(r.word[2]));
+    session_settings.multipv = clamp_to_range(o, option_number(r.word[2]));
 }
 
 void set_limit_strength(const uci_option&, const option_request& r) {
-    limit_strength_option = same_text(r.word[2], "true") ? 1 : 0;
+    session_settings.limit_strength = same_text(r.word[2], "true") ? 1 : 0;
 }
 
-void set_elo(const uci_option& o, const option_request& r) { elo_option = clamp_to_range(o, option_number(r.word[2])); }
+void set_elo(const uci_option& o, const option_request& r) {
+    session_settings.elo = clamp_to_range(o, option_number(r.word[2]));
+}
+
+// A number of threads outside the range is brought into it. The option is
+// read between searches (a setoption that comes during one waits for its
+// end); threads that cannot be had leave the number as it was.
+void set_threads(const uci_option& o, const option_request& r) {
+    const int v = clamp_to_range(o, option_number(r.word[2]));
+    if (!set_search_threads(v)) {
+        std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
+        return;
+    }
+    session_settings.threads = v;
+}
 
 void set_move_overhead(const uci_option& o, const option_request& r) {
-    move_overhead = clamp_to_range(o, option_number(r.word[3]));
+    session_settings.move_overhead = clamp_to_range(o, option_number(r.word[3]));
 }
 
 // The folders of endgame tables, separated by ':'; an empty value unloads
@@ -127,8 +149,9 @@ const std::vector<uci_option> OPTIONS = {
     {"MultiPV", option_type::spin, "", 1, 1, MAX_LINES, {}, 1, set_multipv},
     {"UCI_LimitStrength", option_type::check, "false", 0, 0, 0, {}, 1, set_limit_strength},
     {"UCI_Elo", option_type::spin, "", ELO_FULL, ELO_LOWEST, ELO_FULL, {}, 1, set_elo},
-    // for testing frameworks and bots: the engine thinks in one thread
-    {"Threads", option_type::spin, "", 1, 1, 1, {}, 0, nullptr},
+    // the search threads (search/threads.h); 1, the default, is the engine
+    // of one thread, node for node
+    {"Threads", option_type::spin, "", 1, 1, MAX_THREADS, {}, 0, set_threads},
     {"Move Overhead", option_type::spin, "", 0, 0, MAX_MOVE_OVERHEAD, {}, 2, set_move_overhead},
     {"Search", option_type::combo, "Classic", 0, 0, 0, {"Classic", "Modern"}, 0, set_search},
     {"SyzygyPath", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_syzygy_path},

@@ -5,6 +5,7 @@
 #include "io/clock.h"
 #include "search/modern.h"
 #include "search/multipv.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "search/wdl_model.h"
 #include "tb/syzygy.h"
@@ -13,14 +14,14 @@
 namespace {
 
 void print_move(const move_entry& m) {
-    translate3(m.from);
-    translate3(m.to);
+    print_square_chars(m.from);
+    print_square_chars(m.to);
     if (m.type > 6) promotion2(m.type);
 }
 
 // The endgame-table probes of the search, only while tables are loaded.
 void print_table_hits() {
-    if (tb::largest() > 0) std::printf("tbhits %llu ", static_cast<unsigned long long>(tb::hits));
+    if (tb::largest() > 0) std::printf("tbhits %llu ", static_cast<unsigned long long>(tb::hits.load(std::memory_order_relaxed)));
 }
 
 }  // namespace
@@ -40,13 +41,13 @@ void uci_reporter::print_wdl(const search_context& s, int score) const {
 void uci_reporter::progress(const search_context& s) {
     const uint64_t now = now_ms();
     std::printf("info depth %d ", s.depth);
-    std::printf("nodes %lld ", static_cast<long long>(s.nodes));
+    std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
     print_uci_score(stdout, s.root_score);
     print_wdl(s, s.root_score);
-    std::printf("nps %.0f ", search_nps(s.nodes, now - s.start_time));
+    std::printf("nps %.0f ", search_nps(all_nodes(s), now - s.start_time));
     std::printf("currmove ");
-    translate3(s.current_move.from);
-    translate3(s.current_move.to);
+    print_square_chars(s.current_move.from);
+    print_square_chars(s.current_move.to);
     promotion2(s.current_move.type);
     std::printf(" currmovenumber %d", s.current_move_number);
     std::printf("\n");
@@ -56,8 +57,8 @@ void uci_reporter::progress(const search_context& s) {
 void uci_reporter::iteration(const search_context& s, int depth, int score, uint64_t elapsed) {
     std::printf("info depth %d ", depth);
     std::printf("seldepth %d ", s.sel_depth);
-    std::printf("nodes %lld ", static_cast<long long>(s.nodes));
-    std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
+    std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
+    std::printf("nps %.0f ", search_nps(all_nodes(s), elapsed));
     print_uci_score(stdout, score);
     print_wdl(s, score);
     if (s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
@@ -76,8 +77,8 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
         const root_line& l = t.line[k];
         std::printf("info depth %d multipv %d ", depth, k + 1);
         std::printf("seldepth %d ", s.sel_depth);
-        std::printf("nodes %lld ", static_cast<long long>(s.nodes));
-        std::printf("nps %.0f ", search_nps(s.nodes, elapsed));
+        std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
+        std::printf("nps %.0f ", search_nps(all_nodes(s), elapsed));
         print_uci_score(stdout, l.score);
         print_wdl(s, l.score);
         print_table_hits();

@@ -17,6 +17,7 @@
 #include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
+#include "search/settings.h"
 #include "search/signature.h"
 #include "search/state.h"
 #include "search/strength.h"
@@ -44,6 +45,7 @@ constexpr int HISTORY_KEPT = 101;
 
 void set_start_position() {
     init(&uci_game);
+    uci_game.chess960 = session_settings.chess960;
     fenread(&uci_game, START_FEN);
 }
 
@@ -137,17 +139,17 @@ void cmd_stack() {
     const bool to_log = log_dialogue && log_stream != nullptr;
     if (to_log) std::fprintf(log_stream, "stack");
     for (int i = 1; i <= uci_game.stack_ply; ++i) {
-        const undo_record& r = movestack[i];
+        const undo_record& r = uci_game.record[i];
         std::printf("\nvon: %d nach: %d", r.from, r.to);
         std::printf(" [%d", i);
-        std::printf(" %s-", translate2(r.from));
-        std::printf("%s]", translate2(r.to));
+        std::printf(" %s-", square_text(r.from));
+        std::printf("%s]", square_text(r.to));
         std::printf("\nzug_nr: %d", uci_game.halfmove_nr);
         if (to_log) {
             std::fprintf(log_stream, "\nvon: %d nach: %d", r.from, r.to);
             std::fprintf(log_stream, " [%d", i);
-            std::fprintf(log_stream, " %s-", translate2(r.from));
-            std::fprintf(log_stream, "%s]", translate2(r.to));
+            std::fprintf(log_stream, " %s-", square_text(r.from));
+            std::fprintf(log_stream, "%s]", square_text(r.to));
             std::fprintf(log_stream, "\nzug_nr: %d", uci_game.halfmove_nr);
         }
     }
@@ -206,8 +208,8 @@ void cmd_go_perft(const std::vector<std::string>& words) {
             undomove_counting(&uci_game);
         }
         total += count;
-        std::string text = translate2(list[i].from);
-        text += translate2(list[i].to);
+        std::string text = square_text(list[i].from);
+        text += square_text(list[i].to);
         if (const char c = promotion_letter(list[i].type)) text += c;
         std::printf("%s: %llu\n", text.c_str(), static_cast<unsigned long long>(count));
     }
@@ -218,10 +220,10 @@ void cmd_go_perft(const std::vector<std::string>& words) {
 }  // namespace
 
 void uci(search_context* search) {
+    session_settings.chess960 = 0;
     init(&uci_game);
-    UCI_Chess960 = 0;
     log_dialogue = 1;
-    ponder_mode = 1;
+    session_settings.ponder = 1;
 
     std::printf("\nVORN-Travunel");
     std::printf("\nby Delvo Skarrit");

@@ -114,7 +114,7 @@ std::vector<game_record> read_pgn(const std::string& text) {
 }
 
 bool is_quiet(position* pos) {
-    if (imschach(pos)) return false;
+    if (mailbox_in_check(pos)) return false;
     const int stand = meval::modern_eval(pos);
     constexpr int INF = 1000000;
     return quiescence(pos, -INF, INF, QUIET_DEPTH) == stand;

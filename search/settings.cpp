@@ -1,0 +1,3 @@
+#include "search/settings.h"
+
+engine_settings session_settings;

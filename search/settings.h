@@ -1,0 +1,25 @@
+// The settings a search reads. The front ends fill the one record of the
+// session (the UCI options, Vorn.cfg and the console's words) while no search
+// runs; every thread of a search reads it and none writes it. A bench searches
+// with a record of its own at the values the program starts with.
+#pragma once
+
+// The null-move reduction the program starts with; the UCI option announces 2.
+constexpr int START_NULL_MOVE = 1;
+// The strength a limited engine plays at when UCI_Elo is not set.
+constexpr int DEFAULT_ELO = 1800;
+
+struct engine_settings {
+    int null_move_reduction = START_NULL_MOVE;  // the Classic null move's depth reduction R
+    int quiescence = 1;       // 1: leaves go to the quiescence search; 0: the static evaluation
+    int multipv = 1;          // root lines to analyse
+    int limit_strength = 0;   // UCI_LimitStrength
+    int elo = DEFAULT_ELO;    // UCI_Elo, within the option's range
+    int move_overhead = 0;    // milliseconds taken off every clock or movetime allotment
+    int ponder = 0;           // the Ponder option: a "stop" then leaves the summary out of the log
+    int chess960 = 0;         // UCI_Chess960: positions the front end sets up are Chess960 positions
+    int threads = 1;          // search threads
+};
+
+// The session's settings.
+extern engine_settings session_settings;

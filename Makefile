@@ -281,30 +281,39 @@ calibrate: build
 	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
 
 # The modern evaluation's training data and weights, by hand (README, "Tuning
-# the evaluation"). make datagen plays DATAGEN_GAMES games of the plain build
-# against itself at DATAGEN_NODES nodes a move from random openings of the
-# shared book (seed DATAGEN_SEED), DATAGEN_OPTIONS given to both sides as
-# fastchess engine options (e.g. option.Search=Modern), and extracts the
-# quiet positions labelled with the results into $(DATA)/positions.txt. make
-# tune fits the weights to them (or to TUNE_DATA) and writes
-# eval/weights_tuned.cpp.
+# the evaluation"). make datagen plays DATAGEN_GAMES games of DATAGEN_ENGINE
+# (a copy of the plain build unless given) against itself at DATAGEN_NODES
+# nodes a move from random openings of the shared book (seed DATAGEN_SEED),
+# DATAGEN_OPTIONS given to both sides as fastchess engine options, extracts
+# the quiet positions labelled with the results into $(DATA)/positions.txt,
+# and labels them again with Stockfish's view at LABEL_NODES nodes, blended
+# with the results (LABEL_WEIGHT the results' share), into
+# $(DATA)/positions-labelled.txt. make tune fits the weights to that file
+# (or to TUNE_DATA) and writes eval/weights_tuned.cpp. The defaults are the
+# settings of the committed weights.
 DATA                ?= data
-DATAGEN_GAMES       ?= 6000
+DATAGEN_GAMES       ?= 5000
 DATAGEN_NODES       ?= 20000
-DATAGEN_SEED        ?= 20261221
-DATAGEN_CONCURRENCY ?= 5
-DATAGEN_OPTIONS     ?=
-TUNE_DATA           ?= $(DATA)/positions.txt
+DATAGEN_SEED        ?= 20261222
+DATAGEN_CONCURRENCY ?= 6
+DATAGEN_OPTIONS     ?= option.Search=Modern
+DATAGEN_ENGINE      ?=
+LABEL_NODES         ?= 3000
+LABEL_WEIGHT        ?= 0.25
+LABEL_PROCESSES     ?= 6
+TUNE_DATA           ?= $(DATA)/positions-labelled.txt
 TUNE_EPOCHS         ?= 2000
 TUNE_RATE           ?= 2
 TUNE_THREADS        ?= 4
 datagen: plain-build
 	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_extract
 	@mkdir -p $(DATA)
-	cp $(PLAIN_BUILD)/vorn $(DATA)/vorn-datagen
+	cp $(or $(DATAGEN_ENGINE),$(PLAIN_BUILD)/vorn) $(DATA)/vorn-datagen
 	tools/datagen/datagen.sh $(abspath $(DATA))/vorn-datagen $(abspath $(DATA))/games.pgn $(DATAGEN_GAMES) \
 	  $(DATAGEN_NODES) $(DATAGEN_SEED) $(DATAGEN_CONCURRENCY) $(DATAGEN_OPTIONS) > $(DATA)/datagen.log
 	./$(PLAIN_BUILD)/tools/tune/vorn_extract $(DATA)/positions.txt $(DATA)/games.pgn
+	python3 tools/datagen/label.py $(DATA)/positions.txt $(DATA)/positions-labelled.txt \
+	  --nodes $(LABEL_NODES) --weight $(LABEL_WEIGHT) --processes $(LABEL_PROCESSES)
 
 tune:
 	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))

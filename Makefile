@@ -382,36 +382,57 @@ calibrate: build
 	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
 
 # The modern evaluation's training data and weights, by hand (README, "Tuning
-# the evaluation"). make datagen plays DATAGEN_GAMES games of the plain build
-# against itself at DATAGEN_NODES nodes a move from random openings of the
-# shared book (seed DATAGEN_SEED), DATAGEN_OPTIONS given to both sides as
-# fastchess engine options (e.g. option.Search=Modern), and extracts the
-# quiet positions labelled with the results into $(DATA)/positions.txt. make
-# tune fits the weights to them (or to TUNE_DATA) and writes
-# eval/weights_tuned.cpp.
+# the evaluation"). make datagen plays DATAGEN_GAMES games of DATAGEN_ENGINE
+# (a copy of the plain build unless given) against itself at DATAGEN_NODES
+# nodes a move from random openings of the shared book (seed DATAGEN_SEED),
+# DATAGEN_OPTIONS given to both sides as fastchess engine options, extracts
+# the quiet positions labelled with the results into $(DATA)/positions.txt,
+# labels every LABEL_EVERY-th of them again with Stockfish's view at
+# LABEL_NODES nodes blended with the results (LABEL_WEIGHT the results'
+# share) into $(DATA)/positions-labelled.txt, and blends those again with
+# TUNE_WEIGHT the results' share (no new search) into
+# $(DATA)/positions-tune.txt. make tune fits the weights to the
+# positions-tune.txt of the folders TUNE_SETS together (or to the file
+# TUNE_DATA) and writes eval/weights_tuned.cpp. The defaults are the
+# settings of the committed weights.
 DATA                ?= data
 DATAGEN_GAMES       ?= 6000
 DATAGEN_NODES       ?= 20000
 DATAGEN_SEED        ?= 20261221
 DATAGEN_CONCURRENCY ?= 5
 DATAGEN_OPTIONS     ?=
-TUNE_DATA           ?= $(DATA)/positions.txt
+DATAGEN_ENGINE      ?=
+LABEL_NODES         ?= 3000
+LABEL_WEIGHT        ?= 0.5
+LABEL_EVERY         ?= 2
+LABEL_PROCESSES     ?= 3
+TUNE_WEIGHT         ?= 0
+TUNE_SETS           ?= $(DATA)
+TUNE_DATA           ?=
 TUNE_EPOCHS         ?= 2000
 TUNE_RATE           ?= 2
-TUNE_THREADS        ?= 4
+TUNE_THREADS        ?= 2
 datagen: plain-build
 	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_extract
 	@mkdir -p $(DATA)
-	cp $(PLAIN_BUILD)/vorn $(DATA)/vorn-datagen
+	cp $(or $(DATAGEN_ENGINE),$(PLAIN_BUILD)/vorn) $(DATA)/vorn-datagen
 	tools/datagen/datagen.sh $(abspath $(DATA))/vorn-datagen $(abspath $(DATA))/games.pgn $(DATAGEN_GAMES) \
 	  $(DATAGEN_NODES) $(DATAGEN_SEED) $(DATAGEN_CONCURRENCY) $(DATAGEN_OPTIONS) > $(DATA)/datagen.log
 	./$(PLAIN_BUILD)/tools/tune/vorn_extract $(DATA)/positions.txt $(DATA)/games.pgn
+	python3 tools/datagen/label.py $(DATA)/positions.txt $(DATA)/positions-labelled.txt \
+	  --nodes $(LABEL_NODES) --weight $(LABEL_WEIGHT) --every $(LABEL_EVERY) --processes $(LABEL_PROCESSES)
+	python3 tools/datagen/reblend.py $(DATA)/positions.txt $(DATA)/positions-labelled.txt \
+	  $(DATA)/positions-tune.txt --from $(LABEL_WEIGHT) --to $(TUNE_WEIGHT) --every $(LABEL_EVERY)
 
+# the sets, one after the other, as the file the tuner reads
+TUNE_SET_FILES := $(addsuffix /positions-tune.txt,$(TUNE_SETS))
+TUNE_INPUT     := $(or $(TUNE_DATA),$(if $(filter 1,$(words $(TUNE_SETS))),$(TUNE_SET_FILES),$(DATA)/tune-set.txt))
 tune:
 	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
 	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_tune
-	@test -f $(TUNE_DATA) || { echo "no $(TUNE_DATA): run make datagen first"; exit 1; }
-	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(TUNE_DATA) --out eval/weights_tuned.cpp \
+	@for f in $(or $(TUNE_DATA),$(TUNE_SET_FILES)); do test -f $$f || { echo "no $$f: run make datagen first"; exit 1; }; done
+	$(if $(TUNE_DATA),,$(if $(filter 1,$(words $(TUNE_SETS))),,cat $(TUNE_SET_FILES) > $(DATA)/tune-set.txt))
+	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(TUNE_INPUT) --out eval/weights_tuned.cpp \
 	  --epochs $(TUNE_EPOCHS) --rate $(TUNE_RATE) --threads $(TUNE_THREADS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.

@@ -295,6 +295,7 @@ int piece_points(const board_sets& s, int side) {
 // How much of the endgame score the stronger side keeps, out of 64, where
 // the material says a win is hard or impossible.
 int endgame_scale(const board_sets& s, int strong) {
+    if constexpr (!scale_endgames) return SCALE_MAX;
     const int weak = 1 - strong;
     const int sp = piece_points(s, strong), wp = piece_points(s, weak);
     const uint64_t* p = s.pieces[strong];

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "eval/ablation.h"
 #include "eval/weights.h"
 #include "position/data.h"
 
@@ -39,7 +40,7 @@ private:
 // What one evaluation works with: the weights and its own pawn table. Each
 // thread that evaluates keeps one of these; the weights are only read.
 struct eval_context {
-    const weight_table* weights = &tuned_weights;
+    const weight_table* weights = &playing_weights();
     pawn_table pawns;
     long long pawn_hits = 0;
     long long pawn_probes = 0;

@@ -1,8 +1,8 @@
 // The weights the engine plays with, written by the tuner (tools/tune):
 // make tune fits them to the positions of data/, make datagen makes those.
-// These were fitted to Stockfish's view alone (label.py --weight 0, 3000
-// nodes) of every second quiet position of the 6,000 Classic self-play games
-// (make tune TUNE_DATA=data/positions-sfonly.txt): error 0.01704 -> 0.01355.
+// Fitted from the hand weights to 260120 positions of data/positions-tune.txt (2000 epochs, step 2,
+// 2 threads, l2 0, values counting in fewer than 500 positions kept):
+// k 0.006035, error 0.017040 before, 0.013548 after.
 #include "eval/weights.h"
 
 namespace meval {

@@ -22,16 +22,15 @@ struct wdl_values {
     int loss = 0;
 };
 
-// The parameters fitted to the Classic search's games (search/wdl_params.cpp).
+// The parameters fitted to the Classic search's games (search/wdl_params.cpp)
+// and to the modern search's, which evaluates with the modern evaluation
+// (search/wdl_params_modern.cpp).
 extern const wdl_params WDL_CLASSIC;
+extern const wdl_params WDL_MODERN;
 
 // The parameter set of a search: the two searches score on different
-// scales, so each needs its own fit. Only the Classic search's is fitted:
-// until there is a fit of the other, it uses the same.
-inline const wdl_params& wdl_model_for(bool modern) {
-    (void)modern;
-    return WDL_CLASSIC;
-}
+// scales, so each has its own fit.
+inline const wdl_params& wdl_model_for(bool modern) { return modern ? WDL_MODERN : WDL_CLASSIC; }
 
 // The material count of the model: pawns 1, knights and bishops 3, rooks 5,
 // queens 9, both sides together.

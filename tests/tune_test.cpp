@@ -109,4 +109,14 @@ TEST(Tuner, SourceTextNamesEveryEntry) {
     EXPECT_EQ(lines, static_cast<std::size_t>(meval::WEIGHT_COUNT));
 }
 
+TEST(Tuner, SourceTextCarriesTheNoteAsComments) {
+    const std::vector<double> w = tune::to_vector(meval::hand_weights);
+    const std::string text = tune::weights_source(w, "some_weights", "fitted to a file\nk 0.005");
+    EXPECT_NE(text.find("\n// fitted to a file\n// k 0.005\n#include"), std::string::npos);
+    // without a note the text is the same but for the note's lines
+    const std::string plain = tune::weights_source(w, "some_weights");
+    EXPECT_EQ(plain.find("fitted to"), std::string::npos);
+    EXPECT_EQ(text.size(), plain.size() + std::string("// fitted to a file\n// k 0.005\n").size());
+}
+
 }  // namespace

@@ -30,7 +30,9 @@ bool have_tables() { return std::filesystem::exists(TABLES + "/KQvK.rtbw"); }
 // negative, the win share never falls and the loss share never rises as
 // the score rises, and a score and its negative mirror each other.
 TEST(WdlModel, SumsToAThousandAndIsMonotoneInTheScore) {
-    const wdl_params& model = wdl_model_for(false);
+  for (const bool modern : {false, true}) {
+    SCOPED_TRACE(modern ? "modern" : "classic");
+    const wdl_params& model = wdl_model_for(modern);
     for (int material = 0; material <= 80; ++material) {
         SCOPED_TRACE(material);
         wdl_values before = wdl_of_score(-3000, material, model);
@@ -54,13 +56,32 @@ TEST(WdlModel, SumsToAThousandAndIsMonotoneInTheScore) {
         EXPECT_LT(level.win, 500);
         EXPECT_EQ(level.win, level.loss);
     }
+  }
 }
 
 // With less material a pawn's advantage converts more surely: the fitted
 // model is no flat curve.
 TEST(WdlModel, DependsOnTheMaterial) {
-    const wdl_params& model = wdl_model_for(false);
-    EXPECT_NE(wdl_of_score(150, 20, model).win, wdl_of_score(150, 78, model).win);
+    for (const bool modern : {false, true}) {
+        const wdl_params& model = wdl_model_for(modern);
+        EXPECT_NE(wdl_of_score(150, 20, model).win, wdl_of_score(150, 78, model).win) << modern;
+    }
+}
+
+// Each search has the parameters fitted to its own games: the Classic one
+// those of search/wdl_params.cpp, the modern one a set of its own, which
+// gives other values for the same score.
+TEST(WdlModel, EachSearchHasItsOwnFit) {
+    EXPECT_EQ(&wdl_model_for(false), &WDL_CLASSIC);
+    EXPECT_EQ(&wdl_model_for(true), &WDL_MODERN);
+    int differ = 0;
+    for (int material : {20, 40, 60, 78})
+        for (int score = 0; score <= 600; score += 50) {
+            const wdl_values c = wdl_of_score(score, material, WDL_CLASSIC);
+            const wdl_values m = wdl_of_score(score, material, WDL_MODERN);
+            differ += c.win != m.win || c.draw != m.draw || c.loss != m.loss;
+        }
+    EXPECT_GT(differ, 20);
 }
 
 // Mate scores and the scores of table wins and losses are certain; the
@@ -219,6 +240,41 @@ TEST(UciWdl, EveryScoredLineCarriesItOnlyWhenOn) {
         e.send(pos);
         e.send("go depth 5");
         EXPECT_EQ(without_clock(e.answer()), without_clock(off));
+    }
+}
+
+// The program's values are the model's for the score it prints and the
+// material of the root, from the parameter set of the search in use.
+TEST(UciWdl, EachSearchPrintsItsOwnModel) {
+    const struct {
+        const char* search;
+        bool modern;
+    } searches[] = {{"Classic", false}, {"Modern", true}};
+    const char* roots[] = {
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "8/5pk1/6p1/8/2B5/6P1/5PK1/8 w - - 0 1",
+        "r4rk1/pp3ppp/2n5/3p4/3P4/2N2N2/PP3PPP/R4RK1 b - - 0 14",
+    };
+    engine e;
+    e.send("setoption name UCI_ShowWDL value true");
+    for (const auto& s : searches) {
+        e.send(std::string("setoption name Search value ") + s.search);
+        for (const char* fen : roots) {
+            SCOPED_TRACE(std::string(s.search) + " " + fen);
+            const position root = testutil::setup(fen);
+            e.send("ucinewgame");
+            e.send(std::string("position fen ") + fen);
+            e.send("go depth 6");
+            const std::vector<info_score> lines = scored_lines(e.answer());
+            ASSERT_FALSE(lines.empty());
+            for (const info_score& l : lines) {
+                ASSERT_EQ(l.score.rfind("cp ", 0), 0u) << l.score;
+                const wdl_values v = wdl_of_score(l.cp, wdl_material(&root), wdl_model_for(s.modern));
+                EXPECT_EQ(l.win, v.win) << l.score;
+                EXPECT_EQ(l.draw, v.draw) << l.score;
+                EXPECT_EQ(l.loss, v.loss) << l.score;
+            }
+        }
     }
 }
 

@@ -19,6 +19,12 @@ fastchess=$shared/tools/fastchess
 book=$shared/books/8moves_v3.pgn
 # An existing file is replaced, never appended to: the same seed gives the same games.
 rm -f "$out"
+# fastchess saves its settings as config.json in the folder it runs in: the
+# folder of the games, not the project's (paths made absolute first)
+case $engine in /*) ;; */*) engine=$(pwd)/$engine ;; esac
+out_dir=$(cd "$(dirname "$out")" && pwd)
+out=$out_dir/$(basename "$out")
+cd "$out_dir"
 exec "$fastchess" \
   -engine cmd="$engine" name=white "$@" \
   -engine cmd="$engine" name=black "$@" \

@@ -6,8 +6,10 @@ score of each position at a fixed number of nodes, turns the score into a win
 probability for White, and writes "FEN;label" with the label the weighted
 mean of that probability and the result:
     label = weight * result + (1 - weight) * probability
-    tools/datagen/label.py IN.txt OUT.txt [--nodes 5000] [--weight 0.5]
+    tools/datagen/label.py IN.txt OUT.txt [--nodes 5000] [--weight 0.5] [--every 1]
                            [--processes 4] [--stockfish /usr/games/stockfish]
+With --every N only the first of every N positions is labelled and written
+(the first, the N+1st, ...), for a smaller set from the same games.
 The same input, nodes and processes give the same output: each process
 searches its positions in order from a fresh hash table ("ucinewgame").
 """
@@ -86,10 +88,12 @@ def main():
     ap.add_argument("--nodes", type=int, default=5000)
     ap.add_argument("--weight", type=float, default=0.5)
     ap.add_argument("--processes", type=int, default=4)
+    ap.add_argument("--every", type=int, default=1)
     ap.add_argument("--stockfish", default="/usr/games/stockfish")
     args = ap.parse_args()
     with open(args.input) as f:
         lines = [l.strip() for l in f if ";" in l]
+    lines = lines[::max(1, args.every)]
     n = max(1, args.processes)
     parts = [lines[i::n] for i in range(n)]
     outs = [[None] * len(p) for p in parts]

@@ -71,8 +71,17 @@ int main(int argc, char** argv) {
     const std::vector<double> rounded = tune::to_vector(tune::to_table(w));
     const double after = tune::mean_error(d, rounded, k, opt.threads);
     std::printf("error after %.6f (before %.6f), %.1f s\n", after, before, seconds());
+    // what a reader of the file needs to fit the same weights again; no
+    // times, so that the same data always writes the same file
+    char note[512];
+    std::snprintf(note, sizeof(note),
+                  "Fitted from the %s weights to %zu positions of %s (%d epochs, step %g,\n"
+                  "%d threads, l2 %g, values counting in fewer than %d positions kept):\n"
+                  "k %.6f, error %.6f before, %.6f after.",
+                  from.c_str(), d.samples.size(), data.c_str(), opt.epochs, opt.rate, opt.threads, opt.l2,
+                  opt.min_positions, k, before, after);
     std::ofstream file(out);
-    file << tune::weights_source(w, symbol);
+    file << tune::weights_source(w, symbol, note);
     if (!file) {
         std::fprintf(stderr, "vorn_tune: cannot write %s\n", out.c_str());
         return 1;

@@ -147,11 +147,20 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
     }
 }
 
-std::string weights_source(const std::vector<double>& w, const std::string& symbol) {
+std::string weights_source(const std::vector<double>& w, const std::string& symbol, const std::string& note) {
     const meval::weight_table t = to_table(w);
     std::string out =
         "// The weights the engine plays with, written by the tuner (tools/tune):\n"
-        "// make tune fits them to the positions of data/, make datagen makes those.\n"
+        "// make tune fits them to the positions of data/, make datagen makes those.\n";
+    // the note's lines as comments, so that the file says what it was fitted to
+    std::size_t from = 0;
+    while (from < note.size()) {
+        std::size_t end = note.find('\n', from);
+        if (end == std::string::npos) end = note.size();
+        out += "// " + note.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    out +=
         "#include \"eval/weights.h\"\n\n"
         "namespace meval {\n\n"
         "extern const weight_table " + symbol + ";\n"

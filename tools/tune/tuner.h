@@ -48,7 +48,8 @@ void fit(const data_set& d, std::vector<double>* w, double k, const tune_options
          const std::function<void(int, double)>& report);
 
 // C++ source that defines `const meval::weight_table <symbol>` with the
-// weights rounded to whole centipawns, one commented line per entry.
-std::string weights_source(const std::vector<double>& w, const std::string& symbol);
+// weights rounded to whole centipawns, one commented line per entry; each
+// line of note (what the weights were fitted to) becomes a comment at the top.
+std::string weights_source(const std::vector<double>& w, const std::string& symbol, const std::string& note = "");
 
 }  // namespace tune

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,68 @@ TEST(ThreadsOption, OutOfRangeAndChangedDuringASearch) {
     EXPECT_NE(after.find("arg1: Threads"), std::string::npos) << after;
     e.send("go depth 5");
     EXPECT_FALSE(best_of(e.answer()).empty());
+}
+
+// With too little memory for all the threads asked for, the engine keeps
+// those it could make, each with everything it searches with, says so in
+// one info line, and searches on: no helper is left to make the modern
+// search's tables during a search, where running out would end the program.
+// Both ways in: Threads asked for with the modern search chosen, and the
+// modern search chosen for threads made for the classic one (first as many
+// as can be had, then a tenth fewer, which all fit without the modern
+// search's tables). The address space is limited as "ulimit -v" does, which
+// the sanitizer builds cannot run under.
+TEST(ThreadsOption, TooLittleMemoryKeepsTheThreadsThatCouldBeMade) {
+    if (std::getenv("VORN_SANITIZED") != nullptr) GTEST_SKIP() << "a sanitizer needs an address space beyond the limit";
+    constexpr rlim_t LIMIT = 400ull << 20;
+    // the main thread's own tables and the table first, so that the helpers
+    // are what runs out
+    const std::string prepare =
+        "uci\nsetoption name Hash value 16\nsetoption name Search value Modern\nposition startpos\ngo depth 1\n";
+    const std::string search = "isready\nposition startpos moves e2e4\ngo depth 8\ngo movetime 300\nisready\nquit\n";
+    const std::string threads_said = "info string Threads: 1024 threads cannot be had; the search keeps ";
+    const std::string tables_said = "info string Threads: the Modern search's tables cannot be had for ";
+    // The number an info line ends with, after checking that exactly one
+    // line begins so; -1 without one.
+    const auto kept_by = [](const cli::result& r, const std::string& line) {
+        const std::vector<std::string> said = lines_starting(r.out, line);
+        EXPECT_EQ(said.size(), 1u) << r.out;
+        return said.size() == 1 ? std::stoll(said[0].substr(said[0].rfind(' ') + 1)) : -1;
+    };
+    // a run searches on after the change, and ends normally
+    const auto searched_on = [](const cli::result& r) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(lines_starting(r.out, "readyok").size(), 2u) << r.out;
+        // the first search's, then one for each search after the change
+        EXPECT_EQ(lines_starting(r.out, "bestmove ").size(), 3u) << r.out;
+    };
+    {
+        SCOPED_TRACE("modern, then threads");
+        const cli::result r = cli::run(prepare + "setoption name Threads value 1024\n" + search, {}, LIMIT);
+        const long long kept = kept_by(r, threads_said);
+        EXPECT_GT(kept, 1);
+        EXPECT_LT(kept, 1024);
+        searched_on(r);
+    }
+    const std::string classic = prepare + "setoption name Search value Classic\nsetoption name Threads value ";
+    long long classic_kept = 0;
+    {
+        SCOPED_TRACE("as many classic threads as can be had, then modern");
+        const cli::result r = cli::run(classic + "1024\nsetoption name Search value Modern\n" + search, {}, LIMIT);
+        classic_kept = kept_by(r, threads_said);
+        ASSERT_GE(classic_kept, 10);
+        EXPECT_LT(kept_by(r, tables_said + std::to_string(classic_kept) + " threads; the search keeps "), classic_kept);
+        searched_on(r);
+    }
+    {
+        SCOPED_TRACE("a tenth fewer classic threads, then modern");
+        const long long asked = classic_kept * 9 / 10;
+        const cli::result r =
+            cli::run(classic + std::to_string(asked) + "\nsetoption name Search value Modern\n" + search, {}, LIMIT);
+        EXPECT_TRUE(lines_starting(r.out, "info string Threads: " + std::to_string(asked) + " threads").empty()) << r.out;
+        EXPECT_LT(kept_by(r, tables_said + std::to_string(asked) + " threads; the search keeps "), asked);
+        searched_on(r);
+    }
 }
 
 }  // namespace

@@ -88,11 +88,12 @@ void set_elo(const uci_option& o, const option_request& r) {
 
 // A number of threads outside the range is brought into it. The option is
 // read between searches (a setoption that comes during one waits for its
-// end); threads that cannot be had leave the number as it was.
+// end); when not all threads can be had, the search keeps those that could.
 void set_threads(const uci_option& o, const option_request& r) {
     const int v = clamp_to_range(o, option_number(r.word[2]));
     if (!set_search_threads(v)) {
         std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
+        session_settings.threads = search_threads();
         return;
     }
     session_settings.threads = v;
@@ -125,9 +126,18 @@ void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 
 void set_show_wdl(const uci_option&, const option_request& r) { show_wdl = same_text(r.value, "true"); }
 
 // A value that names neither search leaves the choice as it was.
+// The helper threads get the tables of the modern search here, before any
+// search, so that none has to make them while it searches.
 void set_search(const uci_option&, const option_request& r) {
-    if (!read_search_kind(r.value, &search_choice))
+    if (!read_search_kind(r.value, &search_choice)) {
         std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(search_choice));
+        return;
+    }
+    if (!ready_search_threads()) {
+        std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
+                    search_kind_name(search_choice), session_settings.threads, search_threads());
+        session_settings.threads = search_threads();
+    }
 }
 
 // The options GUIs have always seen come first, in their order, each with the

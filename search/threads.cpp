@@ -61,7 +61,7 @@ struct helper_pool {
     ~helper_pool() { resize(0, false); }
     void resize(int count, bool modern);
     bool ready_for(bool modern);
-    void run(helper* h);
+    void run(helper* h, uint64_t seen);
 };
 
 helper_pool& pool() {
@@ -116,13 +116,11 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     h->nodes.store(s->nodes, std::memory_order_relaxed);
 }
 
-void helper_pool::run(helper* h) {
-    // a helper made after some searches waits for the next one, not the last
-    uint64_t seen;
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        seen = search_number;
-    }
+// A helper's thread: it waits for the searches after the `seen`th. The
+// number is taken when the thread is made, between searches, so that a
+// helper made after some searches waits for the next one, not the last,
+// and one that starts late still takes the search begun meanwhile.
+void helper_pool::run(helper* h, uint64_t seen) {
     for (;;) {
         search_job j;
         {
@@ -166,7 +164,7 @@ void helper_pool::resize(int count, bool modern) {
         auto h = std::make_unique<helper>();
         h->number = i + 1;
         if (modern) h->context.modern = std::make_shared<modern_state>();
-        h->thread = std::thread([this, p = h.get()] { run(p); });
+        h->thread = std::thread([this, p = h.get(), n = search_number] { run(p, n); });
         helpers.push_back(std::move(h));
     }
 }
@@ -196,7 +194,7 @@ bool helper_pool::ready_for(bool modern) {
     try {
         for (; started < ready; ++started) {
             helper* p = helpers[started].get();
-            p->thread = std::thread([this, p] { run(p); });
+            p->thread = std::thread([this, p, n = search_number] { run(p, n); });
         }
     } catch (const std::exception&) {
     }

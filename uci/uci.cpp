@@ -234,6 +234,9 @@ void uci(search_context* search) {
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
+    // from here on a thread of its own reads the input: during a search it
+    // answers isready and signals stop, quit and ponderhit to the search
+    io::start_reader();
     uci_reporter out;
     std::string line;
     // the loop ends at the end of input, and when nobody reads our output

@@ -18,9 +18,6 @@
 struct root_lines;
 struct go_reporter;
 
-// Which search the iterations run.
-enum class search_kind { classic, modern };
-extern search_kind search_choice;
 
 // The option's value names, and a value read back (either spelling of case);
 // false for a name that is neither.

@@ -75,7 +75,7 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     search_context* s = &h->context;
     // A helper never allocates while it searches: one whose modern tables
     // could not be made sits this search out (ready_for lets it go before).
-    if (search_choice == search_kind::modern && !s->modern) return;
+    if (job.settings->search == search_kind::modern && !s->modern) return;
     position* pos = &h->pos;
     std::memcpy(pos, job.root, sizeof *pos);
     std::memcpy(h->record, job.root->record, static_cast<size_t>(job.root->stack_ply + 1) * sizeof(undo_record));
@@ -207,7 +207,7 @@ bool helper_pool::ready_for(bool modern) {
 bool set_search_threads(int threads) {
     threads = std::clamp(threads, 1, MAX_THREADS);
     helper_pool& p = pool();
-    const bool modern = search_choice == search_kind::modern;
+    const bool modern = session_settings.search == search_kind::modern;
     try {
         p.resize(threads - 1, modern);
     } catch (const std::exception&) {
@@ -218,7 +218,7 @@ bool set_search_threads(int threads) {
     return true;
 }
 
-bool ready_search_threads() { return pool().ready_for(search_choice == search_kind::modern); }
+bool ready_search_threads() { return pool().ready_for(session_settings.search == search_kind::modern); }
 
 int search_threads() { return static_cast<int>(pool().helpers.size()) + 1; }
 

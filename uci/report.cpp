@@ -35,15 +35,14 @@ void print_table_hits() {
 
 }  // namespace
 
-bool show_wdl = false;
 
 void uci_reporter::print_wdl(const search_context& s, int score) const {
-    if (!show_wdl) return;
+    if (!s.settings->show_wdl) return;
     // the root's own table result is exact; otherwise the model of the
     // search in use
     const wdl_values v = s.root_table != ROOT_NOT_IN_TABLES
                              ? wdl_of_table(s.root_table)
-                             : wdl_of_score(score, root_material, wdl_model_for(search_choice == search_kind::modern));
+                             : wdl_of_score(score, root_material, wdl_model_for(s.settings->search == search_kind::modern));
     std::printf("wdl %d %d %d ", v.win, v.draw, v.loss);
 }
 

@@ -283,7 +283,7 @@ perf-compare: build
 
 clean:
 	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD) \
-	  build-exe-gcc build-exe-clang build-exe-clang-train $(INSTALL_BUILD) $(INSTALL_BUILD)-train
+	  build-exe-gcc build-exe-clang build-exe-clang-train $(INSTALL_BUILD) $(INSTALL_BUILD)-train $(TSAN_BUILD)
 
 # Fuzzing with libFuzzer: one harness for each way text gets into the engine
 # (FEN, console, UCI, Vorn.cfg and the perft suite) and one for endgame-table

@@ -20,6 +20,7 @@
 #include "search/state.h"
 #include "search/static_eval.h"
 #include "search/table_use.h"
+#include "search/threads.h"
 #include "search/tb_search.h"
 
 
@@ -38,6 +39,14 @@ modern_state::modern_state() {
         for (int m = 0; m < MAX_MOVES; ++m)
             reduction[d][m] = d == 0 || m == 0 ? 0
                                                : static_cast<int>(0.75 + std::log(d) * std::log(m) / 2.25);
+}
+
+void modern_state::forget() {
+    history.clear();
+    for (ply_info& p : stack) p = ply_info{};
+    for (root_move& r : roots) r = root_move{};
+    root_count = 0;
+    last_score = 0;
 }
 
 modern_state& modern_of(search_context* s) {
@@ -633,6 +642,8 @@ hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
 
 void modern_forget(search_context* s) { s->modern.reset(); }
 
-void modern_new_game() {
+void modern_new_game(search_context* s) {
     if (own_table.clusters != nullptr) tt_clear(&own_table);
+    if (s != nullptr && s->modern) s->modern->forget();
+    forget_helpers_learning();
 }

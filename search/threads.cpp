@@ -220,6 +220,11 @@ bool set_search_threads(int threads) {
 
 bool ready_search_threads() { return pool().ready_for(session_settings.search == search_kind::modern); }
 
+void forget_helpers_learning() {
+    for (auto& h : pool().helpers)
+        if (h->context.modern) h->context.modern->forget();
+}
+
 int search_threads() { return static_cast<int>(pool().helpers.size()) + 1; }
 
 void start_helpers(const search_context* main, const position* pos, int last_depth) {

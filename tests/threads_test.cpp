@@ -202,11 +202,10 @@ long long nodes_to_depth(engine& e, const std::string& position, int depth) {
 }
 
 // Threads 1 is the engine of one thread, node for node, with both
-// searches: set explicitly, or set back after a search in four threads.
-// The Classic search keeps nothing from search to search but the table,
-// which a new game empties, so it is exact again after a new game; the
-// modern one keeps its move history, which the threads' search shaped, so
-// it is compared on a fresh engine with Threads 1 set.
+// searches: set back after a search in four threads and a new game, which
+// empties the table the threads filled and makes the modern search forget
+// the move history their search shaped. Without the new game the modern
+// search would start from that history, and its count would differ.
 TEST(ThreadsOne, OneThreadSearchesNodeForNode) {
     for (const char* search : {"Classic", "Modern"}) {
         SCOPED_TRACE(search);
@@ -219,12 +218,9 @@ TEST(ThreadsOne, OneThreadSearchesNodeForNode) {
         engine e;
         e.send(std::string("setoption name Search value ") + search);
         e.send("setoption name Hash value 16");
-        if (std::string(search) == "Classic") {
-            e.send("setoption name Threads value 4");
-            EXPECT_GT(nodes_to_depth(e, MIDDLEGAME, 6), 0);
-            // a new game empties the table the threads filled
-            e.send("ucinewgame");
-        }
+        e.send("setoption name Threads value 4");
+        EXPECT_GT(nodes_to_depth(e, MIDDLEGAME, 6), 0);
+        e.send("ucinewgame");
         e.send("setoption name Threads value 1");
         EXPECT_EQ(nodes_to_depth(e, MIDDLEGAME, 6), alone);
     }

@@ -253,7 +253,7 @@ void uci(search_context* search) {
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
             table_new_game();
-            modern_new_game();
+            modern_new_game(search);
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {

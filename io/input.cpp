@@ -160,6 +160,10 @@ void reader_loop(reader_state* r) {
             r->lines.emplace_back(line, false);
         }
         r->changed.notify_all();
+        // "quit" ends the program, in or out of a search: nothing after it
+        // is read, so that no read is under way while the program ends
+        const std::vector<std::string> words = words_of(line);
+        if (!words.empty() && words[0] == "quit") return;
     }
 }
 

@@ -249,11 +249,13 @@ test-sanitize: deps
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
-# The tests of the search in several threads, and those of the table the
-# threads share, in a build with ThreadSanitizer: every data race, in the
-# program the tests drive and in the tests' own process, fails them.
+# The tests of the search in several threads, of the table the threads
+# share, and of the lines a GUI sends during a search (which the input's
+# reader thread takes while the search runs), in a build with
+# ThreadSanitizer: every data race, in the program the tests drive and in the
+# tests' own process, fails them.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken
+TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*
 .PHONY: test-thread
 test-thread: deps
 	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BENCH=OFF
@@ -283,7 +285,7 @@ perf-compare: build
 
 clean:
 	rm -rf $(PGO_BUILD) $(PGO_GEN) $(PLAIN_BUILD) $(CLANG_BUILD) $(SAN_BUILD) $(FUZZ_BUILD) \
-	  build-exe-gcc build-exe-clang build-exe-clang-train $(INSTALL_BUILD) $(INSTALL_BUILD)-train
+	  build-exe-gcc build-exe-clang build-exe-clang-train $(INSTALL_BUILD) $(INSTALL_BUILD)-train $(TSAN_BUILD)
 
 # Fuzzing with libFuzzer: one harness for each way text gets into the engine
 # (FEN, console, UCI, Vorn.cfg and the perft suite) and one for endgame-table

@@ -136,7 +136,7 @@ void searches_section() {
         run r;
         const auto s = std::make_unique<search_context>();
         hash_table table;
-        if (search_choice == search_kind::modern && tt_resize(&table, MODERN_DEFAULT_HASH_MB)) s->table = &table;
+        if (session_settings.search == search_kind::modern && tt_resize(&table, MODERN_DEFAULT_HASH_MB)) s->table = &table;
         for (const signature::entry& e : signature::positions) {
             const auto t0 = bench_clock::now();
             r.nodes += signature::nodes_of(s.get(), e, e.depth + extra);
@@ -146,9 +146,9 @@ void searches_section() {
         return r;
     };
     const run classic = pass(0);
-    search_choice = search_kind::modern;
+    session_settings.search = search_kind::modern;
     const run modern = pass(4);
-    search_choice = search_kind::classic;
+    session_settings.search = search_kind::classic;
     std::printf("\nsearch speed: Classic at the signature's depths, Modern four plies deeper\n");
     std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Classic", static_cast<unsigned long long>(classic.nodes),
                 classic.seconds, mnps(classic.nodes, classic.seconds));

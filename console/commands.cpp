@@ -228,9 +228,9 @@ void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 // "search Modern" chooses it.
 void cmd_search(position*, const char* line) {
     const std::vector<std::string> words = io::words_of(line);
-    if (words.size() >= 2 && !read_search_kind(words[1], &search_choice))
+    if (words.size() >= 2 && !read_search_kind(words[1], &session_settings.search))
         std::printf("\nsearch: Classic or Modern");
-    std::printf("\nsearch: %s\n", search_kind_name(search_choice));
+    std::printf("\nsearch: %s\n", search_kind_name(session_settings.search));
 }
 
 void cmd_bench(position*, const char* line) {

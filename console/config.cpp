@@ -120,7 +120,7 @@ int config() {
             std::string v;
             if (const char* t = value_text(line)) v = t;
             while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r')) v.pop_back();
-            read_search_kind(v, &search_choice);
+            read_search_kind(v, &session_settings.search);
         }
         // the book file for OwnBook: the whole value, blanks inside kept
         if (starts_with(line, "BookFile")) {

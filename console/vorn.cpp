@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         int depth = 0;
         if (argc <= 4 && argc >= 3 && std::strcmp(argv[1], "bench") == 0 && std::strcmp(argv[2], "modern") == 0 &&
             signature::read_bench_depth(argc == 4 ? argv[3] : nullptr, &depth)) {
-            search_choice = search_kind::modern;
+            session_settings.search = search_kind::modern;
             return bench_only(depth);
         }
         if (argc <= 3 && std::strcmp(argv[1], "bench") == 0 &&

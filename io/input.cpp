@@ -3,9 +3,18 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "io/log.h"
+#include "io/words.h"
 
 namespace io {
 
@@ -18,8 +27,8 @@ std::string pending;
 std::deque<std::string> kept;
 // The descriptor reported the end of input or a failure.
 bool ended = false;
-// The search's polls get nothing (hold_input).
-bool held = false;
+// The search's polls get nothing (hold_input); read by the reader thread.
+std::atomic<bool> held{false};
 
 // Takes the first whole line out of the buffer; at the end of input the rest
 // of the buffer is the last line.
@@ -67,7 +76,173 @@ void fill(bool wait) {
     }
 }
 
+// The lines a search acts on or keeps, and the answers it gives at once;
+// shared by the reader thread and the reading at the search's polls.
+struct search_input {
+    search_signals signals;
+    bool go_kept = false;  // a "go" was kept: every later line is its business
+};
+
+// Records a line in the log's dialogue, as read from the GUI.
+void log_received(const std::string& line) {
+    if (!log_dialogue || log_stream == nullptr) return;
+    flockfile(log_stream);
+    std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+    funlockfile(log_stream);
+    log_flush();
+}
+
+// Acts on one line for a running search; false when the line is kept for
+// the command loop. Once a "go" has been kept, every later line belongs to
+// the search that go will start, and is kept too, so that each go gets its
+// own "stop".
+bool act_on(search_input* in, const std::string& line) {
+    if (in->go_kept) return false;
+    const std::vector<std::string> words = words_of(line);
+    const std::string word = words.empty() ? "" : words[0];
+    search_signals& sig = in->signals;
+    if (word == "stop" || word == "top") {
+        sig.stop = true;
+        return true;
+    }
+    if (word == "quit") {
+        sig.quit = true;
+        return true;
+    }
+    if (word == "ponderhit") {
+        // a ponder hit after a stop finds no search pondering any more
+        if (!sig.stop && !sig.quit) sig.ponderhit = true;
+        return true;
+    }
+    if (word == "isready") {
+        // a GUI waits for the answer before it sends anything else
+        std::printf("readyok\n");
+        std::fflush(stdout);
+        return true;
+    }
+    if (word == "go") in->go_kept = true;
+    return false;
+}
+
+// The reading of the input in a thread of its own (start_reader). Made once
+// and never freed: the thread may still be blocked in a read when the
+// program ends.
+struct reader_state {
+    std::mutex lock;
+    std::condition_variable changed;  // a line came, a signal was set, the input ended
+    // lines for the command loop, each with whether the log has it already
+    std::deque<std::pair<std::string, bool>> lines;
+    bool ended = false;  // the input has ended
+    bool live = false;   // a search acts on the lines as they come
+    search_input search;
+};
+reader_state* reader = nullptr;
+
+void reader_loop(reader_state* r) {
+    std::string line;
+    for (;;) {
+        bool got = take_line(&line);
+        if (!got && !ended) {
+            fill(true);
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(r->lock);
+        if (!got) {
+            r->ended = true;
+            r->search.signals.ended = true;
+            r->changed.notify_all();
+            return;
+        }
+        if (r->live && !held) {
+            log_received(line);
+            if (!act_on(&r->search, line)) r->lines.emplace_back(line, true);
+        } else {
+            r->lines.emplace_back(line, false);
+        }
+        r->changed.notify_all();
+        // "quit" ends the program, in or out of a search: nothing after it
+        // is read, so that no read is under way while the program ends
+        const std::vector<std::string> words = words_of(line);
+        if (!words.empty() && words[0] == "quit") return;
+    }
+}
+
+// Without the reader: the search reads the input at its polls.
+search_input polled;
+
 }  // namespace
+
+void start_reader() {
+    if (reader != nullptr) return;
+    reader = new reader_state;
+    for (std::string& k : kept) reader->lines.emplace_back(std::move(k), true);
+    kept.clear();
+    std::thread(reader_loop, reader).detach();
+}
+
+search_signals take_signals() {
+    search_signals out;
+    if (held) return out;
+    if (reader == nullptr) {
+        // Every complete line that arrived is acted on, in order: first the
+        // lines kept before, which came after the command that started this
+        // search, then new ones.
+        polled.go_kept = false;
+        std::deque<std::string> before;
+        before.swap(kept);
+        for (const std::string& line : before)
+            if (!act_on(&polled, line)) kept.push_back(line);
+        std::string line;
+        while (poll_line(&line)) {
+            log_received(line);
+            if (!act_on(&polled, line)) kept.push_back(line);
+        }
+        out = polled.signals;
+        polled.signals = search_signals{};
+        out.ended = input_ended();
+        return out;
+    }
+    std::lock_guard<std::mutex> guard(reader->lock);
+    if (!reader->live) {
+        // the lines that came after the command that started this search
+        reader->live = true;
+        reader->search.go_kept = false;
+        std::deque<std::pair<std::string, bool>> waiting;
+        waiting.swap(reader->lines);
+        for (auto& [line, logged] : waiting) {
+            if (!logged) log_received(line);
+            if (!act_on(&reader->search, line)) reader->lines.emplace_back(std::move(line), true);
+        }
+    }
+    out = reader->search.signals;
+    const bool ended_now = reader->ended;
+    reader->search.signals = search_signals{};
+    out.ended = ended_now;
+    return out;
+}
+
+void search_over() {
+    if (reader == nullptr) return;
+    std::lock_guard<std::mutex> guard(reader->lock);
+    reader->live = false;
+    reader->search.signals = search_signals{};
+}
+
+void wait_for_signal() {
+    if (reader == nullptr) {
+        if (pending.find('\n') == std::string::npos) {
+            std::fflush(stdout);
+            fill(true);
+        }
+        return;
+    }
+    std::fflush(stdout);
+    std::unique_lock<std::mutex> guard(reader->lock);
+    reader->changed.wait(guard, [] {
+        const search_signals& s = reader->search.signals;
+        return s.stop || s.quit || s.ponderhit || reader->ended;
+    });
+}
 
 void use_input(int fd) {
     input_fd = fd;
@@ -80,6 +255,15 @@ void use_input(int fd) {
 static void flush_output() { std::fflush(stdout); }
 
 bool next_line(std::string* line) {
+    if (reader != nullptr) {
+        std::fflush(stdout);
+        std::unique_lock<std::mutex> guard(reader->lock);
+        reader->changed.wait(guard, [] { return !reader->lines.empty() || reader->ended; });
+        if (reader->lines.empty()) return false;
+        *line = std::move(reader->lines.front().first);
+        reader->lines.pop_front();
+        return true;
+    }
     if (!kept.empty()) {
         *line = std::move(kept.front());
         kept.pop_front();

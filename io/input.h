@@ -45,4 +45,32 @@ void keep_line(const std::string& line);
 // that started it.
 std::deque<std::string> take_kept();
 
+// What the input said to a running search since it last asked.
+struct search_signals {
+    bool stop = false;       // "stop" (or "top")
+    bool quit = false;       // "quit"
+    bool ponderhit = false;  // "ponderhit", not after a stop or quit
+    bool ended = false;      // the input has ended: the GUI is gone
+};
+
+// From now on a thread of its own reads the input (UCI mode): while a
+// search runs it answers "isready" itself, signals stop, quit and
+// ponderhit, and keeps every other line for the command loop, which takes
+// them from next_line. Without it (the console, the tests that feed a pipe
+// in the same process) take_signals reads the input itself.
+void start_reader();
+
+// The signals for a running search, cleared as they are handed out. The
+// first call of a search acts on the lines that came after the command
+// that started it (they waited for the command loop) before it answers,
+// in their order; from then on the reader acts on each line as it comes,
+// until search_over. Lines read or acted on are recorded in the log's
+// dialogue. With the input held, nothing is signalled.
+search_signals take_signals();
+// The search has ended: lines that arrive from now on wait for the
+// command loop, as between searches.
+void search_over();
+// Waits until a signal or input arrives; returns at once when one is there.
+void wait_for_signal();
+
 }  // namespace io

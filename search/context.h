@@ -84,7 +84,6 @@ struct search_context {
     int exit_search = 0;               // set when the search must unwind
     int ponder_stop = 0;               // a "stop" came while the Ponder option was on
     int quit_requested = 0;            // "quit" came during the search
-    bool go_kept = false;              // the poll kept a "go" for the command loop
     uint64_t node_limit = 0;           // the search stops after this many nodes; 0: no limit
     // The root moves the search may play ("searchmoves"); all when empty.
     int root_filter_count = 0;

@@ -77,6 +77,8 @@ void log_move(const move_entry& m) {
 
 // The log's report of a completed iteration.
 void log_iteration(const search_context* s, int depth, int score, uint64_t elapsed) {
+    // in one piece: the input's reader records the lines it gets meanwhile
+    flockfile(log_stream);
     std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
     std::fprintf(log_stream, "depth %d ", depth);
     std::fprintf(log_stream, " hash-hits %llu ", static_cast<unsigned long long>(s->hash_hits));
@@ -96,6 +98,7 @@ void log_iteration(const search_context* s, int depth, int score, uint64_t elaps
         std::fputc(' ', log_stream);
     }
     std::fprintf(log_stream, "\n");
+    funlockfile(log_stream);
     log_flush();
 }
 
@@ -316,8 +319,10 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     while (s->exit_search == 0 && (s->pondering || lim.infinite)) {
         if (check_input(s)) break;
         if (!s->pondering && !lim.infinite) break;
-        io::wait_for_input();
+        io::wait_for_signal();
     }
+    // lines that come from now on are the command loop's
+    io::search_over();
     stop_helpers();
     s->reporter = nullptr;
     restore_table(s, table_before);

@@ -20,9 +20,9 @@
 #include "search/state.h"
 #include "search/static_eval.h"
 #include "search/table_use.h"
+#include "search/threads.h"
 #include "search/tb_search.h"
 
-search_kind search_choice = search_kind::classic;
 
 const char* search_kind_name(search_kind k) { return k == search_kind::modern ? "Modern" : "Classic"; }
 
@@ -39,6 +39,14 @@ modern_state::modern_state() {
         for (int m = 0; m < MAX_MOVES; ++m)
             reduction[d][m] = d == 0 || m == 0 ? 0
                                                : static_cast<int>(0.75 + std::log(d) * std::log(m) / 2.25);
+}
+
+void modern_state::forget() {
+    history.clear();
+    for (ply_info& p : stack) p = ply_info{};
+    for (root_move& r : roots) r = root_move{};
+    root_count = 0;
+    last_score = 0;
 }
 
 modern_state& modern_of(search_context* s) {
@@ -358,7 +366,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
     if (rules_draw(pos)) return 0;
     if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
-    if (int tv; p != 0 && table_score(pos, depth, p, &tv)) {
+    if (int tv; p != 0 && table_score(*s->settings, pos, depth, p, &tv)) {
         tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);
         return tv;
     }
@@ -612,17 +620,17 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
 }
 
 int run_iteration(search_context* s, position* pos, int depth) {
-    return search_choice == search_kind::modern ? modern_iteration(s, pos, depth) : search_iteration(s, pos, depth);
+    return s->settings->search == search_kind::modern ? modern_iteration(s, pos, depth) : search_iteration(s, pos, depth);
 }
 
 int run_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out) {
-    return search_choice == search_kind::modern ? modern_lines_iteration(s, pos, depth, wanted, out)
+    return s->settings->search == search_kind::modern ? modern_lines_iteration(s, pos, depth, wanted, out)
                                                 : multipv_iteration(s, pos, depth, wanted, out);
 }
 
 hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
     hash_table* const had = s->table;
-    const bool modern = search_choice == search_kind::modern;
+    const bool modern = s->settings->search == search_kind::modern;
     if ((!modern && !threaded) || table_in_use(s) != nullptr) return had;
     if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
     s->table = &own_table;
@@ -634,6 +642,8 @@ hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
 
 void modern_forget(search_context* s) { s->modern.reset(); }
 
-void modern_new_game() {
+void modern_new_game(search_context* s) {
     if (own_table.clusters != nullptr) tt_clear(&own_table);
+    if (s != nullptr && s->modern) s->modern->forget();
+    forget_helpers_learning();
 }

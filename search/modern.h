@@ -18,9 +18,6 @@
 struct root_lines;
 struct go_reporter;
 
-// Which search the iterations run.
-enum class search_kind { classic, modern };
-extern search_kind search_choice;
 
 // The option's value names, and a value read back (either spelling of case);
 // false for a name that is neither.
@@ -53,5 +50,8 @@ inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 // Forgets what the modern search learnt on s (history, killers, counter
 // moves), so that the next search starts as on a fresh context.
 void modern_forget(search_context* s);
-// A new game: the modern search's own table is emptied.
-void modern_new_game();
+// A new game: the modern search's own table is emptied, and what the
+// modern search learnt on s and on the helper threads is forgotten (in
+// place: no memory is given back or asked for), so that the game's first
+// search runs as on a fresh engine.
+void modern_new_game(search_context* s = nullptr);

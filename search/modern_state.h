@@ -40,6 +40,9 @@ struct modern_state {
     int last_score = 0;
 
     modern_state();
+    // Forgets what the searches learnt (the history tables, the stack, the
+    // root moves and their scores), in place: as made, but for the memory.
+    void forget();
     // The entry of ply p (p may be -1 or -2, which read as empty).
     ply_info& at(int p) { return stack[p + STACK_BELOW]; }
 };

@@ -1,43 +1,21 @@
 #include "search/poll.h"
 
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "io/clock.h"
 #include "io/input.h"
 #include "io/log.h"
-#include "io/words.h"
 #include "search/threads.h"
 
-namespace {
-
-// Acts on one line; true when it ends the search. Lines that are no
-// business of a running search are kept for the command loop. Once a "go"
-// has been kept, every later line belongs to the search that go will start,
-// and is kept too, so that each go gets its own "stop".
-bool act_on(search_context* s, const std::string& line) {
-    const std::vector<std::string> words = io::words_of(line);
-    const std::string word = words.empty() ? "" : words[0];
-    if (s->go_kept) {
-        io::keep_line(line);
-        return false;
-    }
-    if (word == "stop" || word == "top") {
-        if (s->settings->ponder) s->ponder_stop = 1;
-        s->deadline = 0;
-        s->pondering = 0;
-        return true;
-    }
-    if (word == "quit") {
-        s->deadline = 0;
-        s->pondering = 0;
-        s->quit_requested = 1;
-        return true;
-    }
-    if (word == "ponderhit") {
+// Acts on what the input said since the last look: "stop", "quit" and
+// "ponderhit" (the input's owner answered "isready" and kept every other
+// line for the command loop). The end of the input (the GUI is gone), or an
+// output nobody reads, ends the search like "stop".
+int check_input(search_context* s) {
+    const io::search_signals said = io::take_signals();
+    int stop = 0;
+    if (said.ponderhit && s->pondering) {
         // only a search that ponders has a hit to wait for
-        if (!s->pondering) return false;
         s->pondering = 0;
         s->deadline = now_ms() + s->ponderhit_allotment;
         if (log_stream != nullptr) {
@@ -47,40 +25,20 @@ bool act_on(search_context* s, const std::string& line) {
             log_flush();
         }
         s->poll_countdown = 256;
-        return false;
     }
-    if (word == "isready") {
-        // a GUI waits for the answer before it sends anything else
-        std::printf("readyok\n");
-        std::fflush(stdout);
-        return false;
+    if (said.stop) {
+        if (s->settings->ponder) s->ponder_stop = 1;
+        s->deadline = 0;
+        s->pondering = 0;
+        stop = 1;
     }
-    if (word == "go") s->go_kept = true;
-    io::keep_line(line);
-    return false;
-}
-
-}  // namespace
-
-// Every complete line that arrived is acted on, in order: first the lines
-// kept before, which came after the command that started this search, then
-// new ones. The end of the input (the GUI is gone) ends the search like
-// "stop".
-int check_input(search_context* s) {
-    int stop = 0;
-    s->go_kept = false;
-    for (const std::string& line : io::take_kept())
-        if (act_on(s, line)) stop = 1;
-    std::string line;
-    while (io::poll_line(&line)) {
-        if (log_dialogue && log_stream != nullptr) {
-            std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-            log_flush();
-        }
-        if (act_on(s, line)) stop = 1;
+    if (said.quit) {
+        s->deadline = 0;
+        s->pondering = 0;
+        s->quit_requested = 1;
+        stop = 1;
     }
-    // the GUI is gone: its input ended, or nobody reads our output
-    if (io::input_ended() || std::ferror(stdout)) {
+    if (said.ended || std::ferror(stdout)) {
         s->deadline = 0;
         s->pondering = 0;
         stop = 1;

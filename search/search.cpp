@@ -239,7 +239,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     // bound it is known to (no draw it rests on: the draw floor stays as the
     // parent set it)
     int table_value;
-    if (p != 0 && table_score(pos, depth, p, &table_value)) {
+    if (p != 0 && table_score(*s->settings, pos, depth, p, &table_value)) {
         if constexpr (Table)
             tt_record(s, s->table, pos, table_value, table_score_bound(table_value), depth < 64 ? depth : 64, p, 0,
                       INT_MAX);

@@ -4,6 +4,9 @@
 // with a record of its own at the values the program starts with.
 #pragma once
 
+// Which search the iterations run (the Search option).
+enum class search_kind { classic, modern };
+
 // The null-move reduction the program starts with; the UCI option announces 2.
 constexpr int START_NULL_MOVE = 1;
 // The strength a limited engine plays at when UCI_Elo is not set.
@@ -19,6 +22,12 @@ struct engine_settings {
     int ponder = 0;           // the Ponder option: a "stop" then leaves the summary out of the log
     int chess960 = 0;         // UCI_Chess960: positions the front end sets up are Chess960 positions
     int threads = 1;          // search threads
+    search_kind search = search_kind::classic;  // the Search option
+    int syzygy_probe_depth = 1;  // SyzygyProbeDepth: the least remaining depth probed inside the tree
+    bool syzygy_rule50 = true;   // Syzygy50MoveRule: results the fifty-move rule turns count as draws
+    // What the GUI's reporter adds; no search reads these.
+    bool show_wdl = false;       // UCI_ShowWDL: win/draw/loss values on the info lines
+    bool offer_ponder = false;   // the GUI asked to ponder: "bestmove" names the expected reply
 };
 
 // The session's settings.

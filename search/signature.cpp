@@ -30,7 +30,7 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     uint64_t nodes = 0;
     // the modern search starts every position afresh: an empty table and
     // nothing learnt, so that each position's count stands on its own
-    if (search_choice == search_kind::modern) {
+    if (s->settings->search == search_kind::modern) {
         modern_forget(s);
         if (s->table != nullptr) tt_clear(s->table);
     }
@@ -108,14 +108,16 @@ bench_figures run_bench(int depth) {
     // the count nor is changed by it
     const auto s = std::make_unique<search_context>();
     // the settings the program starts with, whatever the session set
-    static const engine_settings start_settings;
+    // the settings the program starts with, but the search chosen
+    engine_settings start_settings;
+    start_settings.search = session_settings.search;
     s->settings = &start_settings;
     hash_table no_table;
     s->table = &no_table;
     // the modern search's count is taken with a table of its own, of the
     // size it uses at Hash 0, whatever the Hash option says
     hash_table modern_table;
-    if (search_choice == search_kind::modern && tt_resize(&modern_table, MODERN_DEFAULT_HASH_MB))
+    if (start_settings.search == search_kind::modern && tt_resize(&modern_table, MODERN_DEFAULT_HASH_MB))
         s->table = &modern_table;
 
     io::hold_input(true);

@@ -17,7 +17,7 @@
 int restrict_root_to_tables(search_context* s, const position* pos, move_entry* moves, int n);
 
 // The probe of table_score, once tables are loaded.
-bool table_probe_score(const position* pos, int depth, int p, int* score);
+bool table_probe_score(const engine_settings& settings, const position* pos, int depth, int p, int* score);
 
 // For a node inside the tree (not the root) at remaining depth `depth` and
 // distance `p` from the root: true when the tables settle it, with its score
@@ -29,8 +29,8 @@ bool table_probe_score(const position* pos, int depth, int p, int* score);
 // option has this meaning. A result the fifty-move rule turns (with
 // Syzygy50MoveRule on) scores as a draw, one point off towards its side.
 // Without tables the call is one test of a variable.
-inline bool table_score(const position* pos, int depth, int p, int* score) {
-    return tb::largest() != 0 && table_probe_score(pos, depth, p, score);
+inline bool table_score(const engine_settings& settings, const position* pos, int depth, int p, int* score) {
+    return tb::largest() != 0 && table_probe_score(settings, pos, depth, p, score);
 }
 
 // The bound a table score is kept under in the transposition table: a win

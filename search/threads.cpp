@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "eval/modern_eval.h"
 #include "search/modern.h"
+#include "search/modern_state.h"
 #include "search/search.h"
 
 namespace {
@@ -57,9 +58,10 @@ struct helper_pool {
     std::atomic<bool> stop{false};  // the main thread's signal to stop
     bool running = false;           // the main thread's own record
 
-    ~helper_pool() { resize(0); }
-    void resize(int count);
-    void run(helper* h);
+    ~helper_pool() { resize(0, false); }
+    void resize(int count, bool modern);
+    bool ready_for(bool modern);
+    void run(helper* h, uint64_t seen);
 };
 
 helper_pool& pool() {
@@ -71,6 +73,9 @@ helper_pool& pool() {
 // the last depth is done or the main thread says stop.
 void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>* stop) {
     search_context* s = &h->context;
+    // A helper never allocates while it searches: one whose modern tables
+    // could not be made sits this search out (ready_for lets it go before).
+    if (job.settings->search == search_kind::modern && !s->modern) return;
     position* pos = &h->pos;
     std::memcpy(pos, job.root, sizeof *pos);
     std::memcpy(h->record, job.root->record, static_cast<size_t>(job.root->stack_ply + 1) * sizeof(undo_record));
@@ -111,8 +116,11 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     h->nodes.store(s->nodes, std::memory_order_relaxed);
 }
 
-void helper_pool::run(helper* h) {
-    uint64_t seen = 0;
+// A helper's thread: it waits for the searches after the `seen`th. The
+// number is taken when the thread is made, between searches, so that a
+// helper made after some searches waits for the next one, not the last,
+// and one that starts late still takes the search begun meanwhile.
+void helper_pool::run(helper* h, uint64_t seen) {
     for (;;) {
         search_job j;
         {
@@ -131,8 +139,14 @@ void helper_pool::run(helper* h) {
     }
 }
 
-void helper_pool::resize(int count) {
-    if (count == static_cast<int>(helpers.size())) return;
+// Makes `count` helpers, each with the modern search's tables when
+// `modern`, so that no helper allocates once a search runs. When memory or a
+// thread runs out, the helpers made so far stay and the exception goes on.
+void helper_pool::resize(int count, bool modern) {
+    if (count == static_cast<int>(helpers.size())) {
+        ready_for(modern);
+        return;
+    }
     {
         std::lock_guard<std::mutex> guard(lock);
         closing = true;
@@ -149,9 +163,43 @@ void helper_pool::resize(int count) {
     for (int i = 0; i < count; ++i) {
         auto h = std::make_unique<helper>();
         h->number = i + 1;
-        h->thread = std::thread([this, p = h.get()] { run(p); });
+        if (modern) h->context.modern = std::make_shared<modern_state>();
+        h->thread = std::thread([this, p = h.get(), n = search_number] { run(p, n); });
         helpers.push_back(std::move(h));
     }
+}
+
+// Gives every helper the modern search's tables when `modern`; the helpers
+// from the first that cannot have them on are let go. False when any was.
+bool helper_pool::ready_for(bool modern) {
+    if (!modern) return true;
+    size_t ready = 0;
+    try {
+        for (; ready < helpers.size(); ++ready)
+            if (!helpers[ready]->context.modern) helpers[ready]->context.modern = std::make_shared<modern_state>();
+    } catch (const std::exception&) {
+    }
+    if (ready == helpers.size()) return true;
+    // the idle helpers beyond the ready ones end; the others wait on
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        closing = true;
+    }
+    wake.notify_all();
+    for (size_t i = ready; i < helpers.size(); ++i) helpers[i]->thread.join();
+    // the ready helpers woke too: they saw closing and ended, so all restart
+    for (size_t i = 0; i < ready; ++i) helpers[i]->thread.join();
+    closing = false;
+    size_t started = 0;
+    try {
+        for (; started < ready; ++started) {
+            helper* p = helpers[started].get();
+            p->thread = std::thread([this, p, n = search_number] { run(p, n); });
+        }
+    } catch (const std::exception&) {
+    }
+    helpers.resize(started);
+    return false;
 }
 
 }  // namespace
@@ -159,20 +207,22 @@ void helper_pool::resize(int count) {
 bool set_search_threads(int threads) {
     threads = std::clamp(threads, 1, MAX_THREADS);
     helper_pool& p = pool();
-    const int before = static_cast<int>(p.helpers.size());
+    const bool modern = session_settings.search == search_kind::modern;
     try {
-        p.resize(threads - 1);
+        p.resize(threads - 1, modern);
     } catch (const std::exception&) {
-        // no memory or no thread: back to what there was, or as near as can be
-        try {
-            p.resize(0);
-            p.resize(before);
-        } catch (const std::exception&) {
-            p.helpers.clear();
-        }
+        // no memory or no thread: the helpers made so far, each with all it
+        // needs, stay
         return false;
     }
     return true;
+}
+
+bool ready_search_threads() { return pool().ready_for(session_settings.search == search_kind::modern); }
+
+void forget_helpers_learning() {
+    for (auto& h : pool().helpers)
+        if (h->context.modern) h->context.modern->forget();
 }
 
 int search_threads() { return static_cast<int>(pool().helpers.size()) + 1; }

@@ -19,8 +19,6 @@
 namespace tb {
 
 std::atomic<uint64_t> hits{0};
-int probe_depth = 1;
-bool rule50 = true;
 
 namespace {
 

@@ -88,7 +88,5 @@ int rank_root_moves(const position* pos, move_entry* moves, int n, bool rule50, 
 extern std::atomic<uint64_t> hits;
 
 // The options, as the UCI front end sets them.
-extern int probe_depth;   // SyzygyProbeDepth
-extern bool rule50;       // Syzygy50MoveRule
 
 }  // namespace tb

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,8 +97,9 @@ inline bool make_run_dir(const std::vector<file>& files, result* r) {
 // Runs VORN_BINARY in a fresh directory holding files, with input as its
 // standard input, and waits for it to end. Standard error is left alone so
 // that sanitizer reports reach the test log. A run that hangs is killed
-// after a generous time limit.
-inline result run(const std::string& input, const std::vector<file>& files = {}) {
+// after a generous time limit. An address_space above 0 limits the program's
+// address space to that many bytes, as "ulimit -v" does.
+inline result run(const std::string& input, const std::vector<file>& files = {}, rlim_t address_space = 0) {
     result r;
     if (!make_run_dir(files, &r)) return r;
     const std::string tmpl = r.root->path;
@@ -115,6 +117,10 @@ inline result run(const std::string& input, const std::vector<file>& files = {})
         dup2(out, 1);
         close(in);
         close(out);
+        if (address_space > 0) {
+            const rlimit limit{address_space, address_space};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+        }
         alarm(600);
         execl(VORN_BINARY, "vorn", static_cast<char*>(nullptr));
         _exit(127);

@@ -34,11 +34,11 @@ using testutil::setup;
 // The modern search for the life of a test, Classic again afterwards.
 struct modern_on {
     modern_on() {
-        search_choice = search_kind::modern;
+        session_settings.search = search_kind::modern;
         modern_forget(searchutil::ctx);
         modern_new_game();
     }
-    ~modern_on() { search_choice = search_kind::classic; }
+    ~modern_on() { session_settings.search = search_kind::classic; }
 };
 
 // Plays moves given as coordinate text ("e2e4", "-" for a null move).

@@ -589,8 +589,8 @@ TEST(Syzygy, SeveralFolders) {
 TEST(Syzygy, NodeScoresForTheSearch) {
     if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
     tables_off off;
-    const int depth_before = tb::probe_depth;
-    const bool rule_before = tb::rule50;
+    const int depth_before = session_settings.syzygy_probe_depth;
+    const bool rule_before = session_settings.syzygy_rule50;
     ASSERT_GT(tb::load(TABLES).tables, 0);
     struct node_case {
         const char* fen;
@@ -613,11 +613,11 @@ TEST(Syzygy, NodeScoresForTheSearch) {
     };
     for (const node_case& c : cases) {
         SCOPED_TRACE(c.fen);
-        tb::probe_depth = c.probe_depth;
-        tb::rule50 = c.rule50;
+        session_settings.syzygy_probe_depth = c.probe_depth;
+        session_settings.syzygy_rule50 = c.rule50;
         position p = testutil::setup(c.fen);
         int score = 12345;
-        EXPECT_EQ(table_score(&p, c.depth, 3, &score), c.settled);
+        EXPECT_EQ(table_score(session_settings, &p, c.depth, 3, &score), c.settled);
         if (c.settled) {
             EXPECT_EQ(score, c.score);
         }
@@ -625,8 +625,8 @@ TEST(Syzygy, NodeScoresForTheSearch) {
     EXPECT_GT(TB_BOUND, 100000);
     EXPECT_EQ(TB_BOUND, TB_WIN - MAX_PLY);
     EXPECT_LT(TB_WIN, MATE_BOUND);
-    tb::probe_depth = depth_before;
-    tb::rule50 = rule_before;
+    session_settings.syzygy_probe_depth = depth_before;
+    session_settings.syzygy_rule50 = rule_before;
 }
 
 }  // namespace

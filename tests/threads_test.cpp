@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -201,11 +202,10 @@ long long nodes_to_depth(engine& e, const std::string& position, int depth) {
 }
 
 // Threads 1 is the engine of one thread, node for node, with both
-// searches: set explicitly, or set back after a search in four threads.
-// The Classic search keeps nothing from search to search but the table,
-// which a new game empties, so it is exact again after a new game; the
-// modern one keeps its move history, which the threads' search shaped, so
-// it is compared on a fresh engine with Threads 1 set.
+// searches: set back after a search in four threads and a new game, which
+// empties the table the threads filled and makes the modern search forget
+// the move history their search shaped. Without the new game the modern
+// search would start from that history, and its count would differ.
 TEST(ThreadsOne, OneThreadSearchesNodeForNode) {
     for (const char* search : {"Classic", "Modern"}) {
         SCOPED_TRACE(search);
@@ -218,12 +218,9 @@ TEST(ThreadsOne, OneThreadSearchesNodeForNode) {
         engine e;
         e.send(std::string("setoption name Search value ") + search);
         e.send("setoption name Hash value 16");
-        if (std::string(search) == "Classic") {
-            e.send("setoption name Threads value 4");
-            EXPECT_GT(nodes_to_depth(e, MIDDLEGAME, 6), 0);
-            // a new game empties the table the threads filled
-            e.send("ucinewgame");
-        }
+        e.send("setoption name Threads value 4");
+        EXPECT_GT(nodes_to_depth(e, MIDDLEGAME, 6), 0);
+        e.send("ucinewgame");
         e.send("setoption name Threads value 1");
         EXPECT_EQ(nodes_to_depth(e, MIDDLEGAME, 6), alone);
     }
@@ -276,6 +273,79 @@ TEST(ThreadsOption, OutOfRangeAndChangedDuringASearch) {
     EXPECT_NE(after.find("arg1: Threads"), std::string::npos) << after;
     e.send("go depth 5");
     EXPECT_FALSE(best_of(e.answer()).empty());
+}
+
+// With too little memory for all the threads asked for, the engine keeps
+// those it could make, each with everything it searches with, says so in
+// one info line, and searches on: no helper is left to make the modern
+// search's tables during a search, where running out would end the program.
+// Both ways in: Threads asked for with the modern search chosen, and the
+// modern search chosen for threads made for the classic one (first as many
+// as can be had, then a tenth fewer, which all fit without the modern
+// search's tables, so that those may be what runs out). The address space is limited as "ulimit -v" does, which
+// the sanitizer builds cannot run under.
+TEST(ThreadsOption, TooLittleMemoryKeepsTheThreadsThatCouldBeMade) {
+    if (std::getenv("VORN_SANITIZED") != nullptr) GTEST_SKIP() << "a sanitizer needs an address space beyond the limit";
+    constexpr rlim_t LIMIT = 400ull << 20;
+    // the main thread's own tables and the table first, so that the helpers
+    // are what runs out
+    const std::string prepare =
+        "uci\nsetoption name Hash value 16\nsetoption name Search value Modern\nposition startpos\ngo depth 1\n";
+    const std::string search = "isready\nposition startpos moves e2e4\ngo depth 8\ngo movetime 300\nisready\nquit\n";
+    const std::string threads_said = "info string Threads: 1024 threads cannot be had; the search keeps ";
+    const std::string tables_said = "info string Threads: the Modern search's tables cannot be had for ";
+    // The number an info line ends with, after checking that exactly one
+    // line begins so; -1 without one.
+    const auto kept_by = [](const cli::result& r, const std::string& line) {
+        const std::vector<std::string> said = lines_starting(r.out, line);
+        EXPECT_EQ(said.size(), 1u) << r.out;
+        return said.size() == 1 ? std::stoll(said[0].substr(said[0].rfind(' ') + 1)) : -1;
+    };
+    // Whether the modern search's tables fit beside the threads depends on
+    // what the system took for them: when they do not, one line says how
+    // many threads stay, fewer than there were.
+    const auto tables_for = [&](const cli::result& r, long long threads) {
+        const std::string line = tables_said + std::to_string(threads) + " threads; the search keeps ";
+        const std::vector<std::string> said = lines_starting(r.out, "info string Threads: the Modern");
+        ASSERT_LE(said.size(), 1u) << r.out;
+        if (said.empty()) return;
+        EXPECT_EQ(said[0].rfind(line, 0), 0u) << said[0];
+        EXPECT_LT(kept_by(r, line), threads);
+    };
+    // a run searches on after the change, and ends normally
+    const auto searched_on = [](const cli::result& r) {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(lines_starting(r.out, "readyok").size(), 2u) << r.out;
+        // the first search's, then one for each search after the change
+        EXPECT_EQ(lines_starting(r.out, "bestmove ").size(), 3u) << r.out;
+    };
+    {
+        SCOPED_TRACE("modern, then threads");
+        const cli::result r = cli::run(prepare + "setoption name Threads value 1024\n" + search, {}, LIMIT);
+        const long long kept = kept_by(r, threads_said);
+        EXPECT_GT(kept, 1);
+        EXPECT_LT(kept, 1024);
+        searched_on(r);
+    }
+    const std::string classic = prepare + "setoption name Search value Classic\nsetoption name Threads value ";
+    long long classic_kept = 0;
+    {
+        SCOPED_TRACE("as many classic threads as can be had, then modern");
+        const cli::result r = cli::run(classic + "1024\nsetoption name Search value Modern\n" + search, {}, LIMIT);
+        classic_kept = kept_by(r, threads_said);
+        ASSERT_GE(classic_kept, 10);
+        tables_for(r, classic_kept);
+        searched_on(r);
+    }
+    {
+        SCOPED_TRACE("a tenth fewer classic threads, then modern");
+        const long long asked = classic_kept * 9 / 10;
+        const cli::result r =
+            cli::run(classic + std::to_string(asked) + "\nsetoption name Search value Modern\n" + search, {}, LIMIT);
+        EXPECT_TRUE(lines_starting(r.out, "info string Threads: " + std::to_string(asked) + " threads").empty()) << r.out;
+        tables_for(r, asked);
+        searched_on(r);
+    }
 }
 
 }  // namespace

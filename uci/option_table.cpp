@@ -18,8 +18,6 @@
 #include "uci/report.h"
 #include "uci/uci.h"
 
-bool offer_ponder = false;
-
 namespace {
 
 using io::same_text;
@@ -33,7 +31,7 @@ constexpr int MAX_MOVE_OVERHEAD = 5000;
 void set_ponder(const uci_option&, const option_request& r) {
     session_settings.ponder = same_text(r.word[2], "true") ? 1 : 0;
     // the expected reply goes with "bestmove" once the GUI asks to ponder
-    offer_ponder = session_settings.ponder == 1;
+    session_settings.offer_ponder = session_settings.ponder == 1;
 }
 
 void set_quiescence(const uci_option&, const option_request& r) {
@@ -88,11 +86,12 @@ void set_elo(const uci_option& o, const option_request& r) {
 
 // A number of threads outside the range is brought into it. The option is
 // read between searches (a setoption that comes during one waits for its
-// end); threads that cannot be had leave the number as it was.
+// end); when not all threads can be had, the search keeps those that could.
 void set_threads(const uci_option& o, const option_request& r) {
     const int v = clamp_to_range(o, option_number(r.word[2]));
     if (!set_search_threads(v)) {
         std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
+        session_settings.threads = search_threads();
         return;
     }
     session_settings.threads = v;
@@ -116,18 +115,31 @@ void set_syzygy_path(const uci_option&, const option_request& r) {
 // tree: a higher value probes less, as the option does in the engines GUI
 // users load beside this one (see table_score).
 void set_syzygy_depth(const uci_option& o, const option_request& r) {
-    tb::probe_depth = clamp_to_range(o, option_number(r.value));
+    session_settings.syzygy_probe_depth = clamp_to_range(o, option_number(r.value));
 }
 
-void set_syzygy_rule50(const uci_option&, const option_request& r) { tb::rule50 = !same_text(r.value, "false"); }
+void set_syzygy_rule50(const uci_option&, const option_request& r) {
+    session_settings.syzygy_rule50 = !same_text(r.value, "false");
+}
 
 // Win/draw/loss values on the info lines (uci/report.cpp).
-void set_show_wdl(const uci_option&, const option_request& r) { show_wdl = same_text(r.value, "true"); }
+void set_show_wdl(const uci_option&, const option_request& r) {
+    session_settings.show_wdl = same_text(r.value, "true");
+}
 
 // A value that names neither search leaves the choice as it was.
+// The helper threads get the tables of the modern search here, before any
+// search, so that none has to make them while it searches.
 void set_search(const uci_option&, const option_request& r) {
-    if (!read_search_kind(r.value, &search_choice))
-        std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(search_choice));
+    if (!read_search_kind(r.value, &session_settings.search)) {
+        std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(session_settings.search));
+        return;
+    }
+    if (!ready_search_threads()) {
+        std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
+                    search_kind_name(session_settings.search), session_settings.threads, search_threads());
+        session_settings.threads = search_threads();
+    }
 }
 
 // The options GUIs have always seen come first, in their order, each with the

@@ -59,4 +59,3 @@ void apply_setoption(const std::vector<std::string>& words, const std::string& l
 
 // "bestmove" offers the expected reply ("ponder <move>"): set by the Ponder
 // option.
-extern bool offer_ponder;

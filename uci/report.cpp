@@ -13,6 +13,15 @@
 
 namespace {
 
+// Holds the output for one report: the input's reader answers "isready"
+// while a search runs, and its line must not land inside one of these.
+struct output_held {
+    output_held() { flockfile(stdout); }
+    ~output_held() { funlockfile(stdout); }
+    output_held(const output_held&) = delete;
+    output_held& operator=(const output_held&) = delete;
+};
+
 void print_move(const move_entry& m) {
     print_square_chars(m.from);
     print_square_chars(m.to);
@@ -26,19 +35,19 @@ void print_table_hits() {
 
 }  // namespace
 
-bool show_wdl = false;
 
 void uci_reporter::print_wdl(const search_context& s, int score) const {
-    if (!show_wdl) return;
+    if (!s.settings->show_wdl) return;
     // the root's own table result is exact; otherwise the model of the
     // search in use
     const wdl_values v = s.root_table != ROOT_NOT_IN_TABLES
                              ? wdl_of_table(s.root_table)
-                             : wdl_of_score(score, root_material, wdl_model_for(search_choice == search_kind::modern));
+                             : wdl_of_score(score, root_material, wdl_model_for(s.settings->search == search_kind::modern));
     std::printf("wdl %d %d %d ", v.win, v.draw, v.loss);
 }
 
 void uci_reporter::progress(const search_context& s) {
+    const output_held held;
     const uint64_t now = now_ms();
     std::printf("info depth %d ", s.depth);
     std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
@@ -55,6 +64,7 @@ void uci_reporter::progress(const search_context& s) {
 }
 
 void uci_reporter::iteration(const search_context& s, int depth, int score, uint64_t elapsed) {
+    const output_held held;
     std::printf("info depth %d ", depth);
     std::printf("seldepth %d ", s.sel_depth);
     std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
@@ -73,6 +83,7 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
 }
 
 void uci_reporter::lines(const search_context& s, int depth, const root_lines& t, uint64_t elapsed) {
+    const output_held held;
     for (int k = 0; k < t.count; ++k) {
         const root_line& l = t.line[k];
         std::printf("info depth %d multipv %d ", depth, k + 1);
@@ -93,6 +104,7 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
 }
 
 void uci_reporter::answer(const move_entry* best, const move_entry* ponder) {
+    const output_held held;
     std::printf("bestmove ");
     if (best != nullptr) print_move(*best);
     else std::printf("(none)");

@@ -6,7 +6,6 @@
 
 // The UCI_ShowWDL option: every info line with a score also carries
 // "wdl W D L" (per mille) after it.
-extern bool show_wdl;
 
 struct uci_reporter : go_reporter {
     // The progress line: depth, nodes, the score of the last completed

@@ -234,6 +234,9 @@ void uci(search_context* search) {
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
+    // from here on a thread of its own reads the input: during a search it
+    // answers isready and signals stop, quit and ponderhit to the search
+    io::start_reader();
     uci_reporter out;
     std::string line;
     // the loop ends at the end of input, and when nobody reads our output
@@ -250,14 +253,14 @@ void uci(search_context* search) {
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
             table_new_game();
-            modern_new_game();
+            modern_new_game(search);
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go" && words.size() > 1 && words[1] == "perft") {
             cmd_go_perft(words);
         } else if (word == "go") {
-            out.offer_ponder = offer_ponder;
+            out.offer_ponder = session_settings.offer_ponder;
             out.root_material = wdl_material(&uci_game);
             if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now

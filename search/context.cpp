@@ -10,8 +10,7 @@ void clear_killers(search_context* s) {
         for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
 }
 
-void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {
-    refresh_material_and_phase(pos);
+void reset_search_state(search_context* s, const search_setup& setup) {
     s->exit_search = 0;
     s->ponder_stop = 0;
     s->quit_requested = 0;
@@ -20,7 +19,6 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
     s->root_filter_count = 0;
     s->nodes = 0;
     s->hash_hits = 0;
-    if (s->table != nullptr && s->table->clusters != nullptr) tt_new_search(s->table);
     s->poll_countdown = setup.first_poll;
     if (setup.fresh_counters) {
         s->progress_countdown = setup.first_progress;
@@ -33,6 +31,12 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
         for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
         clear_killers(s);
     }
+}
+
+void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {
+    refresh_material_and_phase(pos);
+    reset_search_state(s, setup);
+    if (s->table != nullptr && s->table->clusters != nullptr) tt_new_search(s->table);
     s->allotment = setup.allotment;
     s->ponderhit_allotment = static_cast<uint64_t>(setup.allotment) * 7 / 10;
     s->pondering = setup.ponder ? 1 : 0;

@@ -155,5 +155,10 @@ struct search_setup {
 // Readies s for a search of pos as `setup` says: the position's material and
 // tables for its phase, the node count, the stop flags and the clock.
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out);
+// The part of begin_search that touches only s: the counts, the stop flags,
+// the killers and the best moves, as `setup` says. A helper thread starts
+// its search with it alone, as the program-wide piece tables, the shared
+// table's generation and the clock are the main thread's.
+void reset_search_state(search_context* s, const search_setup& setup);
 // Clears from and to of every entry of the four killer tables.
 void clear_killers(search_context* s);

@@ -80,30 +80,19 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     std::memcpy(pos, job.root, sizeof *pos);
     std::memcpy(h->record, job.root->record, static_cast<size_t>(job.root->stack_ply + 1) * sizeof(undo_record));
     pos->record = h->record;
+    search_setup setup;  // killers and counts afresh, the first poll soon
+    setup.first_progress = 262144;
+    reset_search_state(s, setup);
     s->table = job.table;
     s->settings = job.settings;
     s->eval = &h->eval;
     s->stop_signal = stop;
     s->published_nodes = &h->nodes;
     s->reporter = nullptr;
-    s->exit_search = 0;
-    s->ponder_stop = 0;
-    s->quit_requested = 0;
     s->pondering = 0;
-    s->completed_depths = 0;
-    s->node_limit = 0;
-    s->nodes = 0;
-    s->qnodes = 0;
-    s->hash_hits = 0;
-    s->poll_countdown = 256;
-    s->progress_countdown = 262144;
     s->root_filter_count = job.root_filter_count;
     for (int i = 0; i < job.root_filter_count; ++i) s->root_filter[i] = job.root_filter[i];
     s->root_table = job.root_table;
-    s->pv[0][0].from = s->pv[0][0].to = 0;
-    s->last_best.from = s->last_best.to = 0;
-    for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
-    clear_killers(s);
     // odd helpers one depth ahead of the iteration count
     const int ahead = h->number % 2;
     for (int iteration = 1; iteration + ahead <= job.last_depth; ++iteration) {

@@ -7,8 +7,7 @@
 # as one module (full link-time optimisation, not ThinLTO), tuned for this
 # machine's processor and linked position-dependent, in $(PGO_BUILD); with
 # PGO=0 g++ -O3 with link-time optimisation, in $(PLAIN_BUILD), which is also
-# the build the tests use. The README's Speed section says why the first is
-# the default.
+# the build the tests use. doc/speed.md says why the first is the default.
 PGO          ?= 1
 PLAIN_BUILD  ?= build-plain
 PGO_BUILD    ?= build
@@ -147,7 +146,7 @@ pgo-build:
 #   and its profile runtime are there; otherwise the same build without the
 #   profile;
 # - another compiler (g++): -O3 with link-time optimisation. g++'s own
-#   profile-guided optimisation measured nothing (README, Speed).
+#   profile-guided optimisation measured nothing (doc/speed.md).
 # The folders are $(EXE_BUILD) and, for the profile, $(EXE_BUILD)-train;
 # a second build of the same sources only copies. Without CXX, EXE gets a
 # copy of the program make build makes.
@@ -204,7 +203,7 @@ pgo-check:
 	cmake --build $(PGO_BUILD) -j $(JOBS) --target vorn_bench
 	./$(PGO_BUILD)/bench/vorn_bench --check
 
-# The README's speed figures: the g++ build, clang++ with ThinLTO and the
+# The speed figures of doc/speed.md: the g++ build, clang++ with ThinLTO and the
 # profile-guided build, each running the whole bench in turn, BENCH_ROUNDS
 # rounds.
 CLANG_BUILD  ?= build-clang
@@ -383,8 +382,8 @@ calibrate: build
 	  --full-elo $$(grep -o 'ELO_FULL = [0-9]*' search/strength.h | grep -o '[0-9]*$$') \
 	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
 
-# The modern evaluation's training data and weights, by hand (README, "Tuning
-# the evaluation"). make datagen plays DATAGEN_GAMES games of DATAGEN_ENGINE
+# The modern evaluation's training data and weights, by hand (doc/modern-eval.md,
+# "Tuning the evaluation"). make datagen plays DATAGEN_GAMES games of DATAGEN_ENGINE
 # (a copy of the plain build unless given) against itself at DATAGEN_NODES
 # nodes a move from random openings of the shared book (seed DATAGEN_SEED),
 # DATAGEN_OPTIONS given to both sides as fastchess engine options, extracts
@@ -479,7 +478,11 @@ vorn_doc_dir    := $(PREFIX)/share/doc/vorn
 # the sample polyglot file, and the perft suite that testmovegen reads from
 # the current directory, for the user to copy there
 VORN_DOC_FILES  := README.md doc/polyglot-vorn.ini perftsuite.epd
-VORN_INSTALLED  := $(games_dir)/vorn $(man6_dir)/vorn.6.gz $(addprefix $(vorn_doc_dir)/,$(notdir $(VORN_DOC_FILES)))
+# the pages the README links to, kept in doc/ beside it so that the links of
+# the installed README lead to them
+VORN_DOC_PAGES  := $(sort $(wildcard doc/*.md)) doc/strength/README.md doc/match/README.md doc/match/strength.svg
+VORN_DOC_DIRS   := $(vorn_doc_dir)/doc/strength $(vorn_doc_dir)/doc/match $(vorn_doc_dir)/doc
+VORN_INSTALLED  := $(games_dir)/vorn $(man6_dir)/vorn.6.gz $(addprefix $(vorn_doc_dir)/,$(notdir $(VORN_DOC_FILES)) $(VORN_DOC_PAGES))
 
 .PHONY: install install-build uninstall
 
@@ -502,10 +505,12 @@ install: $(if $(VORN),,install-build)
 	gzip -9 -n -c doc/vorn.6 > $(DESTDIR)$(man6_dir)/vorn.6.gz
 	chmod 644 $(DESTDIR)$(man6_dir)/vorn.6.gz
 	install -m 644 $(VORN_DOC_FILES) $(DESTDIR)$(vorn_doc_dir)/
+	install -d $(addprefix $(DESTDIR),$(VORN_DOC_DIRS))
+	for page in $(VORN_DOC_PAGES); do install -m 644 "$$page" "$(DESTDIR)$(vorn_doc_dir)/$$page" || exit 1; done
 
 uninstall:
 	rm -f $(addprefix $(DESTDIR),$(VORN_INSTALLED))
-	-rmdir $(DESTDIR)$(vorn_doc_dir) 2>/dev/null
+	-rmdir $(addprefix $(DESTDIR),$(VORN_DOC_DIRS)) $(DESTDIR)$(vorn_doc_dir) 2>/dev/null
 
 # Strength work by hand, never by make test: the shared match runner plays
 # a build against another, from the shared openings in random order with a

@@ -4,7 +4,8 @@
 #   install_test.sh install SOURCE_DIR BINARY
 #     "make install" staged in a fresh DESTDIR with PREFIX=/usr (no root, the
 #     real system untouched) puts exactly the expected files there; the
-#     installed manual page renders without warnings; the installed binary,
+#     installed manual page renders without warnings; the links of the
+#     installed README and pages lead to installed files; the installed binary,
 #     started in an empty directory elsewhere, runs a bench and a short UCI
 #     game; "make uninstall" with the same DESTDIR leaves no file behind.
 #   install_test.sh manpage SOURCE_DIR BINARY
@@ -73,6 +74,24 @@ fi
 # The files a staged install must put under DESTDIR, and nothing else.
 expected="/usr/games/vorn
 /usr/share/doc/vorn/README.md
+/usr/share/doc/vorn/doc/console.md
+/usr/share/doc/vorn/doc/endgame-tables.md
+/usr/share/doc/vorn/doc/files.md
+/usr/share/doc/vorn/doc/installing.md
+/usr/share/doc/vorn/doc/layout.md
+/usr/share/doc/vorn/doc/match/README.md
+/usr/share/doc/vorn/doc/match/strength.svg
+/usr/share/doc/vorn/doc/modern-eval.md
+/usr/share/doc/vorn/doc/multipv.md
+/usr/share/doc/vorn/doc/openbench.md
+/usr/share/doc/vorn/doc/options.md
+/usr/share/doc/vorn/doc/perft.md
+/usr/share/doc/vorn/doc/speed.md
+/usr/share/doc/vorn/doc/strength-limit.md
+/usr/share/doc/vorn/doc/strength/README.md
+/usr/share/doc/vorn/doc/threads.md
+/usr/share/doc/vorn/doc/uci.md
+/usr/share/doc/vorn/doc/wdl.md
 /usr/share/doc/vorn/perftsuite.epd
 /usr/share/doc/vorn/polyglot-vorn.ini
 /usr/share/man/man6/vorn.6.gz"
@@ -86,6 +105,16 @@ expected:
 $expected"
 [ -x "$stage/root/usr/games/vorn" ] || fail "the installed binary is not executable"
 cmp -s "$stage/root/usr/games/vorn" "$bin" || fail "the installed binary differs from the built one"
+
+# Every relative link of the installed pages (a Markdown link or image,
+# without its #anchor) leads to an installed file.
+docs="$stage/root/usr/share/doc/vorn"
+for page in $(cd "$docs" && find . -name '*.md' | LC_ALL=C sort); do
+    dir=$(dirname "$page")
+    for target in $(grep -o '](\([^)#:]*\)[)#]' "$docs/$page" | sed 's/^](//; s/[)#]$//' | sort -u); do
+        [ -n "$target" ] && [ ! -f "$docs/$dir/$target" ] && fail "$page links to $target, which is not installed"
+    done
+done
 
 check_renders "$stage/root/usr/share/man/man6/vorn.6.gz"
 

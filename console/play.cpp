@@ -39,7 +39,8 @@ struct console_reporter : search_reporter {
     void progress(const search_context& s) override {
         std::printf(">%2d", s.depth);
         showtime(static_cast<double>(now_ms() - s.start_time) / 1000.0);
-        std::printf("%8.2f", s.last_alpha / 100.0);
+        const int a = s.last_alpha;
+        std::printf("%8.2f", (a > MATE_BOUND || a < -MATE_BOUND ? a : printed_cp(a)) / 100.0);
         std::printf("   ");
         print_square_chars(s.pv[0][0].from);
         print_square_chars(s.pv[0][0].to);
@@ -73,7 +74,7 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
     std::printf("%3d", depth);
     showtime(static_cast<double>(now_ms() - start) / 1000.0);
     if (v <= MATE_BOUND && v >= -MATE_BOUND) {
-        std::printf("%8.2f", v / 100.0);
+        std::printf("%8.2f", printed_cp(v) / 100.0);
     } else {
         std::printf("    ");
         std::putchar(v > 0 ? '+' : '-');

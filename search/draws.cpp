@@ -1,6 +1,7 @@
 #include "search/draws.h"
 
 #include "board/makemove.h"
+#include "board/movegen.h"
 #include "search/null_move.h"
 
 namespace {
@@ -17,8 +18,12 @@ bool ends_look_back(const undo_record& r) {
 
 }  // namespace
 
-bool rules_draw(const position* pos) {
-    if (pos->fifty >= 100) return true;
+bool rules_draw(position* pos, bool in_check) {
+    if (pos->fifty >= 100) {
+        if (!in_check) return true;
+        move_entry list[MAX_MOVES];
+        return makemovelist(pos, list, true) > 0;
+    }
     const int n = pos->stack_ply;
     // entries n, n - 1, ... hold the moves that led here; the positions with
     // the same side to move stand two, four, ... half-moves back

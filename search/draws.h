@@ -10,4 +10,7 @@
 // undo stack. The look back ends at the last capture or pawn move, at the
 // last move that took a castling right away, and at a null move, so that
 // only positions with the same rights and the same side to move compare.
-bool rules_draw(const position* pos);
+// A side mated on the hundredth half-move is mated, not drawn: the mate ends
+// the game before the count can. `in_check` says whether the side to move
+// is in check; only then, with the count run out, are its moves generated.
+bool rules_draw(position* pos, bool in_check);

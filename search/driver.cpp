@@ -15,6 +15,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
+#include "search/checks.h"
 #include "search/modern.h"
 #include "search/multipv.h"
 #include "search/poll.h"
@@ -84,13 +85,15 @@ void log_iteration(const search_context* s, int depth, int score, uint64_t elaps
     std::fprintf(log_stream, " hash-hits %llu ", static_cast<unsigned long long>(s->hash_hits));
     std::fprintf(log_stream, "nps %.0f ", search_nps(s->nodes, elapsed));
     std::fprintf(log_stream, "\ninfos");
-    std::fprintf(log_stream, "\nalpha: %d", s->root_score);
+    const int alpha = s->root_score;
+    std::fprintf(log_stream, "\nalpha: %d", alpha > MATE_BOUND || alpha < -MATE_BOUND ? alpha : printed_cp(alpha));
     std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(s->stats.null_move_calls));
     std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(s->stats.null_move_cutoffs));
+    score = shown_root_score(*s, score);
     if (score > MATE_BOUND || score < -MATE_BOUND)
         std::fprintf(log_stream, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
     else
-        std::fprintf(log_stream, "score cp %d", score);
+        std::fprintf(log_stream, "score cp %d", printed_cp(score));
     std::fprintf(log_stream, " time %0.f", static_cast<double>(elapsed));
     std::fprintf(log_stream, " pv ");
     for (int i = 0; i < s->pv_length[0]; ++i) {
@@ -201,7 +204,7 @@ void print_uci_score(FILE* out, int score) {
     if (score > MATE_BOUND || score < -MATE_BOUND)
         std::fprintf(out, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
     else
-        std::fprintf(out, "score cp %d ", score);
+        std::fprintf(out, "score cp %d ", printed_cp(score));
 }
 
 int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out, std::string* unknown) {
@@ -279,6 +282,15 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     completed.count = 0;
 
     int depth = lim.first_depth;
+    // The last depth printed, kept for the line the modern search ends with
+    // when it is cut short inside a later depth: a tester reads the reaction
+    // time and the node count from the last line, which must not be one
+    // printed long before the end.
+    const bool modern = s->settings->search == search_kind::modern;
+    const bool several = lines > 1 && !plan.active;
+    int shown_depth = 0, shown_seldepth = 0;
+    root_line shown;
+    bool cut_short = false;
     // the helpers share what they find through the table: without one (no
     // memory for it) the search keeps to this thread
     if (n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, lim.last_depth);
@@ -286,11 +298,22 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
         for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
             for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
             const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
-            if (s->exit_search != 0) continue;  // an iteration cut short counts for nothing
+            // an iteration cut short counts for nothing
+            if (s->exit_search != 0) {
+                cut_short = true;
+                continue;
+            }
             const uint64_t elapsed = now_ms() - s->start_time;
             if (lines > 1) completed = searching;
-            if (lines > 1 && !plan.active) out->lines(*s, depth, completed, elapsed);
+            if (several) out->lines(*s, depth, completed, elapsed);
             else out->iteration(*s, depth, score, elapsed);
+            shown_depth = depth;
+            shown_seldepth = s->sel_depth;
+            if (!several) {
+                shown.score = score;
+                shown.length = std::min(s->pv_length[0], MAX_PLY);
+                std::copy(s->pv[0], s->pv[0] + shown.length, shown.pv);
+            }
             // "Logging" switched off in UCI mode silences these too
             if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
             iteration_best = s->pv[0][0];
@@ -323,7 +346,14 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     }
     // lines that come from now on are the command loop's
     io::search_over();
+    // before the helpers stop, so that their nodes still count
+    if (modern && cut_short && shown_depth > 0) {
+        const uint64_t elapsed = now_ms() - s->start_time;
+        if (several) out->last_depth(*s, shown_depth, shown_seldepth, completed.line, completed.count, true, elapsed);
+        else out->last_depth(*s, shown_depth, shown_seldepth, &shown, 1, false, elapsed);
+    }
     stop_helpers();
+    if (modern && n == 0) out->no_move(*s, in_check_now(pos));
     s->reporter = nullptr;
     restore_table(s, table_before);
 

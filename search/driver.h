@@ -34,6 +34,7 @@ struct go_limits {
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);
 
+struct root_line;
 struct root_lines;
 
 // The front end's side of a go search.
@@ -42,6 +43,15 @@ struct go_reporter : search_reporter {
     virtual void iteration(const search_context& s, int depth, int score, uint64_t elapsed_ms) = 0;
     // A depth completed by a search of several lines, best first.
     virtual void lines(const search_context&, int /*depth*/, const root_lines&, uint64_t /*elapsed_ms*/) {}
+    // The modern search's root has no legal move: the side to move is mated
+    // (in_check) or stalemated. Comes before the answer.
+    virtual void no_move(const search_context&, bool /*in_check*/) {}
+    // The modern search ended inside a depth (stop, the clock, a node limit):
+    // the last completed depth once more, its seldepth and its `count` lines
+    // (as several lines when `several`, else as one depth's line), with the
+    // nodes and the elapsed milliseconds at the end. Comes before the answer.
+    virtual void last_depth(const search_context&, int /*depth*/, int /*seldepth*/, const root_line* /*lines*/,
+                            int /*count*/, bool /*several*/, uint64_t /*elapsed_ms*/) {}
     // The answer; null when the position has no legal move. The ponder move
     // is the expected reply, or null.
     virtual void answer(const move_entry* best, const move_entry* ponder) = 0;
@@ -61,5 +71,6 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out);
 
 // Nodes per second of a search, over at least one millisecond.
 double search_nps(unsigned long long nodes, unsigned long long elapsed_ms);
-// The score part of a UCI info line: "score cp N " or "score mate N ".
+// The score part of a UCI info line: "score mate N ", or "score cp N " with
+// N the score's printed_cp.
 void print_uci_score(FILE* out, int score);

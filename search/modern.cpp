@@ -137,7 +137,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     if (must_stop(s)) return 0;
     if (p > s->sel_depth) s->sel_depth = p;
     // 1. draws, and the end of the per-ply tables
-    if (rules_draw(pos)) return 0;
+    if (rules_draw(pos, in_check)) return 0;
     if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
 
     // 2. the table: any stored bound that settles the window
@@ -364,7 +364,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     if (p > s->sel_depth) s->sel_depth = p;
 
     // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
-    if (rules_draw(pos)) return 0;
+    if (rules_draw(pos, in_check)) return 0;
     if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
     if (int tv; p != 0 && table_score(*s->settings, pos, depth, p, &tv)) {
         tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);

@@ -1,5 +1,7 @@
 #include "search/state.h"
 
+#include <algorithm>
+
 #include "board/makemove.h"
 
 int check_draw(const position* pos) {
@@ -19,6 +21,12 @@ int check_draw(const position* pos) {
 int mate_moves(int score) {
     const int plies = MATE - (score < 0 ? -score : score);
     return score > 0 ? plies / 2 + 1 : plies / 2;
+}
+
+int printed_cp(int score) {
+    const int size = score < 0 ? -score : score;
+    const int cp = size >= TB_BOUND ? TABLE_CP - (TB_WIN - std::min(size, TB_WIN)) : std::min(size, TABLE_CP - MAX_PLY - 1);
+    return score < 0 ? -cp : cp;
 }
 
 const move_entry* answer_from(const search_context* s, const move_entry* legal, int n) {

@@ -17,6 +17,16 @@ constexpr int MATE_BOUND = 9999935;
 constexpr int TB_WIN = MATE_BOUND - 1000;
 constexpr int TB_BOUND = TB_WIN - MAX_PLY;
 
+// What GUIs are shown: a table result prints as TABLE_CP centipawns less the
+// plies from the root to the position the tables settled (a loss as the
+// negative), so that it stands beyond any evaluation, below the mate scores
+// and within the numbers GUIs and PGN tools hold. An evaluation prints as it
+// is, kept short of that band.
+constexpr int TABLE_CP = 20000;
+
+// The centipawns a score that is no mate score prints as.
+int printed_cp(int score);
+
 // 1 when the position is drawn by the fifty-move rule or by a repetition of a
 // position in the undo stack (one earlier occurrence is enough).
 int check_draw(const position* pos);

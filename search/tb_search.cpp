@@ -16,7 +16,25 @@ int root_result(int rank) {
     return tb::LOSS;
 }
 
+// The score of a table result (tb::LOSS .. tb::WIN) at ply p: wins and
+// losses on the table band, nearer ones farther out; a result the fifty-move
+// rule turns, with Syzygy50MoveRule on, one point off a draw towards its side.
+int result_score(int wdl, int p, bool rule50) {
+    switch (wdl) {
+        case tb::WIN: return TB_WIN - p;
+        case tb::LOSS: return -TB_WIN + p;
+        case tb::CURSED_WIN: return rule50 ? 1 : TB_WIN - p;
+        case tb::BLESSED_LOSS: return rule50 ? -1 : -TB_WIN + p;
+        default: return 0;
+    }
+}
+
 }  // namespace
+
+int shown_root_score(const search_context& s, int score) {
+    if (s.root_table == ROOT_NOT_IN_TABLES || score > MATE_BOUND || score < -MATE_BOUND) return score;
+    return result_score(s.root_table, 0, s.settings->syzygy_rule50);
+}
 
 int restrict_root_to_tables(search_context* s, const position* pos, move_entry* moves, int n) {
     tb::hits.store(0, std::memory_order_relaxed);
@@ -35,12 +53,6 @@ bool table_probe_score(const engine_settings& settings, const position* pos, int
     if (pos->fifty != 0 || depth < settings.syzygy_probe_depth) return false;
     int wdl = 0;
     if (!tb::probe_wdl(pos, &wdl)) return false;
-    switch (wdl) {
-        case tb::WIN: *score = TB_WIN - p; break;
-        case tb::LOSS: *score = -TB_WIN + p; break;
-        case tb::CURSED_WIN: *score = settings.syzygy_rule50 ? 1 : TB_WIN - p; break;
-        case tb::BLESSED_LOSS: *score = settings.syzygy_rule50 ? -1 : -TB_WIN + p; break;
-        default: *score = 0; break;
-    }
+    *score = result_score(wdl, p, settings.syzygy_rule50);
     return true;
 }

@@ -33,6 +33,12 @@ inline bool table_score(const engine_settings& settings, const position* pos, in
     return tb::largest() != 0 && table_probe_score(settings, pos, depth, p, score);
 }
 
+// The score the search shows for the root: when the root itself is in the
+// tables and the search found no mate, the tables' result for it (as a node
+// inside the tree would score at ply 0), else score as it is. The search
+// keeps its own value; only what is printed takes the tables' word.
+int shown_root_score(const search_context& s, int score);
+
 // The bound a table score is kept under in the transposition table: a win
 // is at least what it says (a mate may be nearer), a loss at most, a draw
 // exact.

@@ -239,8 +239,12 @@ TEST(ScoreText, CentipawnsAndMates) {
         {MATE - 1, "score mate 1 "},
         {MATE - 3, "score mate 2 "},
         {MATE - 63, "score mate 32 "},
-        {MATE_BOUND, "score cp 9999935 "},
-        {-MATE_BOUND, "score cp -9999935 "},
+        // the edge of the mate scores and the table results below it print
+        // on the table scale, short of any mate and within what GUIs hold
+        {MATE_BOUND, "score cp 20000 "},
+        {-MATE_BOUND, "score cp -20000 "},
+        {TB_WIN - 1, "score cp 19999 "},
+        {-TB_WIN + 7, "score cp -19993 "},
         // the side to move is mated after its move and the reply
         {2 - MATE, "score mate -1 "},
         {4 - MATE, "score mate -2 "},

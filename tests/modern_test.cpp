@@ -13,6 +13,7 @@
 #include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/checks.h"
 #include "search/draws.h"
 #include "search/multipv.h"
 #include "search/exchange.h"
@@ -113,6 +114,10 @@ TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
         {"no_right_to_lose", "r3k3/8/8/8/3Q4/8/8/6K1 w - - 0 1", {"d4d5", "e8f8", "d5d4", "f8e8"}, true},
         {"fifty_moves_reached", "8/8/8/4k3/8/8/3R4/4K3 w - - 99 120", {"d2d3"}, true},
         {"one_short_of_fifty", "8/8/8/4k3/8/8/3R4/4K3 w - - 98 120", {"d2d3"}, false},
+        // the hundredth half-move mates: the mate ends the game first
+        {"mated_on_the_hundredth", "7k/8/5KQ1/8/8/8/8/8 w - - 99 80", {"g6g7"}, false},
+        // a check on the hundredth half-move that the king escapes: drawn
+        {"checked_on_the_hundredth", "7k/8/5KQ1/8/8/8/8/8 w - - 99 80", {"g6h6"}, true},
         // a pawn move in between: no earlier position can come back
         {"pawn_move_between", testutil::START, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"}, false},
     };
@@ -120,7 +125,7 @@ TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
         SCOPED_TRACE(c.name);
         position p = setup(c.fen);
         play(&p, c.moves);
-        EXPECT_EQ(rules_draw(&p), c.draw);
+        EXPECT_EQ(rules_draw(&p, in_check_now(&p)), c.draw);
     }
 }
 
@@ -132,7 +137,7 @@ TEST(ModernDraws, ClassicRuleDiffersWhereTheRulesDo) {
     p.ply = 1;
     EXPECT_EQ(check_draw(&p), 1);
     p.ply = 0;
-    EXPECT_FALSE(rules_draw(&p));
+    EXPECT_FALSE(rules_draw(&p, in_check_now(&p)));
 }
 
 TEST(ModernDraws, KingBackToItsSquareIsNoDrawInTheSearch) {

@@ -284,7 +284,7 @@ TEST(UciTables, TablesInsideTheTreeChangeTheMove) {
             ASSERT_NE(with.rfind("info depth 8 "), std::string::npos) << with;
             const std::string last = with.substr(with.rfind("info depth 8 "));
             EXPECT_EQ(last.find(" tbhits 0 "), std::string::npos) << last;
-            const bool table_score = last.find(" score cp " + std::to_string(TB_WIN - 1) + " ") != std::string::npos;
+            const bool table_score = last.find(" score cp " + std::to_string(TABLE_CP - 1) + " ") != std::string::npos;
             EXPECT_EQ(table_score, c.table_win) << c.fen << "\n" << last;
         }
 }

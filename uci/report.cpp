@@ -5,6 +5,7 @@
 #include "io/clock.h"
 #include "search/modern.h"
 #include "search/multipv.h"
+#include "search/tb_search.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/wdl_model.h"
@@ -51,7 +52,7 @@ void uci_reporter::progress(const search_context& s) {
     const uint64_t now = now_ms();
     std::printf("info depth %d ", s.depth);
     std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
-    print_uci_score(stdout, s.root_score);
+    print_uci_score(stdout, shown_root_score(s, s.root_score));
     print_wdl(s, s.root_score);
     std::printf("nps %.0f ", search_nps(all_nodes(s), now - s.start_time));
     std::printf("currmove ");
@@ -63,43 +64,50 @@ void uci_reporter::progress(const search_context& s) {
     std::fflush(stdout);
 }
 
-void uci_reporter::iteration(const search_context& s, int depth, int score, uint64_t elapsed) {
-    const output_held held;
+void uci_reporter::print_line(const search_context& s, int depth, int multipv, int seldepth, int score,
+                              const move_entry* pv, int length, uint64_t elapsed) const {
     std::printf("info depth %d ", depth);
-    std::printf("seldepth %d ", s.sel_depth);
+    if (multipv > 0) std::printf("multipv %d ", multipv);
+    std::printf("seldepth %d ", seldepth);
     std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
     std::printf("nps %.0f ", search_nps(all_nodes(s), elapsed));
-    print_uci_score(stdout, score);
+    print_uci_score(stdout, shown_root_score(s, score));
     print_wdl(s, score);
-    if (s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
+    if (multipv == 0 && s.table != nullptr && s.table->clusters != nullptr) std::printf("hashfull %d ", tt_hashfull(s.table));
     print_table_hits();
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
-    for (int i = 0; i < s.pv_length[0]; ++i) {
-        print_move(s.pv[0][i]);
+    for (int i = 0; i < length; ++i) {
+        print_move(pv[i]);
         std::printf(" ");
     }
     std::printf("\n");
+}
+
+void uci_reporter::iteration(const search_context& s, int depth, int score, uint64_t elapsed) {
+    const output_held held;
+    print_line(s, depth, 0, s.sel_depth, score, s.pv[0], s.pv_length[0], elapsed);
     std::fflush(stdout);
 }
 
 void uci_reporter::lines(const search_context& s, int depth, const root_lines& t, uint64_t elapsed) {
     const output_held held;
-    for (int k = 0; k < t.count; ++k) {
-        const root_line& l = t.line[k];
-        std::printf("info depth %d multipv %d ", depth, k + 1);
-        std::printf("seldepth %d ", s.sel_depth);
-        std::printf("nodes %lld ", static_cast<long long>(all_nodes(s)));
-        std::printf("nps %.0f ", search_nps(all_nodes(s), elapsed));
-        print_uci_score(stdout, l.score);
-        print_wdl(s, l.score);
-        print_table_hits();
-        std::printf("time %0.f pv ", static_cast<double>(elapsed));
-        for (int i = 0; i < l.length; ++i) {
-            print_move(l.pv[i]);
-            std::printf(" ");
-        }
-        std::printf("\n");
-    }
+    for (int k = 0; k < t.count; ++k) print_line(s, depth, k + 1, s.sel_depth, t.line[k].score, t.line[k].pv, t.line[k].length, elapsed);
+    std::fflush(stdout);
+}
+
+void uci_reporter::no_move(const search_context& s, bool in_check) {
+    const output_held held;
+    std::printf(in_check ? "info depth 0 score mate 0" : "info depth 0 score cp 0");
+    if (s.settings->show_wdl) std::printf(in_check ? " wdl 0 0 1000" : " wdl 0 1000 0");
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void uci_reporter::last_depth(const search_context& s, int depth, int seldepth, const root_line* lines, int count,
+                              bool several, uint64_t elapsed) {
+    const output_held held;
+    for (int k = 0; k < count; ++k)
+        print_line(s, depth, several ? k + 1 : 0, seldepth, lines[k].score, lines[k].pv, lines[k].length, elapsed);
     std::fflush(stdout);
 }
 

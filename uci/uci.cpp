@@ -260,7 +260,11 @@ void uci(search_context* search) {
         } else if (word == "go" && words.size() > 1 && words[1] == "perft") {
             cmd_go_perft(words);
         } else if (word == "go") {
-            out.offer_ponder = session_settings.offer_ponder;
+            // A GUI that leaves Ponder at its announced default (true)
+            // sends no setoption for it and still wants the expected reply;
+            // the modern search offers it whenever the option is on.
+            out.offer_ponder = session_settings.offer_ponder ||
+                               (session_settings.search == search_kind::modern && session_settings.ponder == 1);
             out.root_material = wdl_material(&uci_game);
             if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now

@@ -441,7 +441,8 @@ tune:
 # datagen-net starts DATAGEN_NET_JOBS processes of vorn_netgen at once, each
 # playing the Modern search against itself at DATAGEN_NET_NODES nodes a move
 # from openings of DATAGEN_NET_BOOK, one game at a time, until it has kept
-# DATAGEN_NET_POSITIONS positions; process i has the seed of
+# DATAGEN_NET_POSITIONS positions or, when DATAGEN_NET_SECONDS is given,
+# finished the game that runs past that many seconds; process i has the seed of
 # DATAGEN_NET_SEED and i, and writes $(DATAGEN_NET_DIR)/worker-<i>.bin
 # (32-byte records) and worker-<i>.log. The program runs from a copy in
 # DATAGEN_NET_DIR, so that a build meanwhile changes no running game, and
@@ -453,6 +454,7 @@ DATAGEN_NET_POSITIONS ?= 1000000
 DATAGEN_NET_DIR       ?= $(DATA)/net
 DATAGEN_NET_BOOK      ?= $(firstword $(wildcard $(abspath ../shared/books/8moves_v3.pgn) \
                            $(abspath ../../shared/books/8moves_v3.pgn)) ../shared/books/8moves_v3.pgn)
+DATAGEN_NET_SECONDS   ?=
 DATAGEN_NET_OPTIONS   ?=
 .PHONY: datagen-net
 datagen-net:
@@ -463,13 +465,15 @@ datagen-net:
 	cp -f $(PLAIN_BUILD)/tools/netgen/vorn_netgen $(DATAGEN_NET_DIR)/vorn_netgen.part
 	mv -f $(DATAGEN_NET_DIR)/vorn_netgen.part $(DATAGEN_NET_DIR)/vorn_netgen
 	@echo "$(DATAGEN_NET_JOBS) x vorn_netgen play --book $(DATAGEN_NET_BOOK) --seed $(DATAGEN_NET_SEED)" \
-	  "--worker <i> --nodes $(DATAGEN_NET_NODES) --positions $(DATAGEN_NET_POSITIONS) $(DATAGEN_NET_OPTIONS)" \
+	  "--worker <i> --nodes $(DATAGEN_NET_NODES) --positions $(DATAGEN_NET_POSITIONS)" \
+	  "$(if $(DATAGEN_NET_SECONDS),--seconds $(DATAGEN_NET_SECONDS)) $(DATAGEN_NET_OPTIONS)" \
 	  "(commit $$(git rev-parse --short HEAD 2>/dev/null))" > $(DATAGEN_NET_DIR)/command.txt
 	@cat $(DATAGEN_NET_DIR)/command.txt
 	@pids=""; i=0; while [ $$i -lt $(DATAGEN_NET_JOBS) ]; do \
 	  $(DATAGEN_NET_DIR)/vorn_netgen play --out $(DATAGEN_NET_DIR)/worker-$$i.bin --book $(DATAGEN_NET_BOOK) \
 	    --seed $(DATAGEN_NET_SEED) --worker $$i --nodes $(DATAGEN_NET_NODES) \
-	    --positions $(DATAGEN_NET_POSITIONS) $(DATAGEN_NET_OPTIONS) 2> $(DATAGEN_NET_DIR)/worker-$$i.log & \
+	    --positions $(DATAGEN_NET_POSITIONS) $(if $(DATAGEN_NET_SECONDS),--seconds $(DATAGEN_NET_SECONDS)) \
+	    $(DATAGEN_NET_OPTIONS) 2> $(DATAGEN_NET_DIR)/worker-$$i.log & \
 	  pids="$$pids $$!"; i=$$((i + 1)); \
 	done; \
 	failed=0; for p in $$pids; do wait $$p || failed=1; done; \

@@ -3,13 +3,16 @@
 //   vorn_netgen play --out FILE --book PATH [--seed N] [--worker N]
 //                    [--games N] [--positions N] [--nodes N]
 //                    [--random-min N] [--random-max N] [--opening-limit CP]
-//                    [--hash MB] [--report-every N]
+//                    [--hash MB] [--report-every N] [--seconds N]
 //       Plays the Modern search against itself, one game at a time, and
 //       writes the kept positions of every finished game to FILE (replaced,
-//       never appended to) as 32-byte records. It stops after --games games
-//       or after the game that brings the positions to --positions, whichever
-//       comes first. With the same seed, worker and settings the file is the
-//       same on every run. Progress and a summary go to standard error.
+//       never appended to) as 32-byte records. It stops after --games games,
+//       after the game that brings the positions to --positions, or after
+//       the game that runs past --seconds seconds, whichever comes first.
+//       With the same seed, worker and settings the file is the same on every
+//       run; a run stopped by the clock writes the same games up to where it
+//       stopped, so that two runs agree on the shorter one's length. Progress
+//       and a summary go to standard error.
 //   vorn_netgen dump FILE     each record as a line "FEN;score;result;move"
 //   vorn_netgen check FILE    every record against the layout and the board:
 //                             a legal position, not in check, a legal quiet
@@ -32,7 +35,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: vorn_netgen play --out FILE --book PATH [--seed N] [--worker N] [--games N]\n"
                  "                        [--positions N] [--nodes N] [--random-min N] [--random-max N]\n"
-                 "                        [--opening-limit CP] [--hash MB] [--report-every N]\n"
+                 "                        [--opening-limit CP] [--hash MB] [--report-every N] [--seconds N]\n"
                  "       vorn_netgen dump FILE\n"
                  "       vorn_netgen check FILE\n");
     return 2;
@@ -59,6 +62,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0) {
 int play(int argc, char** argv) {
     std::string out_path, book_path;
     uint64_t seed = 1, worker = 0, games = UINT64_MAX, positions = UINT64_MAX, report_every = 100;
+    uint64_t seconds = UINT64_MAX;
     netgen::play_settings settings;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -77,6 +81,7 @@ int play(int argc, char** argv) {
         else if (a == "--opening-limit" && (ok = read_count(v, 0, 100000, &n))) settings.opening_limit = static_cast<int>(n);
         else if (a == "--hash" && (ok = read_count(v, 1, 4096, &n))) settings.hash_mb = static_cast<int>(n);
         else if (a == "--report-every" && (ok = read_count(v, 1, UINT64_MAX, &n))) report_every = n;
+        else if (a == "--seconds" && (ok = read_count(v, 1, UINT64_MAX, &n))) seconds = n;
         else {
             std::fprintf(stderr, "vorn_netgen: %s %s\n", ok ? "unknown word" : "a missing or wrong value for", a.c_str());
             return usage();
@@ -88,8 +93,8 @@ int play(int argc, char** argv) {
         std::fprintf(stderr, "vorn_netgen: --random-max below --random-min\n");
         return 2;
     }
-    if (games == UINT64_MAX && positions == UINT64_MAX) {
-        std::fprintf(stderr, "vorn_netgen: give --games or --positions\n");
+    if (games == UINT64_MAX && positions == UINT64_MAX && seconds == UINT64_MAX) {
+        std::fprintf(stderr, "vorn_netgen: give --games, --positions or --seconds\n");
         return 2;
     }
 
@@ -115,7 +120,7 @@ int play(int argc, char** argv) {
     uint64_t played = 0, kept = 0, given_up = 0, plies = 0;
     uint64_t white_results[3] = {};
     std::map<std::string, uint64_t> ends;
-    while (played < games && kept < positions) {
+    while (played < games && kept < positions && seconds_since(t0) < static_cast<double>(seconds)) {
         const std::string& opening = book[rng.below(book.size())];
         netgen::game_outcome g = netgen::play_game(opening, settings, &rng);
         if (g.plies == 0) {

@@ -64,7 +64,8 @@ int play(int argc, char** argv) {
     uint64_t seed = 1, worker = 0, games = UINT64_MAX, positions = UINT64_MAX, report_every = 100;
     uint64_t seconds = UINT64_MAX;
     netgen::play_settings settings;
-    for (int i = 2; i < argc; ++i) {
+    // the words come in pairs: a name and its value
+    for (int i = 2; i < argc; i += 2) {
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         uint64_t n = 0;
@@ -86,7 +87,6 @@ int play(int argc, char** argv) {
             std::fprintf(stderr, "vorn_netgen: %s %s\n", ok ? "unknown word" : "a missing or wrong value for", a.c_str());
             return usage();
         }
-        ++i;
     }
     if (out_path.empty() || book_path.empty()) return usage();
     if (settings.random_max < settings.random_min) {

@@ -21,7 +21,7 @@ JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
 
 .PHONY: all exe run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench \
-        bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen tune
+        bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen datagen-net tune
 
 # Plain "make" builds the program "make build" builds and says where it is,
 # but does not start it: make is what scripts, package tools and testing
@@ -436,6 +436,50 @@ tune:
 	$(if $(TUNE_DATA),,$(if $(filter 1,$(words $(TUNE_SETS))),,cat $(TUNE_SET_FILES) > $(DATA)/tune-set.txt))
 	./$(PLAIN_BUILD)/tools/tune/vorn_tune --data $(TUNE_INPUT) --out eval/weights_tuned.cpp \
 	  --epochs $(TUNE_EPOCHS) --rate $(TUNE_RATE) --threads $(TUNE_THREADS)
+
+# The network's training data, by hand (doc/network-data.md): make
+# datagen-net starts DATAGEN_NET_JOBS processes of vorn_netgen at once, each
+# playing the Modern search against itself at DATAGEN_NET_NODES nodes a move
+# from openings of DATAGEN_NET_BOOK, one game at a time, until it has kept
+# DATAGEN_NET_POSITIONS positions or, when DATAGEN_NET_SECONDS is given,
+# finished the game that runs past that many seconds; process i has the seed of
+# DATAGEN_NET_SEED and i, and writes $(DATAGEN_NET_DIR)/worker-<i>.bin
+# (32-byte records) and worker-<i>.log. The program runs from a copy in
+# DATAGEN_NET_DIR, so that a build meanwhile changes no running game, and
+# DATAGEN_NET_DIR/command.txt keeps what was run.
+DATAGEN_NET_JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
+DATAGEN_NET_SEED      ?= 20261221
+DATAGEN_NET_NODES     ?= 5000
+DATAGEN_NET_POSITIONS ?= 1000000
+DATAGEN_NET_DIR       ?= $(DATA)/net
+DATAGEN_NET_BOOK      ?= $(firstword $(wildcard $(abspath ../shared/books/8moves_v3.pgn) \
+                           $(abspath ../../shared/books/8moves_v3.pgn)) ../shared/books/8moves_v3.pgn)
+DATAGEN_NET_SECONDS   ?=
+DATAGEN_NET_OPTIONS   ?=
+.PHONY: datagen-net
+datagen-net:
+	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS) --target vorn_netgen
+	@test -f "$(DATAGEN_NET_BOOK)" || { echo "no book at $(DATAGEN_NET_BOOK): give DATAGEN_NET_BOOK"; exit 1; }
+	@mkdir -p $(DATAGEN_NET_DIR)
+	cp -f $(PLAIN_BUILD)/tools/netgen/vorn_netgen $(DATAGEN_NET_DIR)/vorn_netgen.part
+	mv -f $(DATAGEN_NET_DIR)/vorn_netgen.part $(DATAGEN_NET_DIR)/vorn_netgen
+	@echo "$(DATAGEN_NET_JOBS) x vorn_netgen play --book $(DATAGEN_NET_BOOK) --seed $(DATAGEN_NET_SEED)" \
+	  "--worker <i> --nodes $(DATAGEN_NET_NODES) --positions $(DATAGEN_NET_POSITIONS)" \
+	  "$(if $(DATAGEN_NET_SECONDS),--seconds $(DATAGEN_NET_SECONDS)) $(DATAGEN_NET_OPTIONS)" \
+	  "(commit $$(git rev-parse --short HEAD 2>/dev/null))" > $(DATAGEN_NET_DIR)/command.txt
+	@cat $(DATAGEN_NET_DIR)/command.txt
+	@pids=""; i=0; while [ $$i -lt $(DATAGEN_NET_JOBS) ]; do \
+	  $(DATAGEN_NET_DIR)/vorn_netgen play --out $(DATAGEN_NET_DIR)/worker-$$i.bin --book $(DATAGEN_NET_BOOK) \
+	    --seed $(DATAGEN_NET_SEED) --worker $$i --nodes $(DATAGEN_NET_NODES) \
+	    --positions $(DATAGEN_NET_POSITIONS) $(if $(DATAGEN_NET_SECONDS),--seconds $(DATAGEN_NET_SECONDS)) \
+	    $(DATAGEN_NET_OPTIONS) 2> $(DATAGEN_NET_DIR)/worker-$$i.log & \
+	  pids="$$pids $$!"; i=$$((i + 1)); \
+	done; \
+	failed=0; for p in $$pids; do wait $$p || failed=1; done; \
+	grep -h '^done:' $(DATAGEN_NET_DIR)/worker-*.log; \
+	echo "positions: $$(( $$(cat $(DATAGEN_NET_DIR)/worker-*.bin | wc -c) / 32 ))"; \
+	exit $$failed
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps

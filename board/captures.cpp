@@ -83,7 +83,7 @@ int captures(const position* pos, move_entry* list) {
     // king captures
     const int k = W ? pos->w_king : pos->b_king;
     if (bb::king_attacks[bb::index_of(k)] & them)
-        for (int step : mv_k) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
+        for (int step : king_offsets) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
 
     // the other pieces in slot order
     const int first = W ? W_FIRST_SLOT : B_FIRST_SLOT;
@@ -97,17 +97,17 @@ int captures(const position* pos, move_entry* list) {
                 break;
             case KNIGHT:
                 if (bb::knight_attacks[bb::index_of(s)] & them)
-                    for (int step : mv_s) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
+                    for (int step : knight_offsets) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
                 break;
             case BISHOP:
-                if (bb::bishop_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_b, 4);
+                if (bb::bishop_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, bishop_offsets, 4);
                 break;
             case ROOK:
-                if (bb::rook_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_r, 4);
+                if (bb::rook_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, rook_offsets, 4);
                 break;
             case QUEEN:
                 if ((bb::rook_attacks(bb::index_of(s), all) | bb::bishop_attacks(bb::index_of(s), all)) & them)
-                    slider<Us>(b, list, n, s, mv_q, 8);
+                    slider<Us>(b, list, n, s, queen_offsets, 8);
                 break;
             default:
                 break;

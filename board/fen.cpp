@@ -22,7 +22,7 @@ struct fen_work {
     int rooks[4] = {91, 98, 21, 28};
     int ep = 0;
     int fifty = 0;
-    int zug = 0;
+    int move_number = 0;
     int w_king = 0, b_king = 0;
     int w_kings = 0, b_kings = 0;
     bool chess960 = false;  // the castling letters of Chess960 are read
@@ -157,7 +157,7 @@ void read_counters(fen_work& w, const char* s) {
         if (*s != '\0') ++s;
         skip_blanks_and_dashes();
     }
-    w.zug = read_number(s);
+    w.move_number = read_number(s);
 }
 
 // Drops castling rights that the board contradicts: the king must stand on
@@ -285,8 +285,8 @@ int fenread(position* p, const char* text) {
     p->ep_field = w.ep;
     p->fifty = w.fifty;
     p->stack_ply = 0;
-    if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
-    else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
+    if (w.move_number == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
+    else p->halfmove_nr = w.color == 1 ? 2 * w.move_number - 1 : 2 * w.move_number;
     std::memcpy(p->castle_rooks, w.rooks, sizeof p->castle_rooks);
     if (w.w_no_castling == 0) p->castle_kings[0] = w.w_king;
     if (w.b_no_castling == 0) p->castle_kings[1] = w.b_king;
@@ -299,7 +299,7 @@ int fenread(position* p, const char* text) {
     assign_slots(p, 1);
     assign_slots(p, -1);
     bb::set_bitboards(p);
-    sethash(p);
+    compute_hash_key(p);
     return FEN_OK;
 }
 

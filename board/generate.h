@@ -171,7 +171,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     }
 }
 
-// Knight jumps from s, in the order of mv_s, onto squares in `allowed` (all
+// Knight jumps from s, in the order of knight_offsets, onto squares in `allowed` (all
 // of them when not Limited).
 template <int Us, bool Limited, class Sink>
 inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {

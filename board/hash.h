@@ -13,8 +13,8 @@ extern uint64_t ephashkey[120];
 extern uint64_t hash_side;
 
 // One 64-bit pseudo-random number from five rand() values.
-uint64_t U64Rand();
+uint64_t random_u64();
 // Fills the key tables; called once at start-up.
 void init_hash();
 // Computes the key of pos from scratch into pos->hash_key.
-void sethash(position* pos);
+void compute_hash_key(position* pos);

@@ -59,7 +59,7 @@ const move_entry* polyglot_move(position* pos, uint16_t book_move, move_entry* l
     // the engine's promotion kinds: queen, rook, bishop, knight from 7 (White) or 17 (Black)
     int type = -1;
     if (promo != 0) type = (pos->color == WHITE ? 7 : 17) + (4 - promo);
-    const int n = makemovelist(pos, legal);
+    const int n = generate_legal_moves(pos, legal);
     for (int i = 0; i < n; ++i) {
         const move_entry& m = legal[i];
         if (m.from != from || m.to != to) continue;

@@ -72,20 +72,20 @@ void cmd_disp(position* pos, const char*) { output_board(pos); }
 
 // Lists the legal moves in short piece-letter notation.
 void cmd_show(position* pos, const char*) {
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     std::printf("\n%d legal moves: ", n);
-    zugausgabe(*pos, console_list, n);
+    print_move_list(*pos, console_list, n);
 }
 
 // Lists the capture list of the quiescence search.
 void cmd_cap(position* pos, const char*) {
     const int n = makepseudocaptures(pos, console_list);
     std::printf("\n%d pseudo legal moves: ", n);
-    zugausgabe(*pos, console_list, n);
+    print_move_list(*pos, console_list, n);
 }
 
 // Prints the static evaluation; the running balance is taken as it stands.
-void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(evalnega(pos))); }
+void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(classic_eval(pos))); }
 
 // Prints the exchange estimate of the square e4 against e2.
 void cmd_se(position* pos, const char*) { std::printf("\nsee(e4): %d\n", see(pos, 85, 65)); }
@@ -176,8 +176,8 @@ void cmd_stack(position* pos, const char*) {
         if (i == 0) {
             std::printf("i.p.");
         } else {
-            translate(pos->record[i].from);
-            translate(pos->record[i].to);
+            print_square(pos->record[i].from);
+            print_square(pos->record[i].to);
         }
         std::printf("]");
         std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : pos->record[i].key));

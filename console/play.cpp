@@ -110,7 +110,7 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
         promotion(m.type);
         domove(m, &scratch);
         move_entry replies[MAX_MOVES];
-        const int r = makemovelist(&scratch, replies);
+        const int r = generate_legal_moves(&scratch, replies);
         if (mailbox_in_check(&scratch)) std::putchar(r == 0 ? '#' : '+');
         std::putchar(' ');
     }
@@ -128,15 +128,15 @@ void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, search_context* s, const char*) {
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     rate_moves(s, pos, console_list, n, pos->ply);
     shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
     for (int i = n - 1; i >= 0; --i) {
         std::printf("\n");
-        translate(console_list[i].from);
-        translate(console_list[i].to);
+        print_square(console_list[i].from);
+        print_square(console_list[i].to);
         if (console_list[i].type > 6) promotion(console_list[i].type);
         std::printf(" value: %3d", console_list[i].score);
     }
@@ -166,7 +166,7 @@ void typed_move(position* pos, search_context* s, const char* word) {
         refuse_move(pos);
         return;
     }
-    makemovelist(pos, console_list);
+    generate_legal_moves(pos, console_list);
     domove(console_list[i], pos);
     output_board(pos);
     engine_reply(pos, s);
@@ -188,7 +188,7 @@ int begin_console_search(position* pos, search_context* s, bool analysis) {
     setup.first_poll = analysis ? 4096 : 16384;
     setup.allotment = analysis ? ANALYSIS_TIME : calctime;
     begin_search(s, pos, setup, nullptr);
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     print_header();
     return n;
 }

@@ -46,12 +46,12 @@ void collect(const position* pos, int s, attacker_list* list) {
     constexpr int pawn = PAWN * Us;
     if (b[s + 9 * Us] == pawn) push(list, see_values[pawn + 6]);
     if (b[s + 11 * Us] == pawn) push(list, see_values[pawn + 6]);
-    for (int step : mv_s)
+    for (int step : knight_offsets)
         if (b[s + step] == KNIGHT * Us) push(list, see_values[KNIGHT * Us + 6]);
-    collect_rays(pos, s, mv_b, 4, BISHOP * Us, list);
-    collect_rays(pos, s, mv_r, 4, ROOK * Us, list);
-    collect_rays(pos, s, mv_q, 8, QUEEN * Us, list);
-    for (int step : mv_k)
+    collect_rays(pos, s, bishop_offsets, 4, BISHOP * Us, list);
+    collect_rays(pos, s, rook_offsets, 4, ROOK * Us, list);
+    collect_rays(pos, s, queen_offsets, 8, QUEEN * Us, list);
+    for (int step : king_offsets)
         if (b[s + step] == KING * Us) push(list, see_values[KING * Us + 6]);
 }
 

@@ -65,9 +65,9 @@ int material_of(const position* p) {
 // text alone rarely gives.
 void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
     move_entry moves[MAX_MOVES];
-    const int n = makemovelist(p, moves);
+    const int n = generate_legal_moves(p, moves);
     const int counted = count_legal_moves(p);
-    fuzz::check(n == counted, "makemovelist and count_legal_moves disagree",
+    fuzz::check(n == counted, "generate_legal_moves and count_legal_moves disagree",
                 fen + " list " + std::to_string(n) + " count " + std::to_string(counted));
     for (int i = 0; i < n; ++i) {
         const position before = *p;
@@ -75,7 +75,7 @@ void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
         domove(moves[i], p);
         position rebuilt = *p;
         rebuilt.ep_field = setup_ep;
-        sethash(&rebuilt);
+        compute_hash_key(&rebuilt);
         fuzz::check(rebuilt.hash_key == p->hash_key, "key after a move differs from the rebuilt one", fen);
         fuzz::check(p->material - before.material == material_of(p) - material_of(&before),
                     "running balance after a move is off", fen);

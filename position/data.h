@@ -103,4 +103,4 @@ extern const char* const board_piece_text[13];
 extern const int pc_index[13];
 
 // Index into piece_text / board_piece_text for a piece code.
-constexpr int figur_index(int code) { return code >= 0 ? code : 13 + code; }
+constexpr int piece_text_index(int code) { return code >= 0 ? code : 13 + code; }

@@ -743,7 +743,7 @@ bool in_check(const position* pos) {
 // distance is not to be read.
 bool search_wdl(position* p, bool zeroing_moves, int* result, bool* zeroing) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     *zeroing = false;
     if (n == 0) {
         *result = in_check(p) ? LOSS : DRAW;
@@ -808,7 +808,7 @@ bool search_dtz(position* p, int* dtz, int depth) {
         return true;
     }
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     if (n == 0) {
         // mated: lost at once
         *dtz = -1;
@@ -840,7 +840,7 @@ bool search_dtz(position* p, int* dtz, int depth) {
             v = -v;
             if (ok && v == 1 && in_check(p)) {
                 move_entry replies[MAX_MOVES];
-                if (makemovelist(p, replies) == 0) best = 1;  // the move mates
+                if (generate_legal_moves(p, replies) == 0) best = 1;  // the move mates
             }
             v += sign(v);
         }
@@ -1044,7 +1044,7 @@ int rank_root_moves(const position* pos, move_entry* moves, int n, bool use_rule
         // a mate is one ply away
         if (ok && dtz == 2 && in_check(&p)) {
             move_entry replies[MAX_MOVES];
-            if (makemovelist(&p, replies) == 0) dtz = 1;
+            if (generate_legal_moves(&p, replies) == 0) dtz = 1;
         }
         undomove(&p);
         if (!ok) return -1;

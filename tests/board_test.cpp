@@ -55,7 +55,7 @@ position setup_with_material(const std::string& fen) {
 // The legal moves of p in the generator's order.
 std::vector<move4> moves_of(position* p) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<move4> out;
     for (int i = 0; i < n; ++i) out.push_back(fields_of(list[i]));
     return out;
@@ -95,7 +95,7 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
 
     position copy = *p;
     copy.ep_field = ctx.setup_ep;
-    sethash(&copy);
+    compute_hash_key(&copy);
     if (copy.hash_key != p->hash_key) out << "key differs from the full computation; ";
     const int m = material_from_scratch(p);
     if (m != p->material) out << "material " << p->material << ", from scratch " << m << "; ";
@@ -134,8 +134,8 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
 void check_every_move(position* p, const walk_ctx& ctx) {
     move_entry list[MAX_MOVES];
     const position before = *p;
-    const int n = makemovelist(p, list);
-    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "makemovelist changed the record";
+    const int n = generate_legal_moves(p, list);
+    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "generate_legal_moves changed the record";
     const int ply_before = p->ply;
     for (int i = 0; i < n; ++i) {
         const move_entry m = list[i];
@@ -256,7 +256,7 @@ void random_games(const std::vector<walk_start>& starts, int games, unsigned see
             visit(&p, ctx);
             if (testing::Test::HasFatalFailure()) return;
             move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
+            const int n = generate_legal_moves(&p, list);
             if (n == 0 || made == max_plies) break;
             const move_entry m = list[pick_move(&p, list, n, rng)];
             line += move_text(m.from, m.to, m.type) + " ";
@@ -338,9 +338,9 @@ TEST(BoardAlignment, Table) {
             }
         }
     }
-    EXPECT_EQ(attack2(21, 98), 1);
-    EXPECT_EQ(attack2(22, 98), 0);
-    EXPECT_EQ(attack2(55, 55), 0);
+    EXPECT_EQ(queen_sees_king(21, 98), 1);
+    EXPECT_EQ(queen_sees_king(22, 98), 0);
+    EXPECT_EQ(queen_sees_king(55, 55), 0);
 }
 
 TEST(BoardAttack, Cases) {
@@ -765,7 +765,7 @@ TEST(BoardGenerate, Chess960RightsUnderStandardRules) {
             for (const auto& m : moves_of(&p)) castles += std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ;
             EXPECT_EQ(castles, c.castles);
             move_entry list[MAX_MOVES];
-            EXPECT_EQ(count_legal_moves(&p), makemovelist(&p, list));
+            EXPECT_EQ(count_legal_moves(&p), generate_legal_moves(&p, list));
         }
     }
 }
@@ -777,7 +777,7 @@ TEST(BoardGenerate, CountMatchesList) {
     random_games(all_starts(), 600, 5, 120, [&](position* p, const walk_ctx&) {
         move_entry list[MAX_MOVES];
         const position before = *p;
-        const int n = makemovelist(p, list);
+        const int n = generate_legal_moves(p, list);
         ASSERT_EQ(count_legal_moves(p), n);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "count_legal_moves changed the record";
         std::vector<move4> v;
@@ -1076,9 +1076,9 @@ TEST(BoardHash, TablesFromDefaultSeed) {
     EXPECT_EQ(std::memcmp(saved, hashkeys, sizeof saved), 0);
     EXPECT_EQ(saved_side, hash_side);
     std::srand(1);
-    EXPECT_EQ(U64Rand(), hashkeys[0][0][0]);
-    for (int i = 1; i < 2 * 6 * 120 + 120; ++i) U64Rand();
-    EXPECT_EQ(U64Rand(), hash_side);
+    EXPECT_EQ(random_u64(), hashkeys[0][0][0]);
+    for (int i = 1; i < 2 * 6 * 120 + 120; ++i) random_u64();
+    EXPECT_EQ(random_u64(), hash_side);
 }
 
 // Keys reached by moves equal the key of the same position read from FEN.
@@ -1122,6 +1122,6 @@ TEST(BoardHash, EnPassantAndSideKeys) {
     ASSERT_EQ(p.ep_field, 44);
     position q = p;
     q.ep_field = 45;
-    sethash(&q);
+    compute_hash_key(&q);
     EXPECT_EQ(p.hash_key, q.hash_key);
 }

@@ -37,7 +37,7 @@ std::vector<move4> captures_of(const position* p) {
 // and queen promotions, castling excluded.
 std::vector<move4> legal_targets(position* p) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<move4> out;
     for (int i = 0; i < n; ++i) {
         const move_entry& m = list[i];

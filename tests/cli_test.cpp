@@ -102,7 +102,7 @@ std::vector<unsigned long long> keys_after(const char* fen, const std::vector<st
         const int i = scan_input(m.c_str(), p);
         EXPECT_GE(i, 0) << m;
         if (i < 0) break;
-        makemovelist(&p, console_list);
+        generate_legal_moves(&p, console_list);
         domove(console_list[i], &p);
         keys.push_back(p.hash_key);
     }
@@ -389,7 +389,7 @@ TEST(CliCounting, DivideSplitsTheStartPosition) {
     init(&p);
     ASSERT_EQ(fenread(&p, START_FEN), FEN_OK);
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&p, list);
+    const int n = generate_legal_moves(&p, list);
     std::string lines;
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {

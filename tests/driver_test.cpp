@@ -194,7 +194,7 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
     struct {
         const char* line;
         int64_t calctime;
-        uint64_t bkup;
+        uint64_t ponderhit_allotment;
     } const cases[] = {
         {"go wtime 900 btime 900", 30, 21},
         {"go movetime 500", 500, 350},
@@ -206,7 +206,7 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
         position p = setup("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
         const go_output out = run_go(&p, c.line);
         EXPECT_EQ(ctx->allotment, c.calctime) << c.line;
-        EXPECT_EQ(ctx->ponderhit_allotment, c.bkup) << c.line;
+        EXPECT_EQ(ctx->ponderhit_allotment, c.ponderhit_allotment) << c.line;
         EXPECT_EQ(out.bestmove, "(none)") << c.line;
     }
 }

@@ -35,9 +35,9 @@ bool row_is(int row, const int* table) {
     return true;
 }
 
-// The positional part that evalnega adds to the running material balance,
+// The positional part that classic_eval adds to the running material balance,
 // from White's view.
-int positional(const position* p) { return evalnega(p) * p->color - p->material; }
+int positional(const position* p) { return classic_eval(p) * p->color - p->material; }
 
 }  // namespace
 
@@ -182,7 +182,7 @@ TEST(TablesTest, InitResetsFlagsAndBoard) {
     EXPECT_EQ(p.color, 1);
 }
 
-// evalnega minus the material balance, from White's view, for positions that
+// classic_eval minus the material balance, from White's view, for positions that
 // exercise each shelter and pawn-race rule and its limits.
 TEST(EvalTest, PositionalTerms) {
     struct Case {
@@ -239,7 +239,7 @@ TEST(EvalTest, PositionalTerms) {
         position p = setup(c.fen);
         refresh_material_and_phase(&p);
         EXPECT_EQ(positional(&p), c.g) << c.fen;
-        EXPECT_EQ(evalnega(&p), (c.g + p.material) * p.color) << c.fen;
+        EXPECT_EQ(classic_eval(&p), (c.g + p.material) * p.color) << c.fen;
     }
 }
 
@@ -262,11 +262,11 @@ TEST(EvalTest, ColourFlipSymmetry) {
         const std::string flipped = flip_fen(fen);
         position p = setup(fen);
         refresh_material_and_phase(&p);
-        const int direct_value = evalnega(&p);
+        const int direct_value = classic_eval(&p);
         position q = setup(flipped);
         refresh_material_and_phase(&q);
         EXPECT_EQ(q.material, -p.material) << fen << " / " << flipped;
-        EXPECT_EQ(evalnega(&q), direct_value) << fen << " / " << flipped;
+        EXPECT_EQ(classic_eval(&q), direct_value) << fen << " / " << flipped;
     }
 }
 
@@ -296,7 +296,7 @@ TEST(EvalTest, ColourFlipSymmetryAlongRandomGames) {
                 refresh_material_and_phase(&direct);
                 position flipped = setup(flip_fen(here));
                 refresh_material_and_phase(&flipped);
-                ASSERT_EQ(evalnega(&flipped), evalnega(&direct)) << here;
+                ASSERT_EQ(classic_eval(&flipped), classic_eval(&direct)) << here;
                 move_entry m{};
                 if (!random_move(&p, rng, &m)) break;
                 domove(m, &p);

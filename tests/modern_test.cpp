@@ -64,7 +64,7 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         // the key is the key of the same pieces with the other side to move
         // and no en-passant square
         position recomputed = p;
-        sethash(&recomputed);
+        compute_hash_key(&recomputed);
         EXPECT_EQ(p.hash_key, recomputed.hash_key);
         EXPECT_NE(p.hash_key, before.hash_key);
         EXPECT_EQ(p.record[p.stack_ply].key, p.hash_key);

@@ -53,20 +53,20 @@ TEST(NotationSquares, AllWriters) {
             const int sq = 10 * (10 - rank) + file;
             const std::string name = {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
             SCOPED_TRACE(name);
-            EXPECT_EQ(printed([sq] { translate(sq); }), name);
+            EXPECT_EQ(printed([sq] { print_square(sq); }), name);
             EXPECT_EQ(printed([sq] { print_square_chars(sq); }), name);
-            EXPECT_EQ(printed([sq] { nr_to_square(sq); }), name);
-            EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), name);
+            EXPECT_EQ(printed([sq] { print_square_rank_number(sq); }), name);
+            EXPECT_EQ(written([sq](FILE* f) { write_square(sq, f); }), name);
             EXPECT_STREQ(square_text(sq), name.c_str());
         }
     }
     EXPECT_STREQ(square_text(95), "e1");
-    EXPECT_EQ(printed([] { nr_to_square(44); }), "d6");
+    EXPECT_EQ(printed([] { print_square_rank_number(44); }), "d6");
     // the empty move's square 0 prints nothing, and a border square of a
     // playing row gives no rank digit
     for (const int sq : {0, 29, 30, 99, 119}) {
         EXPECT_EQ(printed([sq] { print_square_chars(sq); }), "") << sq;
-        EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), "") << sq;
+        EXPECT_EQ(written([sq](FILE* f) { write_square(sq, f); }), "") << sq;
     }
 }
 
@@ -84,7 +84,7 @@ TEST(NotationPromotion, Writers) {
     struct Case {
         int type;
         const char* console;  // promotion
-        const char* letter;   // promotion2 and promotion_file
+        const char* letter;   // print_promotion_letter and write_promotion_letter
     };
     const Case cases[] = {
         {7, "=Q", "q"},  {8, "=R", "r"},  {9, "=B", "b"},  {10, "=N", "n"}, {17, "=q", "q"}, {18, "=r", "r"},
@@ -94,8 +94,8 @@ TEST(NotationPromotion, Writers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(printed([&] { promotion(c.type); }), c.console);
-        EXPECT_EQ(printed([&] { promotion2(c.type); }), c.letter);
-        EXPECT_EQ(written([&](FILE* f) { promotion_file(c.type, f); }), c.letter);
+        EXPECT_EQ(printed([&] { print_promotion_letter(c.type); }), c.letter);
+        EXPECT_EQ(written([&](FILE* f) { write_promotion_letter(c.type, f); }), c.letter);
     }
 }
 
@@ -172,7 +172,7 @@ TEST(NotationScanInput, Cases) {
         position p = setup(c.fen);
         const position before = p;
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         const int i = scan_input(c.text, p);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         if (c.from == 0) {
@@ -207,7 +207,7 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         chess960_on guard(c.chess960);
         position p = setup(c.fen);
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         for (int k = 0; k < n; ++k) {
             const std::string text = move_text(list[k].from, list[k].to, list[k].type);
             EXPECT_EQ(scan_input(text.c_str(), p), k) << text;

@@ -329,7 +329,7 @@ inline std::string oracle_fen_of(const position* p, bool chess960) {
 // with the number of leaves depth - 1 plies below it.
 inline std::vector<split_entry> engine_split(position* p, int depth) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<split_entry> split;
     for (int i = 0; i < n; ++i) {
         domove(list[i], p);

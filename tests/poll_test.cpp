@@ -32,12 +32,12 @@ using testutil::START;
 
 // A deadline an hour away, a ponder allotment of 70 ms and a countdown that
 // shows whether the poll set it.
-constexpr uint64_t BKUP_MS = 70;
+constexpr uint64_t PONDERHIT_ALLOTMENT_MS = 70;
 constexpr int COUNTDOWN = 5000;
 
 void search_running() {
     ctx->deadline = now_ms() + 3600000;
-    ctx->ponderhit_allotment = BKUP_MS;
+    ctx->ponderhit_allotment = PONDERHIT_ALLOTMENT_MS;
     ctx->pondering = 1;
     ctx->poll_countdown = COUNTDOWN;
     ctx->ponder_stop = 0;
@@ -132,8 +132,8 @@ TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     if (c.deadline_zero) {
         EXPECT_EQ(ctx->deadline, 0u);
     } else if (c.ponderhit) {
-        EXPECT_GE(ctx->deadline, before + BKUP_MS);
-        EXPECT_LE(ctx->deadline, after + BKUP_MS);
+        EXPECT_GE(ctx->deadline, before + PONDERHIT_ALLOTMENT_MS);
+        EXPECT_LE(ctx->deadline, after + PONDERHIT_ALLOTMENT_MS);
     } else {
         EXPECT_GT(ctx->deadline, after + 3000000);
     }

@@ -76,12 +76,12 @@ TEST(PositionTables, PieceTexts) {
     EXPECT_EQ(std::string(pieces, 13), "kqrbnp.PNBRQK");
     EXPECT_EQ(pieces[6], '.');
     EXPECT_EQ(std::string(file_coord, 8), "abcdefgh");
-    const char* const figur[13] = {" . ", "P", "N", "B", "R", "Q", "K", "k", "q", "r", "b", "n", "p"};
-    const char* const figurb[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
+    const char* const piece_strings[13] = {" . ", "P", "N", "B", "R", "Q", "K", "k", "q", "r", "b", "n", "p"};
+    const char* const board_strings[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
                                     "{k}", "{q}", "{r}", "{b}", "{n}", "{p}"};
     for (int i = 0; i < 13; ++i) {
-        EXPECT_STREQ(piece_text[i], figur[i]) << i;
-        EXPECT_STREQ(board_piece_text[i], figurb[i]) << i;
+        EXPECT_STREQ(piece_text[i], piece_strings[i]) << i;
+        EXPECT_STREQ(board_piece_text[i], board_strings[i]) << i;
     }
     EXPECT_STREQ(piece_text[13 + (-2)], "n");
     for (int code = -6; code <= 6; ++code) EXPECT_EQ(pc_index[code + 6], code < 0 ? -code : code);
@@ -117,7 +117,7 @@ TEST(PositionFen, StartPosition) {
         EXPECT_EQ(p.castle_kings[1], 25);
         EXPECT_EQ(layout_problems(&p), "");
         position q = p;
-        sethash(&q);
+        compute_hash_key(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
     }
 }
@@ -129,7 +129,7 @@ TEST(PositionFen, Fields) {
         const char* fen;
         int color;
         std::array<int, 6> flags;  // K, k, RR, RL, rR, rL
-        int ep, fifty, zug, halfmove;
+        int ep, fifty, move_number, halfmove;
     };
     const std::array<int, 6> none = {1, 1, 1, 1, 1, 1}, all = {0, 0, 0, 0, 0, 0};
     const Case cases[] = {
@@ -297,7 +297,7 @@ TEST(PositionSlots, Assignment) {
         for (int s = 0; s < 31; ++s) EXPECT_EQ(p.piece_list[s], c.list[s]) << "slot " << s;
         EXPECT_EQ(layout_problems(&p), "");
         position q = p;
-        sethash(&q);
+        compute_hash_key(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
     }
 }

@@ -172,7 +172,7 @@ std::string describe_mismatch(oracle* sf, position* p, const std::string& fen, i
         if (diff.empty() || next.empty() || d == 1) break;
         // follow the first move whose count differs
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(p, list);
+        const int n = generate_legal_moves(p, list);
         int k = 0;
         while (k < n && move_text(list[k]) != next) ++k;
         if (k == n) break;
@@ -338,7 +338,7 @@ protected:
         int next_sample = static_cast<int>(rng() % MAX_GAP);
         for (int samples = 0; samples < SAMPLES_PER_WALK;) {
             move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
+            const int n = generate_legal_moves(&p, list);
             const int walked = static_cast<int>(moves.size());
             if (walked == next_sample || n == 0) {
                 if (!check_position(&p, root, moves, history, ep, root_ep_key, chess960)) break;

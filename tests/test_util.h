@@ -120,7 +120,7 @@ inline std::string move_text(int from, int to, int type) {
 // move fails the test.
 inline move_entry find_move(position* p, int from, int to, int type = -1) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     for (int i = 0; i < n; ++i)
         if (list[i].from == from && list[i].to == to && (type < 0 || list[i].type == type)) return list[i];
     ADD_FAILURE() << "no move " << from << "-" << to << " type " << type;
@@ -131,7 +131,7 @@ inline move_entry find_move(position* p, int from, int to, int type = -1) {
 // false when there is none.
 inline bool random_move(position* p, std::mt19937& rng, move_entry* out) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     if (n == 0) return false;
     *out = list[rng() % static_cast<unsigned>(n)];
     return true;

@@ -27,7 +27,7 @@ void output_board(const position* pos) {
     }
     if (pos->ep_field != 0) {
         std::printf(", ep-file: ");
-        nr_to_square(pos->ep_field);
+        print_square_rank_number(pos->ep_field);
         std::printf("\n");
     } else {
         std::printf(", ep-file: - \n");
@@ -39,7 +39,7 @@ void output_board(const position* pos) {
 // undo-stack entry above the position's own moves, the one at stack_ply + 1;
 // nothing here checks for it: the callers' game-length limit (MAX_GAME_PLY)
 // is what leaves that room.
-void zugausgabe(position pos, const move_entry* list, int n) {
+void print_move_list(position pos, const move_entry* list, int n) {
     std::printf("\n");
     for (int i = 0; i < n; ++i) {
         const move_entry& m = list[i];
@@ -49,14 +49,14 @@ void zugausgabe(position pos, const move_entry* list, int n) {
             print_piece(p);
             if (t != 0) std::putchar('x');
         } else if (t != 0) {
-            translate(m.from);
+            print_square(m.from);
             std::putchar('x');
         }
         if (const char letter = console_promotion_letter(m.type); letter != 0) std::putchar(letter);
-        if (m.type == 0 || m.type == 1 || m.captured != 0) translate(m.to);
+        if (m.type == 0 || m.type == 1 || m.captured != 0) print_square(m.to);
         domove(m, &pos);
         move_entry replies[MAX_MOVES];
-        const int r = makemovelist(&pos, replies);
+        const int r = generate_legal_moves(&pos, replies);
         const bool check = mailbox_in_check(&pos) != 0;
         if (check && r > 0) std::putchar('+');
         else if (check) std::putchar('#');
@@ -68,11 +68,11 @@ void zugausgabe(position pos, const move_entry* list, int n) {
 }
 
 // Writes the board into the stream with the log's piece glyphs.
-void ausgabe_file(position pos, FILE* out) {
+void write_log_board(position pos, FILE* out) {
     for (int rank = 8; rank >= 1; --rank) {
         std::fprintf(out, "\n\n%d   ", rank);
         for (int file = 1; file <= 8; ++file)
-            std::fprintf(out, "%s", board_piece_text[figur_index(pos.board[sq_of(file, rank)])]);
+            std::fprintf(out, "%s", board_piece_text[piece_text_index(pos.board[sq_of(file, rank)])]);
     }
     std::fprintf(out, "\n\n    ");
     for (int file = 0; file < 8; ++file) std::fprintf(out, "%2c ", file_coord[file]);

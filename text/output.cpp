@@ -22,7 +22,7 @@ char promotion_letter(int type) {
     }
 }
 
-void translate(int sq) { std::printf("%c%c", file_char(sq), rank_char(sq)); }
+void print_square(int sq) { std::printf("%c%c", file_char(sq), rank_char(sq)); }
 
 const char* square_text(int sq) {
     static char text[3];
@@ -32,14 +32,14 @@ const char* square_text(int sq) {
     return text;
 }
 
-void translate_file(int sq, FILE* out) {
+void write_square(int sq, FILE* out) {
     if (on_board_file(sq)) std::fputc(file_char(sq), out);
     if (on_board_rank(sq)) std::fputc(rank_char(sq), out);
 }
 
-void print_square_chars(int sq) { translate_file(sq, stdout); }
+void print_square_chars(int sq) { write_square(sq, stdout); }
 
-void nr_to_square(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
+void print_square_rank_number(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
 
 char console_promotion_letter(int type) {
     const char c = promotion_letter(type);
@@ -52,18 +52,18 @@ void promotion(int type) {
     std::fflush(stdout);
 }
 
-void promotion_file(int type, FILE* out) {
+void write_promotion_letter(int type, FILE* out) {
     const char c = promotion_letter(type);
     if (c != 0) std::fputc(c, out);
     std::fflush(out);
 }
 
-void promotion2(int type) { promotion_file(type, stdout); }
+void print_promotion_letter(int type) { write_promotion_letter(type, stdout); }
 
-void print_piece(int code) { std::printf("%s", piece_text[figur_index(code)]); }
+void print_piece(int code) { std::printf("%s", piece_text[piece_text_index(code)]); }
 
 int scan_input(const char* text, position pos) {
-    const int n = makemovelist(&pos, scan_list);
+    const int n = generate_legal_moves(&pos, scan_list);
     if (n == 0) return -1;
     if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
         text[2] > 'h' || text[3] < '1' || text[3] > '8')

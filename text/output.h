@@ -8,16 +8,16 @@
 #include "position/data.h"
 
 // Square text ("e4") on standard output, in one formatted print.
-void translate(int sq);
+void print_square(int sq);
 // Square text in a static buffer that the next call overwrites.
 const char* square_text(int sq);
 // Square text on standard output one character at a time; squares off the
 // eight ranks (such as the 0 of an empty move) print nothing.
 void print_square_chars(int sq);
 // The same into an open stream.
-void translate_file(int sq, FILE* out);
+void write_square(int sq, FILE* out);
 // File letter and rank number on standard output ("d6").
-void nr_to_square(int sq);
+void print_square_rank_number(int sq);
 // 'q', 'r', 'b', 'n' for a promotion kind, 0 for any other kind.
 char promotion_letter(int type);
 // The same letter with White's promotions in upper case: 'Q' for type 7, 'q'
@@ -26,9 +26,9 @@ char console_promotion_letter(int type);
 // "=Q" ... "=n" for a promotion kind, nothing otherwise; then flushes.
 void promotion(int type);
 // 'q', 'r', 'b', 'n' for a promotion kind, nothing otherwise; then flushes.
-void promotion2(int type);
+void print_promotion_letter(int type);
 // The same letters into an open stream, which is then flushed.
-void promotion_file(int type, FILE* out);
+void write_promotion_letter(int type, FILE* out);
 // The piece string of a code on standard output.
 void print_piece(int code);
 

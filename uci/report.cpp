@@ -25,7 +25,7 @@ struct output_held {
 void print_move(const move_entry& m) {
     print_square_chars(m.from);
     print_square_chars(m.to);
-    if (m.type > 6) promotion2(m.type);
+    if (m.type > 6) print_promotion_letter(m.type);
 }
 
 // The endgame-table probes of the search, only while tables are loaded.
@@ -57,7 +57,7 @@ void uci_reporter::progress(const search_context& s) {
     std::printf("currmove ");
     print_square_chars(s.current_move.from);
     print_square_chars(s.current_move.to);
-    promotion2(s.current_move.type);
+    print_promotion_letter(s.current_move.type);
     std::printf(" currmovenumber %d", s.current_move_number);
     std::printf("\n");
     std::fflush(stdout);

@@ -64,7 +64,7 @@ void cmd_setoption(const std::vector<std::string>& words, const std::string& lin
 
 // The log's record of a position set up with moves.
 void log_position() {
-    ausgabe_file(uci_game, log_stream);
+    write_log_board(uci_game, log_stream);
     char text[96];
     fenwrite(&uci_game, text);
     std::fprintf(log_stream, "\nfen: %s", text);
@@ -124,11 +124,11 @@ void cmd_position(const std::vector<std::string>& words) {
 }
 
 void cmd_moves() {
-    const int n = makemovelist(&uci_game, scan_list);
+    const int n = generate_legal_moves(&uci_game, scan_list);
     std::printf("\n%d legal moves:\n", n);
     for (int i = 0; i < n; ++i) {
-        translate(scan_list[i].from);
-        translate(scan_list[i].to);
+        print_square(scan_list[i].from);
+        print_square(scan_list[i].to);
         std::printf("\n");
     }
 }
@@ -198,7 +198,7 @@ void cmd_go_perft(const std::vector<std::string>& words) {
         return;
     }
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&uci_game, list);
+    const int n = generate_legal_moves(&uci_game, list);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         uint64_t count = 1;

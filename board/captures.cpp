@@ -55,11 +55,11 @@ inline void pawn(const position* pos, move_entry* list, int& n, int s) {
     } else if (elsewhere) {
         // nothing to take: no enemy on either capture square and no en
         // passant square (0 when there is none, never a capture square)
-        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && pos->ep_field == 0) return;
+        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && pos->ep_square == 0) return;
         // en passant lands on the sixth rank for White, the third for Black
         auto en_passant = [&](int to) {
             const bool right_rank = W ? to <= 48 : to > 70;
-            if (to == pos->ep_field && b[to] == EMPTY && right_rank) add(list, n, s, to, -Us, MV_EP);
+            if (to == pos->ep_square && b[to] == EMPTY && right_rank) add(list, n, s, to, -Us, MV_EP);
         };
         capture_on<Us>(b, list, n, s, s + cap1, MV_NORMAL);
         en_passant(s + cap1);

@@ -282,7 +282,7 @@ int fenread(position* p, const char* text) {
     p->w_long_rook_moved = w.w_long;
     p->b_short_rook_moved = w.b_short;
     p->b_long_rook_moved = w.b_long;
-    p->ep_field = w.ep;
+    p->ep_square = w.ep;
     p->fifty = w.fifty;
     p->stack_ply = 0;
     if (w.move_number == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
@@ -345,7 +345,7 @@ void fenwrite(const position* p, char* out) {
     if (p->b_no_castling == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
     if (o == start) *o++ = '-';
     *o++ = ' ';
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep == 0) {
         *o++ = '-';
     } else if ((ep >= 71 && ep <= 78) || (ep >= 41 && ep <= 48)) {

@@ -154,7 +154,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     }
     if (W ? s < 41 : s > 78) return;
 
-    const int ep = pos->ep_field;
+    const int ep = pos->ep_square;
     const bool ep_rank_ok = W ? ep <= 48 : ep > 70;
     const int t0 = s + fwd;
     if (b[t0] == 0) {

@@ -40,6 +40,6 @@ void compute_hash_key(position* pos) {
     key ^= hashkeys[1][5][pos->w_king];
     key ^= hashkeys[0][5][pos->b_king];
     if (pos->color == 1) key ^= hash_side;
-    if (pos->ep_field != 0) key ^= ephashkey[pos->ep_field];
+    if (pos->ep_square != 0) key ^= ephashkey[pos->ep_square];
     pos->hash_key = key;
 }

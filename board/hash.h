@@ -7,7 +7,7 @@
 
 // Piece keys [colour][kind][square]: colour 0 Black, 1 White; kind = |code| - 1.
 extern uint64_t hashkeys[2][6][120];
-// En-passant keys by the square in ep_field.
+// En-passant keys by the square in ep_square.
 extern uint64_t ephashkey[120];
 // Side-to-move key, included when White is to move.
 extern uint64_t hash_side;

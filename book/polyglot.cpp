@@ -28,10 +28,10 @@ uint64_t polyglot_key(const position* pos) {
     if (!pos->w_no_castling && !pos->w_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 1];
     if (!pos->b_no_castling && !pos->b_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 2];
     if (!pos->b_no_castling && !pos->b_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 3];
-    if (pos->ep_field != 0) {
+    if (pos->ep_square != 0) {
         // the capturing pawns stand one rank nearer their own side than the
         // square passed over
-        const int ep = pos->ep_field;
+        const int ep = pos->ep_square;
         const int own_pawn = pos->color == WHITE ? PAWN : -PAWN;
         const int beside = pos->color == WHITE ? ep + 10 : ep - 10;
         if (pos->board[beside - 1] == own_pawn || pos->board[beside + 1] == own_pawn)

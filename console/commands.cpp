@@ -141,7 +141,7 @@ void cmd_info(position* pos, const char*) {
                 pos->w_short_rook_moved, pos->w_long_rook_moved, pos->b_short_rook_moved, pos->b_long_rook_moved);
     std::printf("\npos. kings: w-k:%d, b-k:%d", pos->w_king, pos->b_king);
     std::printf("\nmaterial: %d", pos->material);
-    std::printf("\nep-field: %d, ", pos->ep_field);
+    std::printf("\nep-field: %d, ", pos->ep_square);
     std::printf("\nhash-key: %llu", as_ull(pos->hash_key));
     // the counts are indexed by code + 5
     std::printf("\n\npiece count: ");

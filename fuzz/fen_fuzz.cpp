@@ -74,7 +74,7 @@ void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
         // the record is checked inside domove and undomove in this build
         domove(moves[i], p);
         position rebuilt = *p;
-        rebuilt.ep_field = setup_ep;
+        rebuilt.ep_square = setup_ep;
         compute_hash_key(&rebuilt);
         fuzz::check(rebuilt.hash_key == p->hash_key, "key after a move differs from the rebuilt one", fen);
         fuzz::check(p->material - before.material == material_of(p) - material_of(&before),
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::check(record_problem(&pos) == nullptr, "accepted position has a broken record", record_fault(&pos));
 
-    check_moves(&pos, 2, pos.ep_field, fen_text(&pos));
+    check_moves(&pos, 2, pos.ep_square, fen_text(&pos));
 
     // written, read back and written again: the same text
     const std::string written = fen_text(&pos);
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(written == rewritten, "written FEN reads back differently", written + " / " + rewritten);
     fuzz::check(std::memcmp(pos.board, again.board, sizeof pos.board) == 0, "board differs after the round trip",
                 written);
-    fuzz::check(pos.color == again.color && pos.ep_field == again.ep_field, "side or en passant differs", written);
+    fuzz::check(pos.color == again.color && pos.ep_square == again.ep_square, "side or en passant differs", written);
     if (!chess960) {
         // the standard rules give every right a letter, so the rights survive too
         fuzz::check(pos.w_no_castling == again.w_no_castling && pos.b_no_castling == again.b_no_castling &&

@@ -82,7 +82,7 @@ struct walk_ctx {
     uint64_t setup_key;
 };
 
-walk_ctx ctx_of(const position& p) { return {p.ep_field, p.halfmove_nr - p.stack_ply, p.hash_key}; }
+walk_ctx ctx_of(const position& p) { return {p.ep_square, p.halfmove_nr - p.stack_ply, p.hash_key}; }
 
 // Everything the record must satisfy, recomputed from scratch: board <->
 // slot <-> piece list, counts, king squares, key, material, castling rights,
@@ -94,7 +94,7 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     if (p->color != 1 && p->color != -1) out << "color " << p->color << "; ";
 
     position copy = *p;
-    copy.ep_field = ctx.setup_ep;
+    copy.ep_square = ctx.setup_ep;
     compute_hash_key(&copy);
     if (copy.hash_key != p->hash_key) out << "key differs from the full computation; ";
     const int m = material_from_scratch(p);
@@ -112,11 +112,11 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
         if (p->b_long_rook_moved == 0 && b[p->castle_rooks[2]] != -4) out << "Black long right without rook; ";
     }
     // an en-passant square lies behind the pawn that just stepped over it
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep != 0) {
         const int pawn_sq = ep + 10 * p->color;
         if (!playing(ep) || b[ep] != 0 || !playing(pawn_sq) || b[pawn_sq] != -p->color)
-            out << "ep_field " << ep << " without the pawn that crossed it; ";
+            out << "ep_square " << ep << " without the pawn that crossed it; ";
     }
     if (p->fifty < 0) out << "fifty " << p->fifty << "; ";
     if (p->stack_ply < 0 || p->stack_ply >= STACK_SIZE) out << "stack_ply " << p->stack_ply << "; ";
@@ -642,12 +642,12 @@ TEST(BoardGenerate, CheckEvasions) {
     }
 }
 
-// En passant only onto the square in ep_field, only from the fifth rank, and
+// En passant only onto the square in ep_square, only from the fifth rank, and
 // only when the double step left a pawn beside the capturer.
 TEST(BoardGenerate, EnPassant) {
     struct Case {
         const char* fen;
-        int poke_ep;  // ep_field written into the record after set-up, or 0
+        int poke_ep;  // ep_square written into the record after set-up, or 0
         std::vector<move4> ep_moves;
     };
     const Case cases[] = {
@@ -657,7 +657,7 @@ TEST(BoardGenerate, EnPassant) {
         {"4k3/8/8/2pPp3/8/8/8/4K3 w - - 0 1", 0, {}},
         {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", 0, {{52, 41, -1, 6}}},
         {"4k3/8/8/6Pp/8/8/8/4K3 w - h6 0 1", 0, {{57, 48, -1, 6}}},
-        // an ep_field on White's own side is never used by White
+        // an ep_square on White's own side is never used by White
         {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", 73, {}},
         {"6k1/8/8/KPp4r/8/8/8/8 w - c6 0 1", 0, {}},
         {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", 0, {}},
@@ -667,7 +667,7 @@ TEST(BoardGenerate, EnPassant) {
             const std::string fen = black ? flip_fen(c.fen) : c.fen;
             SCOPED_TRACE(fen);
             position p = setup(fen);
-            if (c.poke_ep != 0) p.ep_field = black ? mirror(c.poke_ep) : c.poke_ep;
+            if (c.poke_ep != 0) p.ep_square = black ? mirror(c.poke_ep) : c.poke_ep;
             std::vector<move4> got, want;
             for (const auto& m : moves_of(&p))
                 if (std::get<3>(m) == MV_EP) got.push_back(m);
@@ -858,7 +858,7 @@ TEST(BoardMakeMove, DoubleStep) {
     position p = setup_with_material(START);
     const position before = p;
     domove(find_move(&p, 85, 65), &p);
-    EXPECT_EQ(p.ep_field, 75);
+    EXPECT_EQ(p.ep_square, 75);
     EXPECT_EQ(p.fifty, 0);
     EXPECT_EQ(p.color, -1);
     EXPECT_EQ(p.halfmove_nr, 2);
@@ -893,7 +893,7 @@ TEST(BoardMakeMove, EnPassant) {
     position p = setup_with_material(START);
     const int line[][2] = {{85, 65}, {31, 41}, {65, 55}, {34, 54}};
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
-    ASSERT_EQ(p.ep_field, 44);
+    ASSERT_EQ(p.ep_square, 44);
     const position before = p;
     const walk_ctx ctx{0, 1, p.record[0].key};
     const int d5_slot = p.slot[54];
@@ -901,7 +901,7 @@ TEST(BoardMakeMove, EnPassant) {
     EXPECT_EQ(p.board[54], 0);
     EXPECT_EQ(p.slot[54], 0);
     EXPECT_EQ(p.board[44], 1);
-    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(p.ep_square, 0);
     EXPECT_EQ(p.record[5].captured, -1);
     EXPECT_EQ(p.record[5].captured_slot, d5_slot);
     EXPECT_EQ(p.record[5].key, p.hash_key);
@@ -1119,9 +1119,9 @@ TEST(BoardHash, EnPassantAndSideKeys) {
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.hash_key, with_ep.hash_key ^ hashkeys[1][1][97] ^ hashkeys[1][1][76] ^ hash_side);
     domove(find_move(&p, 34, 54), &p);
-    ASSERT_EQ(p.ep_field, 44);
+    ASSERT_EQ(p.ep_square, 44);
     position q = p;
-    q.ep_field = 45;
+    q.ep_square = 45;
     compute_hash_key(&q);
     EXPECT_EQ(p.hash_key, q.hash_key);
 }

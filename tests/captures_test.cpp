@@ -74,7 +74,7 @@ std::vector<move4> legal_captures(position* p) {
 TEST(CaptureTest, ExactLists) {
     struct Case {
         const char* fen;
-        int ep_override;  // written into ep_field after reading when non-zero
+        int ep_override;  // written into ep_square after reading when non-zero
         std::vector<move4> moves;
     };
     const Case cases[] = {
@@ -107,7 +107,7 @@ TEST(CaptureTest, ExactLists) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        if (c.ep_override != 0) p.ep_field = c.ep_override;
+        if (c.ep_override != 0) p.ep_square = c.ep_override;
         const position before = p;
         EXPECT_EQ(captures_of(&p), c.moves) << c.fen;
         // every field, up to the last one (not the padding after it)

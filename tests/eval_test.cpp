@@ -176,7 +176,7 @@ TEST(TablesTest, InitResetsFlagsAndBoard) {
     EXPECT_EQ(p.w_no_castling + p.b_no_castling + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
                   p.b_long_rook_moved,
               0);
-    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(p.ep_square, 0);
     EXPECT_EQ(p.halfmove_nr, 0);
     EXPECT_EQ(p.fifty, 0);
     EXPECT_EQ(p.color, 1);

@@ -60,7 +60,7 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         do_null_move(&p);
         EXPECT_EQ(p.color, -before.color);
         EXPECT_EQ(p.stack_ply, before.stack_ply + 1);
-        EXPECT_EQ(p.ep_field, 0);
+        EXPECT_EQ(p.ep_square, 0);
         // the key is the key of the same pieces with the other side to move
         // and no en-passant square
         position recomputed = p;
@@ -72,7 +72,7 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         EXPECT_EQ(p.hash_key, before.hash_key);
         EXPECT_EQ(p.color, before.color);
         EXPECT_EQ(p.stack_ply, before.stack_ply);
-        EXPECT_EQ(p.ep_field, before.ep_field);
+        EXPECT_EQ(p.ep_square, before.ep_square);
         EXPECT_EQ(p.fifty, before.fifty);
         EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&before));
     }

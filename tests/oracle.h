@@ -319,7 +319,7 @@ inline std::string oracle_fen_of(const position* p, bool chess960) {
     s += p->color == WHITE ? " w " : " b ";
     s += castling_text(p, chess960);
     s += ' ';
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     s += ((ep >= 41 && ep <= 48) || (ep >= 71 && ep <= 78)) ? square_text(ep) : "-";
     s += ' ' + std::to_string(p->fifty) + ' ' + std::to_string((p->halfmove_nr + 1) / 2);
     return s;

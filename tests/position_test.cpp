@@ -103,7 +103,7 @@ TEST(PositionFen, StartPosition) {
         const int counts[11] = {1, 2, 2, 2, 8, 0, 8, 2, 2, 2, 1};
         for (int i = 0; i < 11; ++i) EXPECT_EQ(p.piece_count[i], counts[i]) << i;
         EXPECT_EQ(flags_of(p), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(p.ep_field, 0);
+        EXPECT_EQ(p.ep_square, 0);
         EXPECT_EQ(p.color, 1);
         EXPECT_EQ(p.halfmove_nr, 1);
         EXPECT_EQ(p.stack_ply, 0);
@@ -178,7 +178,7 @@ TEST(PositionFen, Fields) {
         const position p = setup_over_marks(c.fen, 0);
         EXPECT_EQ(p.color, c.color);
         EXPECT_EQ(flags_of(p), c.flags);
-        EXPECT_EQ(p.ep_field, c.ep);
+        EXPECT_EQ(p.ep_square, c.ep);
         EXPECT_EQ(p.fifty, c.fifty);
         EXPECT_EQ(p.halfmove_nr, c.halfmove);
         EXPECT_EQ(p.stack_ply, 0);
@@ -382,7 +382,7 @@ TEST(PositionFen, Write) {
     }
     // an en-passant square off ranks 3 and 6 writes nothing
     position p = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    p.ep_field = 55;
+    p.ep_square = 55;
     EXPECT_EQ(fen_of(&p), "4k3/8/8/8/8/8/8/4K3 w -  ");
 }
 
@@ -405,7 +405,7 @@ TEST(PositionFen, WriteReadRoundTrip) {
             ++positions;
             EXPECT_EQ(std::memcmp(q.board, p.board, sizeof p.board), 0);
             EXPECT_EQ(q.color, p.color);
-            EXPECT_EQ(q.ep_field, p.ep_field);
+            EXPECT_EQ(q.ep_square, p.ep_square);
             auto usable = [](const position& r) {
                 return std::array<bool, 4>{r.w_no_castling == 0 && r.w_short_rook_moved == 0,
                                            r.w_no_castling == 0 && r.w_long_rook_moved == 0,
@@ -438,8 +438,8 @@ TEST(PositionFen, ArbitraryText) {
         SCOPED_TRACE(text);
         EXPECT_EQ(layout_problems(&p), "");
         EXPECT_TRUE(p.color == 1 || p.color == -1);
-        EXPECT_TRUE(p.ep_field == 0 || (p.ep_field >= 41 && p.ep_field <= 48) ||
-                    (p.ep_field >= 71 && p.ep_field <= 78));
+        EXPECT_TRUE(p.ep_square == 0 || (p.ep_square >= 41 && p.ep_square <= 48) ||
+                    (p.ep_square >= 71 && p.ep_square <= 78));
         EXPECT_LT(fen_of(&p).size(), 84u);
     }
     EXPECT_GT(accepted, 100);

@@ -103,7 +103,7 @@ std::string fen_field(const std::string& fen, int i) {
 // The en-passant field Stockfish shows: it keeps the square only when a pawn
 // of the side to move attacks it.
 std::string capturable_ep(const position* p) {
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep == 0) return "-";
     const int pawn = p->color;
     const int from1 = pawn == WHITE ? ep + 9 : ep - 9, from2 = pawn == WHITE ? ep + 11 : ep - 11;
@@ -285,7 +285,7 @@ protected:
                    first_divergence(root, moves, history));
             return false;
         }
-        EXPECT_EQ(p->ep_field, expected_ep) << where;
+        EXPECT_EQ(p->ep_square, expected_ep) << where;
 
         // the same position read from the FEN has the same key and rights
         static position fresh;
@@ -296,7 +296,7 @@ protected:
         EXPECT_EQ(read, FEN_OK) << where;
         if (read == FEN_OK) {
             // moves never add or remove en-passant keys: compare the keys without them
-            const uint64_t fresh_key = fresh.hash_key ^ (fresh.ep_field != 0 ? ephashkey[fresh.ep_field] : 0);
+            const uint64_t fresh_key = fresh.hash_key ^ (fresh.ep_square != 0 ? ephashkey[fresh.ep_square] : 0);
             EXPECT_EQ(fresh_key, p->hash_key ^ root_ep_key) << where;
             EXPECT_EQ(fresh_rights, fen_field(fen, 2)) << where;
         }
@@ -333,7 +333,7 @@ protected:
         std::mt19937 rng(seed);
         std::vector<std::string> moves;
         std::vector<walk_step> history{step_of(&p, chess960)};
-        int ep = p.ep_field;
+        int ep = p.ep_square;
         const uint64_t root_ep_key = ep != 0 ? ephashkey[ep] : 0;
         int next_sample = static_cast<int>(rng() % MAX_GAP);
         for (int samples = 0; samples < SAMPLES_PER_WALK;) {

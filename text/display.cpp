@@ -25,9 +25,9 @@ void output_board(const position* pos) {
         if (pos->b_short_rook_moved == 0) std::putchar('k');
         if (pos->b_long_rook_moved == 0) std::putchar('q');
     }
-    if (pos->ep_field != 0) {
+    if (pos->ep_square != 0) {
         std::printf(", ep-file: ");
-        print_square_rank_number(pos->ep_field);
+        print_square_rank_number(pos->ep_square);
         std::printf("\n");
     } else {
         std::printf(", ep-file: - \n");

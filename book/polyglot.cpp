@@ -1,5 +1,7 @@
 #include "book/polyglot.h"
 
+#include "text/output.h"
+
 namespace {
 
 // Offsets into the random numbers.
@@ -69,13 +71,12 @@ const move_entry* polyglot_move(position* pos, uint16_t book_move, move_entry* l
     return nullptr;
 }
 
-void polyglot_move_text(uint16_t book_move, char out[6]) {
-    out[0] = static_cast<char>('a' + ((book_move >> 6) & 7));
-    out[1] = static_cast<char>('1' + ((book_move >> 9) & 7));
-    out[2] = static_cast<char>('a' + (book_move & 7));
-    out[3] = static_cast<char>('1' + ((book_move >> 3) & 7));
-    static const char promo_letters[] = " nbrq   ";
+std::string polyglot_move_text(uint16_t book_move) {
+    move_entry m{};
+    m.from = static_cast<int16_t>(sq_of(((book_move >> 6) & 7) + 1, ((book_move >> 9) & 7) + 1));
+    m.to = static_cast<int16_t>(sq_of((book_move & 7) + 1, ((book_move >> 3) & 7) + 1));
+    // the book's promotion pieces 1 knight .. 4 queen, as kinds whose letter is that piece's
     const int promo = (book_move >> 12) & 7;
-    out[4] = promo != 0 ? promo_letters[promo] : '\0';
-    out[5] = '\0';
+    m.type = static_cast<int16_t>(promo >= 1 && promo <= 4 ? MV_PROMO_WQ + 4 - promo : MV_NORMAL);
+    return move_text(m);
 }

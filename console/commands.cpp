@@ -176,8 +176,8 @@ void cmd_stack(position* pos, const char*) {
         if (i == 0) {
             std::printf("i.p.");
         } else {
-            print_square(pos->record[i].from);
-            print_square(pos->record[i].to);
+            write_square(stdout, pos->record[i].from);
+            write_square(stdout, pos->record[i].to);
         }
         std::printf("]");
         std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : pos->record[i].key));

@@ -43,8 +43,7 @@ int perft_depth(const char* line) {
 
 // One line of a split: the move's squares and its count.
 void print_split_line(const move_entry& m, uint64_t count) {
-    print_square(m.from);
-    print_square(m.to);
+    write_move(stdout, m, promotion_mark::none);
     std::printf(" %llu\n", static_cast<unsigned long long>(count));
 }
 

@@ -41,9 +41,7 @@ struct console_reporter : search_reporter {
         showtime(static_cast<double>(now_ms() - s.start_time) / 1000.0);
         std::printf("%8.2f", s.last_alpha / 100.0);
         std::printf("   ");
-        print_square_chars(s.pv[0][0].from);
-        print_square_chars(s.pv[0][0].to);
-        if (const char c = console_promotion_letter(s.pv[0][0].type)) std::putchar(c);
+        write_move(stdout, s.pv[0][0], promotion_mark::console_letter);
         if (s.depth > 3) {
             // blanks then backspaces wipe what a longer earlier line left
             std::printf("          ");
@@ -101,13 +99,13 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
                 const int piece = scratch.board[m.from];
                 const bool pawn = piece == PAWN || piece == -PAWN;
                 if (!pawn) print_piece(piece);
-                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) print_square_chars(m.from);
+                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) write_square(stdout, m.from);
                 std::putchar(scratch.board[m.to] != 0 ? 'x' : '-');
-                print_square_chars(m.to);
+                write_square(stdout, m.to);
                 break;
             }
         }
-        promotion(m.type);
+        write_promotion(stdout, m.type, promotion_mark::console_suffix);
         domove(m, &scratch);
         move_entry replies[MAX_MOVES];
         const int r = generate_legal_moves(&scratch, replies);
@@ -135,9 +133,7 @@ void cmd_sort(position* pos, search_context* s, const char*) {
     std::printf("\n%d legal moves\n", n);
     for (int i = n - 1; i >= 0; --i) {
         std::printf("\n");
-        print_square(console_list[i].from);
-        print_square(console_list[i].to);
-        if (console_list[i].type > 6) promotion(console_list[i].type);
+        write_move(stdout, console_list[i], promotion_mark::console_suffix);
         std::printf(" value: %3d", console_list[i].score);
     }
 }
@@ -220,9 +216,7 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
 void play_reply(position* pos, const move_entry best, const char* remark) {
     domove(best, pos);
     std::printf("\nVorn moves: ");
-    print_square_chars(best.from);
-    print_square_chars(best.to);
-    promotion(best.type);
+    write_move(stdout, best, promotion_mark::console_suffix);
     std::printf("%s\n", remark);
     output_board(pos);
 }

@@ -70,9 +70,7 @@ bool is_go_word(const std::string& w) {
 }
 
 void log_move(const move_entry& m) {
-    write_square(m.from, log_stream);
-    write_square(m.to, log_stream);
-    if (m.type > 6) write_promotion_letter(m.type, log_stream);
+    write_move(log_stream, m);
 }
 
 // The log's report of a completed iteration.

@@ -169,9 +169,10 @@ TEST(PolyglotMove, BookMovesBecomeTheEnginesMoves) {
     position p = setup("1n5k/P7/8/8/8/8/8/K7 w - - 0 1");
     move_entry legal[MAX_MOVES];
     EXPECT_EQ(polyglot_move(&p, static_cast<uint16_t>(code_of("a7a8") | (5 << 12)), legal), nullptr);
-    char text[6];
-    polyglot_move_text(code_of("a7b8n"), text);
-    EXPECT_STREQ(text, "a7b8n");
+    EXPECT_EQ(polyglot_move_text(code_of("a7b8n")), "a7b8n");
+    EXPECT_EQ(polyglot_move_text(code_of("e1h1")), "e1h1");
+    EXPECT_EQ(polyglot_move_text(code_of("h2h1q")), "h2h1q");
+    EXPECT_EQ(polyglot_move_text(static_cast<uint16_t>(code_of("a7a8") | (5 << 12))), "a7a8");
 }
 
 TEST(BookFile, ChoosesInProportionToTheWeights) {
@@ -307,9 +308,7 @@ TEST(BookFile, DebianBookKnowsTheStartPosition) {
     position start = setup(START);
     for (int i = 0; i < n; ++i) {
         move_entry legal[MAX_MOVES];
-        char text[6];
-        polyglot_move_text(entries[i].move, text);
-        EXPECT_NE(polyglot_move(&start, entries[i].move, legal), nullptr) << text;
+        EXPECT_NE(polyglot_move(&start, entries[i].move, legal), nullptr) << polyglot_move_text(entries[i].move);
     }
     book_close(&b);
 }

@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "position/data.h"
+#include "text/output.h"
 
 // One running reference engine and what has been read from it but not yet
 // handed out as a line.
@@ -243,22 +244,6 @@ inline bool oracle_fen(oracle* o, const std::string& fen, const std::vector<std:
         if (line.compare(0, 9, "Checkers:") == 0) return found;
     }
     return false;
-}
-
-// Square text such as "e4".
-inline std::string square_text(int sq) {
-    return {static_cast<char>('a' + file_of(sq) - 1), static_cast<char>('0' + rank_of(sq))};
-}
-
-// UCI text of a generated move: from, to and a promotion letter. Castling is
-// written as the generator stores it (e1g1, or king takes rook in Chess960).
-inline std::string move_text(const move_entry& m) {
-    std::string s = square_text(m.from) + square_text(m.to);
-    const int kind = m.type >= MV_PROMO_BQ ? m.type - MV_PROMO_BQ : m.type - MV_PROMO_WQ;
-    const bool promo = (m.type >= MV_PROMO_WQ && m.type <= MV_PROMO_WN) ||
-                       (m.type >= MV_PROMO_BQ && m.type <= MV_PROMO_BN);
-    if (promo) s += "qrbn"[kind];
-    return s;
 }
 
 // The castling rights of a record as FEN letters: KQkq in standard chess, the

@@ -20,6 +20,7 @@
 #include "board/validate.h"
 #include "position/data.h"
 #include "position/tables.h"
+#include "text/output.h"
 
 namespace testutil {
 
@@ -105,15 +106,11 @@ inline move4 fields_of(const move_entry& m) { return {m.from, m.to, m.captured, 
 
 // Coordinate text of a move, with the promotion letter.
 inline std::string move_text(int from, int to, int type) {
-    std::string s;
-    for (int sq : {from, to}) {
-        s += static_cast<char>('a' + sq % 10 - 1);
-        s += static_cast<char>('0' + 10 - sq / 10);
-    }
-    static const char letters[] = "qrbn";
-    if (type >= 7 && type <= 10) s += letters[type - 7];
-    if (type >= 17 && type <= 20) s += letters[type - 17];
-    return s;
+    move_entry m{};
+    m.from = static_cast<int16_t>(from);
+    m.to = static_cast<int16_t>(to);
+    m.type = static_cast<int16_t>(type);
+    return ::move_text(m);
 }
 
 // The legal move from -> to (of the given type, or the first one); a missing

@@ -27,7 +27,7 @@ void output_board(const position* pos) {
     }
     if (pos->ep_square != 0) {
         std::printf(", ep-file: ");
-        print_square_rank_number(pos->ep_square);
+        write_square(stdout, pos->ep_square);
         std::printf("\n");
     } else {
         std::printf(", ep-file: - \n");
@@ -49,11 +49,11 @@ void print_move_list(position pos, const move_entry* list, int n) {
             print_piece(p);
             if (t != 0) std::putchar('x');
         } else if (t != 0) {
-            print_square(m.from);
+            write_square(stdout, m.from);
             std::putchar('x');
         }
-        if (const char letter = console_promotion_letter(m.type); letter != 0) std::putchar(letter);
-        if (m.type == 0 || m.type == 1 || m.captured != 0) print_square(m.to);
+        write_promotion(stdout, m.type, promotion_mark::console_letter);
+        if (m.type == 0 || m.type == 1 || m.captured != 0) write_square(stdout, m.to);
         domove(m, &pos);
         move_entry replies[MAX_MOVES];
         const int r = generate_legal_moves(&pos, replies);

@@ -22,12 +22,6 @@ struct output_held {
     output_held& operator=(const output_held&) = delete;
 };
 
-void print_move(const move_entry& m) {
-    print_square_chars(m.from);
-    print_square_chars(m.to);
-    if (m.type > 6) print_promotion_letter(m.type);
-}
-
 // The endgame-table probes of the search, only while tables are loaded.
 void print_table_hits() {
     if (tb::largest() > 0) std::printf("tbhits %llu ", static_cast<unsigned long long>(tb::hits.load(std::memory_order_relaxed)));
@@ -55,9 +49,7 @@ void uci_reporter::progress(const search_context& s) {
     print_wdl(s, s.root_score);
     std::printf("nps %.0f ", search_nps(all_nodes(s), now - s.start_time));
     std::printf("currmove ");
-    print_square_chars(s.current_move.from);
-    print_square_chars(s.current_move.to);
-    print_promotion_letter(s.current_move.type);
+    write_move(stdout, s.current_move);
     std::printf(" currmovenumber %d", s.current_move_number);
     std::printf("\n");
     std::fflush(stdout);
@@ -75,7 +67,7 @@ void uci_reporter::iteration(const search_context& s, int depth, int score, uint
     print_table_hits();
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
     for (int i = 0; i < s.pv_length[0]; ++i) {
-        print_move(s.pv[0][i]);
+        write_move(stdout, s.pv[0][i]);
         std::printf(" ");
     }
     std::printf("\n");
@@ -95,7 +87,7 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
         print_table_hits();
         std::printf("time %0.f pv ", static_cast<double>(elapsed));
         for (int i = 0; i < l.length; ++i) {
-            print_move(l.pv[i]);
+            write_move(stdout, l.pv[i]);
             std::printf(" ");
         }
         std::printf("\n");
@@ -106,11 +98,11 @@ void uci_reporter::lines(const search_context& s, int depth, const root_lines& t
 void uci_reporter::answer(const move_entry* best, const move_entry* ponder) {
     const output_held held;
     std::printf("bestmove ");
-    if (best != nullptr) print_move(*best);
+    if (best != nullptr) write_move(stdout, *best);
     else std::printf("(none)");
     if (offer_ponder && best != nullptr && ponder != nullptr) {
         std::printf(" ponder ");
-        print_move(*ponder);
+        write_move(stdout, *ponder);
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -127,8 +127,7 @@ void cmd_moves() {
     const int n = generate_legal_moves(&uci_game, scan_list);
     std::printf("\n%d legal moves:\n", n);
     for (int i = 0; i < n; ++i) {
-        print_square(scan_list[i].from);
-        print_square(scan_list[i].to);
+        write_move(stdout, scan_list[i], promotion_mark::none);
         std::printf("\n");
     }
 }
@@ -142,14 +141,14 @@ void cmd_stack() {
         const undo_record& r = uci_game.record[i];
         std::printf("\nvon: %d nach: %d", r.from, r.to);
         std::printf(" [%d", i);
-        std::printf(" %s-", square_text(r.from));
-        std::printf("%s]", square_text(r.to));
+        std::printf(" %s-", square_text(r.from).c_str());
+        std::printf("%s]", square_text(r.to).c_str());
         std::printf("\nzug_nr: %d", uci_game.halfmove_nr);
         if (to_log) {
             std::fprintf(log_stream, "\nvon: %d nach: %d", r.from, r.to);
             std::fprintf(log_stream, " [%d", i);
-            std::fprintf(log_stream, " %s-", square_text(r.from));
-            std::fprintf(log_stream, "%s]", square_text(r.to));
+            std::fprintf(log_stream, " %s-", square_text(r.from).c_str());
+            std::fprintf(log_stream, "%s]", square_text(r.to).c_str());
             std::fprintf(log_stream, "\nzug_nr: %d", uci_game.halfmove_nr);
         }
     }
@@ -208,10 +207,7 @@ void cmd_go_perft(const std::vector<std::string>& words) {
             undomove_counting(&uci_game);
         }
         total += count;
-        std::string text = square_text(list[i].from);
-        text += square_text(list[i].to);
-        if (const char c = promotion_letter(list[i].type)) text += c;
-        std::printf("%s: %llu\n", text.c_str(), static_cast<unsigned long long>(count));
+        std::printf("%s: %llu\n", move_text(list[i]).c_str(), static_cast<unsigned long long>(count));
     }
     std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
     std::fflush(stdout);

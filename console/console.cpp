@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int LINE_CHARS = 249;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }

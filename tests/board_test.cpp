@@ -40,7 +40,6 @@ using testutil::move4;
 using testutil::move_text;
 using testutil::playing;
 using testutil::setup;
-using testutil::START;
 
 // A record set up from FEN, with the material balance computed as a search
 // driver does.
@@ -158,7 +157,7 @@ struct walk_start {
 // Set-up positions with castling, en passant, pins, promotions and checks.
 std::vector<walk_start> standard_starts() {
     return {
-        {START, false},
+        {START_FEN, false},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
@@ -507,7 +506,7 @@ TEST(BoardGenerate, ExactLists) {
         std::vector<move4> list;
     };
     const Case cases[] = {
-        {START,
+        {START_FEN,
          {{81, 71, 0, 0}, {81, 61, 0, 0}, {82, 72, 0, 0}, {82, 62, 0, 0}, {83, 73, 0, 0}, {83, 63, 0, 0},
           {84, 74, 0, 0}, {84, 64, 0, 0}, {85, 75, 0, 0}, {85, 65, 0, 0}, {86, 76, 0, 0}, {86, 66, 0, 0},
           {87, 77, 0, 0}, {87, 67, 0, 0}, {88, 78, 0, 0}, {88, 68, 0, 0}, {92, 73, 0, 0}, {92, 71, 0, 0},
@@ -855,7 +854,7 @@ TEST(BoardMakeMove, RandomPlacementsStaySound) {
 }
 
 TEST(BoardMakeMove, DoubleStep) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     const position before = p;
     domove(find_move(&p, 85, 65), &p);
     EXPECT_EQ(p.ep_square, 75);
@@ -871,7 +870,7 @@ TEST(BoardMakeMove, DoubleStep) {
 }
 
 TEST(BoardMakeMove, CaptureAndItsSlot) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     domove(find_move(&p, 85, 65), &p);
     domove(find_move(&p, 34, 54), &p);
     const position before = p;
@@ -890,7 +889,7 @@ TEST(BoardMakeMove, CaptureAndItsSlot) {
 }
 
 TEST(BoardMakeMove, EnPassant) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     const int line[][2] = {{85, 65}, {31, 41}, {65, 55}, {34, 54}};
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
     ASSERT_EQ(p.ep_square, 44);
@@ -1046,7 +1045,7 @@ TEST(BoardMakeMove, CapturedCastlingRook) {
 
 // Move counters: fifty, halfmove_nr, stack_ply and ply.
 TEST(BoardMakeMove, Counters) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.fifty, 1);
     domove(find_move(&p, 27, 46), &p);
@@ -1089,9 +1088,9 @@ TEST(BoardHash, MovesReachTheFenKey) {
         const char* final_fen;
     };
     const Case cases[] = {
-        {START, {{85, 65, 0}, {35, 55, 0}, {97, 76, 0}, {22, 43, 0}},
+        {START_FEN, {{85, 65, 0}, {35, 55, 0}, {97, 76, 0}, {22, 43, 0}},
          "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
-        {START, {{97, 76, 0}, {27, 46, 0}, {76, 97, 0}, {46, 27, 0}}, START},
+        {START_FEN, {{97, 76, 0}, {27, 46, 0}, {76, 97, 0}, {46, 27, 0}}, START_FEN},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {{95, 97, 2}, {25, 23, 5}},
          "2kr3r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R4RK1 w - - 2 2"},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", {{87, 96, 17}, {85, 96, 0}},

@@ -78,7 +78,7 @@ TEST(CaptureTest, ExactLists) {
         std::vector<move4> moves;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, {}},
+        {START_FEN, 0, {}},
         // b7: the push, then the captures to the right and to the left, queens only
         {"r1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 0, {{32, 22, 0, 7}, {32, 23, -2, 7}, {32, 21, -4, 7}}},
         // Black's b2: the push, then b2a1 and b2c1
@@ -121,7 +121,7 @@ TEST(CaptureTest, ExactLists) {
 // promotions.
 TEST(CaptureTest, AgreesWithLegalGenerator) {
     const char* const starts[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        START_FEN,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",

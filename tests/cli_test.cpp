@@ -21,7 +21,6 @@ namespace {
 
 using cli::step;
 
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 using cli::diagram;
@@ -179,7 +178,7 @@ std::vector<transcript> transcripts() {
         {"help", {{"help", HELP}}},
         {"ver_and_clear", {{"ver", "Version: 0.0380"}, {"clear", "\033[2J\033[H"}}},
         {"fen_of_start",
-         {{"fen", std::string("\nfen: ") + "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"}}},
+         {{"fen", std::string("\nfen: ") + START_FEN + "\n"}}},
         {"values_and_tables",
          {{"values", DEFAULT_VALUES}, {"value", value_listing()}, {"testsort", testsort_listing()}}},
         {"disp_and_d", {{"disp", START_BOARD}, {"d", START_BOARD}}},
@@ -259,7 +258,7 @@ std::vector<transcript> transcripts() {
          {{"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "\nFEN refused (White has no king), position unchanged\n"},
           {"setboard 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
            "\nFEN refused (the side not to move is in check), position unchanged\n"},
-          {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+          {"fen", std::string("\nfen: ") + START_FEN + "\n"},
           {"disp", START_BOARD}}},
         {"eval_at_start", {{"eval", "\nevalnega: 0.00"}}},
         {"info_at_start", {{"info", start_info()}}},
@@ -422,7 +421,7 @@ TEST(CliMoves, UndoTakesBackOneHalfMove) {
         {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
         {"undo", START_BOARD},
         {"undo", START_BOARD},
-        {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"fen", std::string("\nfen: ") + START_FEN + "\n"},
     };
     const cli::result r = cli::converse(cli::typed_lines(steps));
     EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));

@@ -18,7 +18,6 @@ namespace {
 using testutil::chess960_on;
 using testutil::move_text;
 using testutil::setup;
-using testutil::START;
 
 // What a writer printed on standard output.
 std::string printed(const std::function<void()>& write) {
@@ -148,25 +147,25 @@ TEST(NotationScanInput, Cases) {
     const char* const black_promo = "4k3/8/8/8/8/8/3p4/K7 b - - 0 1";
     const char* const castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const Case cases[] = {
-        {START, false, "e2e4", 85, 65, 0},
-        {START, false, "g1f3", 97, 76, 0},
-        {START, false, "E2E4", 0, 0, 0},
-        {START, false, "e2-e4", 0, 0, 0},
-        {START, false, "e2e4xyz", 85, 65, 0},
-        {START, false, "e2e5", 0, 0, 0},
-        {START, false, "e1e2", 0, 0, 0},
-        {START, false, "i2i4", 0, 0, 0},
-        {START, false, "e9e4", 0, 0, 0},
-        {START, false, "e0e4", 0, 0, 0},
-        {START, false, "", 0, 0, 0},
-        {START, false, "e", 0, 0, 0},
-        {START, false, "e2", 0, 0, 0},
-        {START, false, "e2e", 0, 0, 0},
-        {START, false, " e2e4", 0, 0, 0},
+        {START_FEN, false, "e2e4", 85, 65, 0},
+        {START_FEN, false, "g1f3", 97, 76, 0},
+        {START_FEN, false, "E2E4", 0, 0, 0},
+        {START_FEN, false, "e2-e4", 0, 0, 0},
+        {START_FEN, false, "e2e4xyz", 85, 65, 0},
+        {START_FEN, false, "e2e5", 0, 0, 0},
+        {START_FEN, false, "e1e2", 0, 0, 0},
+        {START_FEN, false, "i2i4", 0, 0, 0},
+        {START_FEN, false, "e9e4", 0, 0, 0},
+        {START_FEN, false, "e0e4", 0, 0, 0},
+        {START_FEN, false, "", 0, 0, 0},
+        {START_FEN, false, "e", 0, 0, 0},
+        {START_FEN, false, "e2", 0, 0, 0},
+        {START_FEN, false, "e2e", 0, 0, 0},
+        {START_FEN, false, " e2e4", 0, 0, 0},
         // a letter behind a move that is no promotion is ignored
-        {START, false, "e2e4n", 85, 65, 0},
-        {START, false, "g1f3q", 97, 76, 0},
-        {START, false, "b1a3n", 92, 71, 0},
+        {START_FEN, false, "e2e4n", 85, 65, 0},
+        {START_FEN, false, "g1f3q", 97, 76, 0},
+        {START_FEN, false, "b1a3n", 92, 71, 0},
         // promotions: no letter or an unknown one gives the queen
         {promo, false, "e7e8", 35, 25, 7},
         {promo, false, "e7e8q", 35, 25, 7},
@@ -227,7 +226,7 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         bool chess960;
     };
     const Case cases[] = {
-        {START, false},
+        {START_FEN, false},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},

@@ -28,7 +28,6 @@ using searchutil::input_pipe;
 using searchutil::legal_texts;
 using searchutil::run_go;
 using testutil::setup;
-using testutil::START;
 
 // A deadline an hour away, a ponder allotment of 70 ms and a countdown that
 // shows whether the poll set it.
@@ -300,9 +299,9 @@ bool is_legal(const char* fen, const std::string& move) {
 TEST(GoUnderPoll, StopWrittenBeforeAnInfiniteSearchEndsItAndKeepsEarlierLines) {
     input_pipe in;
     in.send("position startpos\nucinewgame\nstop\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go infinite");
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(p.stack_ply, 0);
     EXPECT_EQ(lines_left(in), (std::vector<std::string>{"position startpos", "ucinewgame"}));
@@ -311,7 +310,7 @@ TEST(GoUnderPoll, StopWrittenBeforeAnInfiniteSearchEndsItAndKeepsEarlierLines) {
 TEST(GoUnderPoll, IsreadyIsAnsweredDuringTheSearchWhichGoesOn) {
     input_pipe in;
     in.send("isready\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     // more than 256 nodes: the search polls before it ends
     const go_output out = run_go(&p, "go depth 4");
     EXPECT_EQ(out.info.size(), 4u);
@@ -327,10 +326,10 @@ TEST(GoUnderPoll, IsreadyIsAnsweredDuringTheSearchWhichGoesOn) {
 TEST(GoUnderPoll, QuitEndsTheSearchWithAnAnswer) {
     input_pipe in;
     in.send("quit\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go depth 6");
     EXPECT_LT(out.info.size(), 6u);
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(ctx->quit_requested, 1);
     EXPECT_TRUE(lines_left(in).empty());
 }
@@ -338,10 +337,10 @@ TEST(GoUnderPoll, QuitEndsTheSearchWithAnAnswer) {
 TEST(GoUnderPoll, PonderSearchAtItsDepthAnswersAfterAPonderhitAlreadyWaiting) {
     input_pipe in;
     in.send("ponderhit\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go depth 2 ponder");
     EXPECT_EQ(out.info.size(), 2u);
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(ctx->pondering, 0);
 }
 
@@ -385,7 +384,7 @@ class GoWaits : public testing::TestWithParam<waiting_case> {};
 TEST_P(GoWaits, UntilTheGuiSaysSo) {
     const waiting_case& c = GetParam();
     input_pipe in;
-    position p = setup(START);
+    position p = setup(START_FEN);
     const uint64_t start = now_ms();
     go_output out;
     {
@@ -399,7 +398,7 @@ TEST_P(GoWaits, UntilTheGuiSaysSo) {
         EXPECT_EQ(out.info.size(), c.info_lines);
     }
     EXPECT_FALSE(out.info.empty());
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(p.stack_ply, c.moved ? 1 : 0);
     EXPECT_EQ(ctx->pondering, 0);

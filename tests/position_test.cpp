@@ -43,7 +43,6 @@ using testutil::layout_problems;
 using testutil::playing;
 using testutil::random_move;
 using testutil::setup;
-using testutil::START;
 
 // The six castling flags in record order.
 std::array<int, 6> flags_of(const position& p) {
@@ -64,7 +63,7 @@ TEST(PositionGeometry, SquaresAndBorder) {
     EXPECT_EQ(rank_of(55), 5);
     for (int sq = 0; sq < 120; ++sq) EXPECT_EQ(board[sq], playing(sq) ? 0 : BORDER) << sq;
 
-    const position p = setup(START);
+    const position p = setup(START_FEN);
     for (int sq = 0; sq < 120; ++sq)
         if (!playing(sq)) {
             EXPECT_EQ(p.board[sq], BORDER) << sq;
@@ -89,7 +88,7 @@ TEST(PositionTables, PieceTexts) {
 
 // The start position, read with and without the leading "setboard".
 TEST(PositionFen, StartPosition) {
-    for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START}) {
+    for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START_FEN}) {
         SCOPED_TRACE(text);
         const position p = setup(text);
         const int pl[31] = {0,  81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 96, 97, 98,
@@ -316,7 +315,7 @@ TEST(PositionFen, Chess960Castling) {
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
         // KQkq name the outermost rooks: the corners of the start array
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
+        {START_FEN, true, all, {91, 98, 21, 28}, {95, 25}},
         // ... and of a Chess960 array; a letter whose side has no rook is dropped
         {"rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1", true, all, {91, 97, 21, 27}, {92, 22}},
         {"1rk1r1r1/8/8/8/8/8/8/1RK1R1R1 w KQkq - 0 1", true, all, {92, 97, 22, 27}, {93, 23}},
@@ -360,12 +359,12 @@ TEST(PositionFen, Write) {
         const char* written;
     };
     const Case cases[] = {
-        {START, false, {}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "},
+        {START_FEN, false, {}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, {}, "4k3/8/8/8/8/8/8/4K3 w - - "},
         {"k7/8/8/8/8/8/8/7K b - - 9 9", false, {}, "k7/8/8/8/8/8/8/7K b - - "},
         {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", false, {},
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 "},
-        {START, false, {{85, 65}}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 "},
+        {START_FEN, false, {{85, 65}}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 "},
         // the a-rooks went away and came back: their rights are gone
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", false, {{91, 92}, {21, 22}, {92, 91}, {22, 21}},
          "r3k2r/8/8/8/8/8/8/R3K2R w Kk - "},
@@ -392,7 +391,7 @@ TEST(PositionFen, WriteReadRoundTrip) {
     std::mt19937 rng(20240611);
     int positions = 0;
     for (int game = 0; game < 40; ++game) {
-        position p = setup(game % 2 ? START : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        position p = setup(game % 2 ? START_FEN : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
         for (int step = 0; step < 80; ++step) {
             move_entry m{};
             if (!random_move(&p, rng, &m)) break;

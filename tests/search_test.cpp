@@ -440,11 +440,11 @@ TEST(MoveOrdering, TopMoveFirstThenTheSortedRest) {
         const char* fen;
         int top_count;  // moves given the top rating; 0: the ratings of rate_moves
     } cases[] = {
-        {"rated", testutil::START, 0},
+        {"rated", START_FEN, 0},
         {"rated_captures", CAPTURES, 0},
-        {"one_top", testutil::START, 1},
-        {"two_tops", testutil::START, 2},
-        {"all_alike", testutil::START, 20},
+        {"one_top", START_FEN, 1},
+        {"two_tops", START_FEN, 2},
+        {"all_alike", START_FEN, 20},
         {"one_top_of_many", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1},
     };
     for (const auto& c : cases) {

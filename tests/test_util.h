@@ -24,8 +24,6 @@
 
 namespace testutil {
 
-inline constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // The castling rules the positions the tests set up are given (setup and
 // reset_position below): 1 for Chess960.
 inline int chess960_rules = 0;
@@ -51,7 +49,7 @@ inline position setup(const std::string& fen) {
     if (fenread(&p, fen.c_str()) != FEN_OK) {
         // carry on from a sound record so that one bad case cannot crash the rest
         ADD_FAILURE() << "refused: " << fen;
-        fenread(&p, START);
+        fenread(&p, START_FEN);
     }
     return p;
 }

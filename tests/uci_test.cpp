@@ -1066,7 +1066,7 @@ TEST(UciPolyglot, PlaysUnderAnXboardGui) {
         EXPECT_NE(reply.find("fischerandom"), std::string::npos) << "UCI_Chess960 is announced";
 
         // the engine plays Black; a clock of 3 s keeps every move short
-        tracked_game game(testutil::START);
+        tracked_game game(START_FEN);
         pg.send("new");
         pg.send("time 300");
         pg.send("otim 300");

@@ -32,7 +32,6 @@ position uci_game;
 
 namespace {
 
-constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Characters of a fen text that the reader is given.
 constexpr size_t FEN_CHARS = 187;
 

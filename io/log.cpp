@@ -104,3 +104,12 @@ void log_flush() {
 void log_console_command(const char* word) {
     if (log_wanted && log_stream != nullptr) std::fprintf(log_stream, "\nvorn: %s", word);
 }
+
+void log_received(const std::string& line) {
+    if (!log_dialogue || log_stream == nullptr) return;
+    // the input's reader thread and the command loop both record lines
+    flockfile(log_stream);
+    std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+    funlockfile(log_stream);
+    log_flush();
+}

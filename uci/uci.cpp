@@ -239,10 +239,7 @@ void uci(search_context* search) {
         const std::vector<std::string> words = words_of(line);
         // an empty line, or one of blanks only, is no command
         if (words.empty()) continue;
-        if (log_dialogue && log_stream != nullptr) {
-            std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-            log_flush();
-        }
+        log_received(line);
         const std::string& word = words[0];
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {

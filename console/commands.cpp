@@ -12,7 +12,7 @@
 #include "console/play.h"
 #include "console/suite.h"
 #include "eval/eval.h"
-#include "eval/see.h"
+#include "eval/console_see.h"
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/modern.h"
@@ -88,7 +88,7 @@ void cmd_cap(position* pos, const char*) {
 void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(classic_eval(pos))); }
 
 // Prints the exchange estimate of the square e4 against e2.
-void cmd_se(position* pos, const char*) { std::printf("\nsee(e4): %d\n", see(pos, 85, 65)); }
+void cmd_se(position* pos, const char*) { std::printf("\nsee(e4): %d\n", console_see(pos, 85, 65)); }
 
 // Prints the piece values, Black's with the sign turned.
 void cmd_values(position*, const char*) {

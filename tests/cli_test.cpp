@@ -261,6 +261,20 @@ std::vector<transcript> transcripts() {
           {"fen", std::string("\nfen: ") + START_FEN + "\n"},
           {"disp", START_BOARD}}},
         {"eval_at_start", {{"eval", "\nevalnega: 0.00"}}},
+        // the exchange estimate on e2 against what stands on e4: an own
+        // pawn before an empty square, a black knight that the white pieces
+        // win, a black knight not worth what stands on e4, and a white knight
+        // that a rook wins unless a second white rook joins in
+        {"see_answers",
+         {{"se", "\nsee(e4): 1\n"},
+          {"setboard 4k3/8/8/8/8/8/4n3/3QK3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 3\n"},
+          {"setboard 4k3/8/8/8/4q3/8/4n3/3QK3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 1\n"},
+          {"setboard 4r2k/8/8/8/4Q3/8/4N3/K7 w - - 0 1", ""},
+          {"se", "\nsee(e4): -2\n"},
+          {"setboard 4r2k/8/8/8/4Q3/8/4N3/K3R3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 3\n"}}},
         {"info_at_start", {{"info", start_info()}}},
         {"piece_lists_at_start", {{"piece", START_PIECES}, {"showPiece", START_SHOW_PIECE}}},
         {"undo_after_set_up",
@@ -319,20 +333,6 @@ TEST(CliTranscript, ScreensMatch) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(t.steps));
     }
-}
-
-// The "see" answer: the text around the number is fixed; its value belongs
-// to the exchange evaluator's own tests.
-TEST(CliTranscript, SeeAnswerShape) {
-    const cli::result r = cli::run("se\n");
-    const std::string head = cli::BANNER + cli::PROMPT + "\nsee(e4): ";
-    ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
-    const std::string rest = r.out.substr(head.size());
-    size_t digits = 0;
-    if (!rest.empty() && rest[0] == '-') digits = 1;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    EXPECT_GT(digits, 0u);
-    EXPECT_EQ(rest.substr(digits), "\n" + cli::PROMPT);
 }
 
 // The perft lines with their time blanked out, since it varies from run to run.

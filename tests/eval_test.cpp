@@ -14,7 +14,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/see.h"
+#include "eval/console_see.h"
 #include "position/tables.h"
 #include "test_util.h"
 
@@ -336,21 +336,21 @@ TEST(SeeTest, Cases) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        EXPECT_EQ(see(&p, c.s, c.t), c.expected) << c.fen << " s=" << c.s << " t=" << c.t;
+        EXPECT_EQ(console_see(&p, c.s, c.t), c.expected) << c.fen << " s=" << c.s << " t=" << c.t;
     }
 }
 
 TEST(SeeTest, SquaresOffTheBoardAreHarmless) {
     position p = setup(START_FEN);
-    for (int s : {-5, 0, 10, 20, 29, 99, 119, 120, 1000}) EXPECT_EQ(see(&p, s, 65), 0) << s;
+    for (int s : {-5, 0, 10, 20, 29, 99, 119, 120, 1000}) EXPECT_EQ(console_see(&p, s, 65), 0) << s;
     // an off-board t counts as an empty square
-    EXPECT_EQ(see(&p, 85, 119), 1);
-    EXPECT_EQ(see(&p, 85, -1), 1);
+    EXPECT_EQ(console_see(&p, 85, 119), 1);
+    EXPECT_EQ(console_see(&p, 85, -1), 1);
 }
 
 TEST(SeeTest, ValueTable) {
     const int expected[13] = {-6, -9, -5, -3, -3, -1, 0, 1, 3, 3, 5, 9, 6};
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(see_values[i], expected[i]) << i;
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(console_see_values[i], expected[i]) << i;
 }
 
 // After any sequence of moves the balance kept by make and unmake equals a

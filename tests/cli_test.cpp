@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/fen.h"
@@ -164,7 +165,8 @@ struct transcript {
     std::vector<step> steps;
 };
 
-std::vector<transcript> transcripts() {
+// The words, the diagrams and the tables of the console.
+std::vector<transcript> display_transcripts() {
     return {
         {"quit_at_once", {{"quit", ""}}},
         {"end_of_input", {}},
@@ -177,8 +179,7 @@ std::vector<transcript> transcripts() {
           {"dd", "\ninput correct ?: dd"}}},
         {"help", {{"help", HELP}}},
         {"ver_and_clear", {{"ver", "Version: 0.0380"}, {"clear", "\033[2J\033[H"}}},
-        {"fen_of_start",
-         {{"fen", std::string("\nfen: ") + START_FEN + "\n"}}},
+        {"fen_of_start", {{"fen", std::string("\nfen: ") + START_FEN + "\n"}}},
         {"values_and_tables",
          {{"values", DEFAULT_VALUES}, {"value", value_listing()}, {"testsort", testsort_listing()}}},
         {"disp_and_d", {{"disp", START_BOARD}, {"d", START_BOARD}}},
@@ -192,6 +193,12 @@ std::vector<transcript> transcripts() {
           {"d",
            diagram({"rnbqkbn.", "ppp.pppr", ".......p", "........", "...pP...", "........", "PPPP.PPP", "RNBQK.NR"},
                    "move: 0, turn: black", "KQq", "e3")}}},
+    };
+}
+
+// The move listings in short notation: legal moves and captures.
+std::vector<transcript> listing_transcripts() {
+    return {
         {"show_start",
          {{"show", "\n20 legal moves: \na3 a4 b3 b4 c3 c4 d3 d4 e3 e4 f3 f4 g3 g4 h3 h4 Nc3 Na3 Nh3 Nf3 \n"}}},
         {"show_kiwipete",
@@ -224,6 +231,12 @@ std::vector<transcript> transcripts() {
         // capture is listed
         {"cap_lists_pinned_capture",
          {{"setboard 4k3/4r3/8/8/3p4/8/4N3/4K3 w - - 0 1", ""}, {"cap", "\n1 pseudo legal moves: \nNxd4 \n"}}},
+    };
+}
+
+// Settings and their bounds, refused input, the evaluators' answers.
+std::vector<transcript> setting_transcripts() {
+    return {
         {"st_bounds",
          {{"st 0", ST_OUT},
           {"st 301", ST_OUT},
@@ -275,6 +288,12 @@ std::vector<transcript> transcripts() {
           {"se", "\nsee(e4): -2\n"},
           {"setboard 4r2k/8/8/8/4Q3/8/4N3/K3R3 w - - 0 1", ""},
           {"se", "\nsee(e4): 3\n"}}},
+    };
+}
+
+// The position's records, the FEN's counters and the line reader's limits.
+std::vector<transcript> record_transcripts() {
+    return {
         {"info_at_start", {{"info", start_info()}}},
         {"piece_lists_at_start", {{"piece", START_PIECES}, {"showPiece", START_SHOW_PIECE}}},
         {"undo_after_set_up",
@@ -324,6 +343,13 @@ std::vector<transcript> transcripts() {
         // a NUL byte ends the command's text, not the line: "ver" still runs
         {"nul_byte_in_line", {{std::string("disp\0quit", 9), START_BOARD}, {"ver", "Version: 0.0380"}}},
     };
+}
+
+std::vector<transcript> transcripts() {
+    std::vector<transcript> all;
+    for (auto group : {display_transcripts, listing_transcripts, setting_transcripts, record_transcripts})
+        for (transcript& t : group()) all.push_back(std::move(t));
+    return all;
 }
 
 TEST(CliTranscript, ScreensMatch) {

@@ -77,7 +77,8 @@ int captures(const position* pos, move_entry* list) {
 
     // The square sets answer first whether a piece attacks any enemy at all;
     // most pieces attack none, and their squares need not be walked. A piece
-    // that does is walked as before, so the moves keep their order.
+    // that does is walked ray by ray in the generator's direction order, so
+    // the captures come out in the same order as from a walk of every piece.
     const uint64_t them = pos->occ[W ? 0 : 1], all = pos->occ[0] | pos->occ[1];
 
     // king captures

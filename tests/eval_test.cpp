@@ -141,7 +141,7 @@ TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
     position p = setup("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
     refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 28 - 8 + 8);
-    // now under the endgame rows: pawn e4 20, kings e1 and e8 2 each
+    // the second refresh reads the endgame rows: pawn e4 20, kings e1 and e8 2 each
     refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 20 + 2 - 2);
 

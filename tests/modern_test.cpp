@@ -124,7 +124,7 @@ TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
     }
 }
 
-// The old rule sees the first two as draws; the modern search must not.
+// The Classic search's draw rule sees the first two as draws; the Modern search must not.
 TEST(ModernDraws, ClassicRuleDiffersWhereTheRulesDo) {
     position p = setup("r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1");
     play(&p, {"d4d5", "e8f8", "d5d4", "f8e8"});

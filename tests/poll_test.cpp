@@ -209,9 +209,8 @@ TEST(CheckInput, LinesAreActedOnWholeOnceTheyAreComplete) {
     }
 }
 
-// Everything that is waiting is read at one poll, so the stop acts at once.
-// Off for now: a poll makes one read of the descriptor, and a stop that needs
-// a second read is seen only at a later poll, 1025 nodes on.
+// Everything that is waiting when the search polls is read at that poll, so
+// a stop among it acts at the first poll.
 TEST(CheckInput, EverythingWaitingActsAtTheFirstPoll) {
     for (const complete_input_case& c : complete_input_cases()) {
         SCOPED_TRACE(c.name);

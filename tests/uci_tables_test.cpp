@@ -375,7 +375,7 @@ TEST(UciPerft, RefusesDepthsOutsideTheConsolesRange) {
         e.send(line);
         EXPECT_EQ(e.sync(), refusal + "readyok\n") << line;
     }
-    // the game position is untouched and the engine answers as before
+    // the refusals leave the game position untouched and the engine answering
     e.send("go perft 1");
     const std::string reply = e.sync();
     EXPECT_NE(reply.find("\nNodes searched: 20\n"), std::string::npos) << reply;

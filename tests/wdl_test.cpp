@@ -200,7 +200,7 @@ std::string without_clock(const std::string& reply) {
 // does (the progress lines too, from a search long enough to print them),
 // the three values sum to 1000, and across the lines of one position (one
 // material count) the win share rises and the loss share falls with the
-// score. Off again, the lines are as before.
+// score. Switched off again, no line carries wdl.
 TEST(UciWdl, EveryScoredLineCarriesItOnlyWhenOn) {
     engine e;
     const std::vector<std::string> positions = {

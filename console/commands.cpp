@@ -85,6 +85,7 @@ void cmd_cap(position* pos, const char*) {
 }
 
 // Prints the static evaluation; the running balance is taken as it stands.
+// The "evalnega: " label keeps the original output.
 void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(classic_eval(pos))); }
 
 // Prints the exchange estimate of the square e4 against e2.
@@ -185,7 +186,8 @@ void cmd_stack(position* pos, const char*) {
     std::printf("\n");
 }
 
-// Prints one piece-list slot: its piece and its square.
+// Prints one piece-list slot: its piece and its square, in the original
+// output's layout.
 void print_slot(const position* pos, int s) {
     std::printf("\npiece_nr[%2d]-piece[%2d]- field[%2d]", s, pos->board[pos->piece_list[s]], pos->piece_list[s]);
 }

@@ -78,6 +78,7 @@ void open_log(const log_header& h) {
         if (h.book_depth > 0) std::fprintf(log_stream, "\nuse book to depth: %d", h.book_depth);
         else std::fprintf(log_stream, "\nuse book to depth: %d [no limit]", h.book_depth);
     } else {
+        // the keys as read, in the words of the original output
         std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", h.hash_size);
         std::fprintf(log_stream, "\nown book: %d [not yet implemented]", h.own_book);
         std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", h.book_depth);

@@ -48,7 +48,8 @@ void set_start_position() {
     fenread(&uci_game, START_FEN);
 }
 
-// Echoes the words of a setoption line, then acts on it.
+// Echoes the words of a setoption line (the "arg1: " lines keep the original
+// output), then acts on it.
 void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
     std::string w[5];
     for (int i = 0; i < 5; ++i)
@@ -131,7 +132,8 @@ void cmd_moves() {
     }
 }
 
-// Lists the moves of the undo stack, numbered from 1.
+// Lists the moves of the undo stack, numbered from 1; the German lines keep
+// the original output.
 void cmd_stack() {
     std::printf("fuer Debug-Zwecke\n");
     const bool to_log = log_dialogue && log_stream != nullptr;
@@ -159,7 +161,7 @@ void cmd_stack() {
 void cmd_val() {
     std::printf("\n");
     for (int k = 1; k <= 13; ++k) {
-        std::printf("\nk: %d", k);
+        std::printf("\nk: %d", k);  // keeps the original output
         for (int rank = 8; rank >= 1; --rank) {
             std::printf("\n\n%d   ", rank);
             for (int file = 1; file <= 8; ++file) std::printf("%3d", square_value[k][sq_of(file, rank)]);
@@ -278,6 +280,7 @@ void uci(search_context* search) {
             // to the next one ("...readyok") would never be seen
             std::printf("\nIllegal move: %s\n", word.c_str());
         } else {
+            // a legal move typed as a command is not played; keeps the original output
             std::printf("\not yet implemented\n");
         }
     }

@@ -14,7 +14,7 @@ bool playing(int sq) { return board[sq] == 0; }
 
 // A Black queen on q and a White king on k on an empty board: does the
 // queen see the king along one of the eight rays?
-int attack2(int q, int k) {
+int queen_sees_king(int q, int k) {
     int b[120];
     std::memcpy(b, board, sizeof b);
     b[k] = 6;
@@ -39,7 +39,7 @@ void init_alignment() {
         if (!playing(k)) continue;
         for (int q = 21; q <= 98; ++q) {
             if (!playing(q)) continue;
-            aligned[q][k] = attack2(q, k) ? 11 : 0;
+            aligned[q][k] = queen_sees_king(q, k) ? 11 : 0;
         }
     }
 }

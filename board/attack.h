@@ -13,7 +13,7 @@ extern unsigned char aligned[99][99];
 // Fills `aligned`; called once at start-up.
 void init_alignment();
 // 1 when a Black queen on q attacks a White king on k on an otherwise empty board.
-int attack2(int q, int k);
+int queen_sees_king(int q, int k);
 
 // True when a piece of colour `By` (1 White, -1 Black) attacks sq on `b`.
 // The border (7) ends every ray, so no index outside 0..119 is read.

@@ -55,11 +55,11 @@ inline void pawn(const position* pos, move_entry* list, int& n, int s) {
     } else if (elsewhere) {
         // nothing to take: no enemy on either capture square and no en
         // passant square (0 when there is none, never a capture square)
-        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && pos->ep_field == 0) return;
+        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && pos->ep_square == 0) return;
         // en passant lands on the sixth rank for White, the third for Black
         auto en_passant = [&](int to) {
             const bool right_rank = W ? to <= 48 : to > 70;
-            if (to == pos->ep_field && b[to] == EMPTY && right_rank) add(list, n, s, to, -Us, MV_EP);
+            if (to == pos->ep_square && b[to] == EMPTY && right_rank) add(list, n, s, to, -Us, MV_EP);
         };
         capture_on<Us>(b, list, n, s, s + cap1, MV_NORMAL);
         en_passant(s + cap1);
@@ -77,13 +77,14 @@ int captures(const position* pos, move_entry* list) {
 
     // The square sets answer first whether a piece attacks any enemy at all;
     // most pieces attack none, and their squares need not be walked. A piece
-    // that does is walked as before, so the moves keep their order.
+    // that does is walked ray by ray in the generator's direction order, so
+    // the captures come out in the same order as from a walk of every piece.
     const uint64_t them = pos->occ[W ? 0 : 1], all = pos->occ[0] | pos->occ[1];
 
     // king captures
     const int k = W ? pos->w_king : pos->b_king;
     if (bb::king_attacks[bb::index_of(k)] & them)
-        for (int step : mv_k) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
+        for (int step : king_offsets) capture_on<Us>(b, list, n, k, k + step, MV_NORMAL);
 
     // the other pieces in slot order
     const int first = W ? W_FIRST_SLOT : B_FIRST_SLOT;
@@ -97,17 +98,17 @@ int captures(const position* pos, move_entry* list) {
                 break;
             case KNIGHT:
                 if (bb::knight_attacks[bb::index_of(s)] & them)
-                    for (int step : mv_s) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
+                    for (int step : knight_offsets) capture_on<Us>(b, list, n, s, s + step, MV_NORMAL);
                 break;
             case BISHOP:
-                if (bb::bishop_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_b, 4);
+                if (bb::bishop_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, bishop_offsets, 4);
                 break;
             case ROOK:
-                if (bb::rook_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, mv_r, 4);
+                if (bb::rook_attacks(bb::index_of(s), all) & them) slider<Us>(b, list, n, s, rook_offsets, 4);
                 break;
             case QUEEN:
                 if ((bb::rook_attacks(bb::index_of(s), all) | bb::bishop_attacks(bb::index_of(s), all)) & them)
-                    slider<Us>(b, list, n, s, mv_q, 8);
+                    slider<Us>(b, list, n, s, queen_offsets, 8);
                 break;
             default:
                 break;

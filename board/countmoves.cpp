@@ -94,7 +94,7 @@ inline int count_moves(position* pos) {
     // by a pinned pawn too, whose capture can take the checking pawn along its
     // pin line. Out of check the pinned pawns' moves, en passant included, are
     // all tested below.
-    const int ep = pos->ep_field;
+    const int ep = pos->ep_square;
     if (ep != 0 && pos->board[ep] == 0 && (W ? ep <= 48 : ep > 70)) {
         for (const int s : {ep - (W ? -9 : 9), ep - (W ? -11 : 11)}) {
             const bool normal_rank = W ? s >= 41 : s <= 78;

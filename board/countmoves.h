@@ -3,5 +3,5 @@
 
 #include "position/data.h"
 
-// The number of moves makemovelist would write for pos.
+// The number of moves generate_legal_moves would write for pos.
 int count_legal_moves(position* pos);

@@ -1,6 +1,8 @@
 #include "board/fen.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "board/attack.h"
 #include "board/bitboard.h"
@@ -12,6 +14,9 @@ namespace {
 
 // Counters read from a FEN saturate here instead of overflowing.
 constexpr int NUMBER_CAP = FEN_NUMBER_CAP;
+// The reader looks at this many characters of a text at most (after a
+// leading word such as "setboard"); what stands further in is not read.
+constexpr size_t FEN_TEXT_CHARS = 142;
 
 // Everything the reader sets, gathered before anything is committed.
 struct fen_work {
@@ -22,7 +27,7 @@ struct fen_work {
     int rooks[4] = {91, 98, 21, 28};
     int ep = 0;
     int fifty = 0;
-    int zug = 0;
+    int move_number = 0;
     int w_king = 0, b_king = 0;
     int w_kings = 0, b_kings = 0;
     bool chess960 = false;  // the castling letters of Chess960 are read
@@ -31,22 +36,33 @@ struct fen_work {
 bool is_blank(char c) { return c == ' '; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a run of decimal digits at *s, saturating at NUMBER_CAP.
-int read_number(const char*& s) {
+// The place the reader has got to in the text; a character past the text's
+// end reads as '\0', which no field takes.
+struct fen_cursor {
+    std::string_view text;
+    size_t at = 0;
+
+    char peek(size_t ahead = 0) const { return at + ahead < text.size() ? text[at + ahead] : '\0'; }
+    void skip(size_t n = 1) { at = std::min(text.size(), at + n); }
+    bool ended() const { return at >= text.size(); }
+};
+
+// Reads a run of decimal digits, saturating at NUMBER_CAP.
+int read_number(fen_cursor& s) {
     int v = 0;
-    while (is_digit(*s)) {
-        v = io::append_digit(v, *s - '0', NUMBER_CAP);
-        ++s;
+    while (is_digit(s.peek())) {
+        v = io::append_digit(v, s.peek() - '0', NUMBER_CAP);
+        s.skip();
     }
     return v;
 }
 
-// Piece placement: returns the position in the text after the character that
-// carried the square past h1 (or the end of the text).
-const char* read_placement(fen_work& w, const char* s) {
+// Piece placement, up to and including the character that carried the
+// square past h1 (or the end of the text).
+void read_placement(fen_work& w, fen_cursor& s) {
     int square = 21, rank_counter = 10;
-    for (int count = 0; count < 100 && square <= 98 && *s != '\0'; ++count, ++s) {
-        const char c = *s;
+    for (int count = 0; count < 100 && square <= 98 && !s.ended(); ++count, s.skip()) {
+        const char c = s.peek();
         int code = 0;
         switch (c) {
             case 'K': code = 6; break;
@@ -74,7 +90,6 @@ const char* read_placement(fen_work& w, const char* s) {
         }
         while (square <= 98 && board[square] == BORDER) ++square;
     }
-    return s;
 }
 
 // The outermost rook of a colour on one side of its king, walking from the
@@ -123,41 +138,40 @@ void castling_letter_960(fen_work& w, char c) {
 // Castling letters: KQkq in this order; with Chess960 on, in any order, and
 // mixed with the files of the castling rooks as GUIs write them ("HAha",
 // "QKqk", "BHbg").
-const char* read_castling(fen_work& w, const char* s) {
-    while (is_blank(*s)) ++s;
+void read_castling(fen_work& w, fen_cursor& s) {
+    while (is_blank(s.peek())) s.skip();
     if (w.chess960) {
         for (int& r : w.rooks) r = 0;
-        for (; *s != '\0' && !is_blank(*s); ++s) castling_letter_960(w, *s);
-        return s;
+        for (; !s.ended() && !is_blank(s.peek()); s.skip()) castling_letter_960(w, s.peek());
+        return;
     }
-    if (*s == 'K') { w.w_no_castling = 0; w.w_short = 0; w.rooks[1] = 98; ++s; }
-    if (*s == 'Q') { w.w_no_castling = 0; w.w_long = 0; w.rooks[0] = 91; ++s; }
-    if (*s == 'k') { w.b_no_castling = 0; w.b_short = 0; w.rooks[3] = 28; ++s; }
-    if (*s == 'q') { w.b_no_castling = 0; w.b_long = 0; w.rooks[2] = 21; ++s; }
-    return s;
+    if (s.peek() == 'K') { w.w_no_castling = 0; w.w_short = 0; w.rooks[1] = 98; s.skip(); }
+    if (s.peek() == 'Q') { w.w_no_castling = 0; w.w_long = 0; w.rooks[0] = 91; s.skip(); }
+    if (s.peek() == 'k') { w.b_no_castling = 0; w.b_short = 0; w.rooks[3] = 28; s.skip(); }
+    if (s.peek() == 'q') { w.b_no_castling = 0; w.b_long = 0; w.rooks[2] = 21; s.skip(); }
 }
 
 // En-passant field, halfmove clock and move number.
-void read_counters(fen_work& w, const char* s) {
-    auto skip_blanks_and_dashes = [&s] { while (is_blank(*s) || *s == '-') ++s; };
-    if (is_blank(*s) || *s == '-') skip_blanks_and_dashes();
-    if (*s >= 'a' && *s <= 'h') {
-        const int file = *s - 'a' + 1;
-        if (s[1] == '3' || s[1] == '6') {
-            w.ep = sq_of(file, s[1] - '0');
-            s += 2;
-        } else if (is_blank(s[1])) {
+void read_counters(fen_work& w, fen_cursor& s) {
+    auto skip_blanks_and_dashes = [&s] { while (is_blank(s.peek()) || s.peek() == '-') s.skip(); };
+    skip_blanks_and_dashes();
+    if (s.peek() >= 'a' && s.peek() <= 'h') {
+        const int file = s.peek() - 'a' + 1;
+        if (s.peek(1) == '3' || s.peek(1) == '6') {
+            w.ep = sq_of(file, s.peek(1) - '0');
+            s.skip(2);
+        } else if (is_blank(s.peek(1))) {
             w.ep = sq_of(file, w.color == 1 ? 6 : 3);
-            s += 1;
+            s.skip();
         }
     }
     skip_blanks_and_dashes();
-    if (is_digit(*s)) {
+    if (is_digit(s.peek())) {
         w.fifty = read_number(s);
-        if (*s != '\0') ++s;
+        s.skip();
         skip_blanks_and_dashes();
     }
-    w.zug = read_number(s);
+    w.move_number = read_number(s);
 }
 
 // Drops castling rights that the board contradicts: the king must stand on
@@ -223,32 +237,33 @@ void assign_slots(position* p, int colour) {
     }
 }
 
-}  // namespace
-
-int fenread(position* p, const char* text) {
-    // a leading word such as "setboard" is skipped, never past the text's end
+// The text the reader looks at: a leading word such as "setboard" is
+// skipped, never past the text's end, and the rest is cut at FEN_TEXT_CHARS.
+std::string_view fen_text(const char* text) {
     if (text[0] == 's')
         for (int i = 0; i < 8 && *text != '\0'; ++i) ++text;
-    char buf[143];
-    std::strncpy(buf, text, 142);
-    buf[142] = '\0';
+    return std::string_view(text).substr(0, FEN_TEXT_CHARS);
+}
 
-    fen_work w;
-    w.chess960 = p->chess960 != 0;
+// Reads the fields into w, taking what it recognises and keeping defaults for
+// the rest; it refuses nothing.
+void parse_fen(fen_work& w, std::string_view text) {
     std::memcpy(w.board, board, sizeof w.board);
-    const char* s = read_placement(w, buf);
+    fen_cursor s{text};
+    read_placement(w, s);
     for (int sq = 21; sq <= 98; ++sq) {
         if (w.board[sq] == 6) { ++w.w_kings; w.w_king = sq; }
         if (w.board[sq] == -6) { ++w.b_kings; w.b_king = sq; }
     }
-
-    while (is_blank(*s)) ++s;
-    if (*s == 'w') { w.color = 1; ++s; }
-    else if (*s == 'b') { w.color = -1; ++s; }
-    s = read_castling(w, s);
+    while (is_blank(s.peek())) s.skip();
+    if (s.peek() == 'w') { w.color = 1; s.skip(); }
+    else if (s.peek() == 'b') { w.color = -1; s.skip(); }
+    read_castling(w, s);
     read_counters(w, s);
+}
 
-    // positions the record cannot hold are refused
+// Why the position read cannot be held in a record, or FEN_OK.
+fen_result refusal(const fen_work& w) {
     if (w.w_kings == 0) return FEN_NO_WHITE_KING;
     if (w.b_kings == 0) return FEN_NO_BLACK_KING;
     if (w.w_kings > 1) return FEN_TWO_WHITE_KINGS;
@@ -264,11 +279,12 @@ int fenread(position* p, const char* text) {
     const bool other_in_check = w.color == 1 ? attacked_by<WHITE>(w.board, w.b_king)
                                              : attacked_by<BLACK>(w.board, w.w_king);
     if (other_in_check) return FEN_SIDE_NOT_TO_MOVE_IN_CHECK;
+    return FEN_OK;
+}
 
-    check_castling(w);
-    check_en_passant(w);
-
-    // commit
+// Sets up p from a position that was read and accepted: the board, the
+// fields, the piece lists, the square sets and the key.
+void commit(position* p, const fen_work& w) {
     std::memcpy(p->board, w.board, sizeof p->board);
     std::memset(p->piece_count, 0, sizeof p->piece_count);
     std::memset(p->slot, 0, sizeof p->slot);
@@ -282,11 +298,11 @@ int fenread(position* p, const char* text) {
     p->w_long_rook_moved = w.w_long;
     p->b_short_rook_moved = w.b_short;
     p->b_long_rook_moved = w.b_long;
-    p->ep_field = w.ep;
+    p->ep_square = w.ep;
     p->fifty = w.fifty;
     p->stack_ply = 0;
-    if (w.zug == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
-    else p->halfmove_nr = w.color == 1 ? 2 * w.zug - 1 : 2 * w.zug;
+    if (w.move_number == 0) p->halfmove_nr = w.color == 1 ? 1 : 2;
+    else p->halfmove_nr = w.color == 1 ? 2 * w.move_number - 1 : 2 * w.move_number;
     std::memcpy(p->castle_rooks, w.rooks, sizeof p->castle_rooks);
     if (w.w_no_castling == 0) p->castle_kings[0] = w.w_king;
     if (w.b_no_castling == 0) p->castle_kings[1] = w.b_king;
@@ -299,7 +315,20 @@ int fenread(position* p, const char* text) {
     assign_slots(p, 1);
     assign_slots(p, -1);
     bb::set_bitboards(p);
-    sethash(p);
+    compute_hash_key(p);
+}
+
+}  // namespace
+
+int fenread(position* p, const char* text) {
+    fen_work w;
+    w.chess960 = p->chess960 != 0;
+    parse_fen(w, fen_text(text));
+    // positions the record cannot hold are refused before anything changes
+    if (const fen_result refused = refusal(w); refused != FEN_OK) return refused;
+    check_castling(w);
+    check_en_passant(w);
+    commit(p, w);
     return FEN_OK;
 }
 
@@ -345,7 +374,7 @@ void fenwrite(const position* p, char* out) {
     if (p->b_no_castling == 0 && p->b_long_rook_moved == 0 && p->b_king == 25 && b[21] == -4) *o++ = 'q';
     if (o == start) *o++ = '-';
     *o++ = ' ';
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep == 0) {
         *o++ = '-';
     } else if ((ep >= 71 && ep <= 78) || (ep >= 41 && ep <= 48)) {

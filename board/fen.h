@@ -3,6 +3,9 @@
 
 #include "position/data.h"
 
+// The FEN of the standard start position.
+inline constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Why a FEN text was refused; FEN_OK when it was set up.
 enum fen_result : int {
     FEN_OK = 0,

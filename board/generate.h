@@ -154,7 +154,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     }
     if (W ? s < 41 : s > 78) return;
 
-    const int ep = pos->ep_field;
+    const int ep = pos->ep_square;
     const bool ep_rank_ok = W ? ep <= 48 : ep > 70;
     const int t0 = s + fwd;
     if (b[t0] == 0) {
@@ -171,7 +171,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     }
 }
 
-// Knight jumps from s, in the order of mv_s, onto squares in `allowed` (all
+// Knight jumps from s, in the order of knight_offsets, onto squares in `allowed` (all
 // of them when not Limited).
 template <int Us, bool Limited, class Sink>
 inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {

@@ -7,7 +7,7 @@ uint64_t ephashkey[120];
 uint64_t hash_side;
 
 // rand() is never seeded, so every run draws the same keys.
-uint64_t U64Rand() {
+uint64_t random_u64() {
     const uint64_t r1 = static_cast<uint64_t>(std::rand());
     const uint64_t r2 = static_cast<uint64_t>(std::rand());
     const uint64_t r3 = static_cast<uint64_t>(std::rand());
@@ -19,13 +19,13 @@ uint64_t U64Rand() {
 void init_hash() {
     for (auto& colour : hashkeys)
         for (auto& kind : colour)
-            for (auto& key : kind) key = U64Rand();
-    for (auto& key : ephashkey) key = U64Rand();
-    hash_side = U64Rand();
+            for (auto& key : kind) key = random_u64();
+    for (auto& key : ephashkey) key = random_u64();
+    hash_side = random_u64();
 }
 
 // Walks the piece lists and the two kings, not the board.
-void sethash(position* pos) {
+void compute_hash_key(position* pos) {
     uint64_t key = 0;
     for (int s = W_FIRST_SLOT; s <= W_LAST_SLOT; ++s) {
         const int q = pos->piece_list[s];
@@ -40,6 +40,6 @@ void sethash(position* pos) {
     key ^= hashkeys[1][5][pos->w_king];
     key ^= hashkeys[0][5][pos->b_king];
     if (pos->color == 1) key ^= hash_side;
-    if (pos->ep_field != 0) key ^= ephashkey[pos->ep_field];
+    if (pos->ep_square != 0) key ^= ephashkey[pos->ep_square];
     pos->hash_key = key;
 }

@@ -242,18 +242,18 @@ inline void do_move(move_entry m, position* p) {
     R.captured_slot = 0;
     R.code = 0;
     R.lost_rights = 0;
-    R.old_ep_field = static_cast<int16_t>(p->ep_field);
+    R.old_ep_square = static_cast<int16_t>(p->ep_square);
 
     if constexpr (Full) p->piece_count[m.captured + 5] -= 1;
     p->fifty = (S != 0 || piece == Us) ? 0 : p->fifty + 1;
-    p->ep_field = 0;
+    p->ep_square = 0;
     take_rights<Us>(p, R, piece, from, to, S);
 
     tally<Full> t{p->hash_key ^ hash_side, p->material};
     if (type == MV_NORMAL) {
         if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
         move_piece<Us>(p, t, piece, from, to);
-        if (piece == Us && to == from - 20 * Us) p->ep_field = from - 10 * Us;
+        if (piece == Us && to == from - 20 * Us) p->ep_square = from - 10 * Us;
         if (piece == 6 * Us) (W ? p->w_king : p->b_king) = to;
     } else if (type <= MV_CASTLE_BQ) {
         // the move's own squares may be the king's or the rook's (Chess960):
@@ -308,7 +308,7 @@ inline void undo_move(position* p) {
         p->material = R.old_material;
     }
     p->fifty = R.old_fifty;
-    p->ep_field = R.old_ep_field;
+    p->ep_square = R.old_ep_square;
     if (b[to] == 6 * Us) (Us == WHITE ? p->w_king : p->b_king) = from;
     if (R.code != 0 || R.lost_rights != 0) give_back_rights<Us>(p, R);
 

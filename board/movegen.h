@@ -34,11 +34,11 @@ enum : int {
 };
 
 // Step tables: king steps, knight jumps, rook, bishop and queen directions.
-extern const int mv_k[8];
-extern const int mv_s[8];
-extern const int mv_r[4];
-extern const int mv_b[4];
-extern const int mv_q[8];
+extern const int king_offsets[8];
+extern const int knight_offsets[8];
+extern const int rook_offsets[4];
+extern const int bishop_offsets[4];
+extern const int queen_offsets[8];
 
 // Global move lists: the list for parsing typed and UCI moves, and a list of
 // the console.
@@ -47,7 +47,7 @@ extern move_entry console_list[MAX_MOVES];
 
 // Writes every legal move of the side to move into list (room for 256) and
 // returns their number. The position is changed only temporarily.
-int makemovelist(position* pos, move_entry* list);
+int generate_legal_moves(position* pos, move_entry* list);
 // The same for a caller that knows whether the side to move is in check,
 // which spares the generator that test when it is not.
-int makemovelist(position* pos, move_entry* list, bool in_check);
+int generate_legal_moves(position* pos, move_entry* list, bool in_check);

@@ -12,7 +12,7 @@ uint64_t perft_lower;
 int perft(position* pos, int depth) {
     if (depth == 0) return count_legal_moves(pos);
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    const int n = generate_legal_moves(pos, list);
     for (int i = 0; i < n; ++i) {
         domove_counting(list[i], pos);
         const int r = perft(pos, depth - 1);
@@ -35,7 +35,7 @@ int bench(position* pos, int depth) {
 int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
     assert(depth >= 1);
     const uint64_t running = perft_running;
-    const int n = makemovelist(pos, moves);
+    const int n = generate_legal_moves(pos, moves);
     for (int i = 0; i < n; ++i) {
         domove_counting(moves[i], pos);
         perft_running = 0;
@@ -50,7 +50,7 @@ int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
 uint64_t perft_leaves(position* pos, int depth) {
     if (depth == 1) return static_cast<uint64_t>(count_legal_moves(pos));
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    const int n = generate_legal_moves(pos, list);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         domove_counting(list[i], pos);

@@ -149,7 +149,7 @@ const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r,
         x -= cand_weight[i];
     }
     // the list the caller gets is generated the same way, so the index holds
-    makemovelist(pos, legal);
+    generate_legal_moves(pos, legal);
     return &legal[cand_index[pick]];
 }
 

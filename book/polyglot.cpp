@@ -1,5 +1,7 @@
 #include "book/polyglot.h"
 
+#include "text/output.h"
+
 namespace {
 
 // Offsets into the random numbers.
@@ -28,10 +30,10 @@ uint64_t polyglot_key(const position* pos) {
     if (!pos->w_no_castling && !pos->w_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 1];
     if (!pos->b_no_castling && !pos->b_short_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 2];
     if (!pos->b_no_castling && !pos->b_long_rook_moved) key ^= polyglot_random[CASTLE_OFFSET + 3];
-    if (pos->ep_field != 0) {
+    if (pos->ep_square != 0) {
         // the capturing pawns stand one rank nearer their own side than the
         // square passed over
-        const int ep = pos->ep_field;
+        const int ep = pos->ep_square;
         const int own_pawn = pos->color == WHITE ? PAWN : -PAWN;
         const int beside = pos->color == WHITE ? ep + 10 : ep - 10;
         if (pos->board[beside - 1] == own_pawn || pos->board[beside + 1] == own_pawn)
@@ -59,7 +61,7 @@ const move_entry* polyglot_move(position* pos, uint16_t book_move, move_entry* l
     // the engine's promotion kinds: queen, rook, bishop, knight from 7 (White) or 17 (Black)
     int type = -1;
     if (promo != 0) type = (pos->color == WHITE ? 7 : 17) + (4 - promo);
-    const int n = makemovelist(pos, legal);
+    const int n = generate_legal_moves(pos, legal);
     for (int i = 0; i < n; ++i) {
         const move_entry& m = legal[i];
         if (m.from != from || m.to != to) continue;
@@ -69,13 +71,12 @@ const move_entry* polyglot_move(position* pos, uint16_t book_move, move_entry* l
     return nullptr;
 }
 
-void polyglot_move_text(uint16_t book_move, char out[6]) {
-    out[0] = static_cast<char>('a' + ((book_move >> 6) & 7));
-    out[1] = static_cast<char>('1' + ((book_move >> 9) & 7));
-    out[2] = static_cast<char>('a' + (book_move & 7));
-    out[3] = static_cast<char>('1' + ((book_move >> 3) & 7));
-    static const char promo_letters[] = " nbrq   ";
+std::string polyglot_move_text(uint16_t book_move) {
+    move_entry m{};
+    m.from = static_cast<int16_t>(sq_of(((book_move >> 6) & 7) + 1, ((book_move >> 9) & 7) + 1));
+    m.to = static_cast<int16_t>(sq_of((book_move & 7) + 1, ((book_move >> 3) & 7) + 1));
+    // the book's promotion pieces 1 knight .. 4 queen, as kinds whose letter is that piece's
     const int promo = (book_move >> 12) & 7;
-    out[4] = promo != 0 ? promo_letters[promo] : '\0';
-    out[5] = '\0';
+    m.type = static_cast<int16_t>(promo >= 1 && promo <= 4 ? MV_PROMO_WQ + 4 - promo : MV_NORMAL);
+    return move_text(m);
 }

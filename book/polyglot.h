@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "board/movegen.h"
 #include "position/data.h"
@@ -23,5 +24,6 @@ uint64_t polyglot_key(const position* pos);
 // are generated into `legal`, which the result points into.
 const move_entry* polyglot_move(position* pos, uint16_t book_move, move_entry* legal);
 
-// The book move text of a 16-bit move, for example "e1h1" or "a7a8q".
-void polyglot_move_text(uint16_t book_move, char out[6]);
+// The book move text of a 16-bit move, for example "e1h1" or "a7a8q"; a
+// promotion code beyond the queen's gives no letter.
+std::string polyglot_move_text(uint16_t book_move);

@@ -12,7 +12,7 @@
 #include "console/play.h"
 #include "console/suite.h"
 #include "eval/eval.h"
-#include "eval/see.h"
+#include "eval/console_see.h"
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/modern.h"
@@ -72,23 +72,24 @@ void cmd_disp(position* pos, const char*) { output_board(pos); }
 
 // Lists the legal moves in short piece-letter notation.
 void cmd_show(position* pos, const char*) {
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     std::printf("\n%d legal moves: ", n);
-    zugausgabe(*pos, console_list, n);
+    print_move_list(*pos, console_list, n);
 }
 
 // Lists the capture list of the quiescence search.
 void cmd_cap(position* pos, const char*) {
     const int n = makepseudocaptures(pos, console_list);
     std::printf("\n%d pseudo legal moves: ", n);
-    zugausgabe(*pos, console_list, n);
+    print_move_list(*pos, console_list, n);
 }
 
 // Prints the static evaluation; the running balance is taken as it stands.
-void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(evalnega(pos))); }
+// The "evalnega: " label keeps the original output.
+void cmd_eval(position* pos, const char*) { std::printf("\nevalnega: %2.2f", static_cast<double>(classic_eval(pos))); }
 
 // Prints the exchange estimate of the square e4 against e2.
-void cmd_se(position* pos, const char*) { std::printf("\nsee(e4): %d\n", see(pos, 85, 65)); }
+void cmd_se(position* pos, const char*) { std::printf("\nsee(e4): %d\n", console_see(pos, 85, 65)); }
 
 // Prints the piece values, Black's with the sign turned.
 void cmd_values(position*, const char*) {
@@ -141,7 +142,7 @@ void cmd_info(position* pos, const char*) {
                 pos->w_short_rook_moved, pos->w_long_rook_moved, pos->b_short_rook_moved, pos->b_long_rook_moved);
     std::printf("\npos. kings: w-k:%d, b-k:%d", pos->w_king, pos->b_king);
     std::printf("\nmaterial: %d", pos->material);
-    std::printf("\nep-field: %d, ", pos->ep_field);
+    std::printf("\nep-field: %d, ", pos->ep_square);
     std::printf("\nhash-key: %llu", as_ull(pos->hash_key));
     // the counts are indexed by code + 5
     std::printf("\n\npiece count: ");
@@ -176,8 +177,8 @@ void cmd_stack(position* pos, const char*) {
         if (i == 0) {
             std::printf("i.p.");
         } else {
-            translate(pos->record[i].from);
-            translate(pos->record[i].to);
+            write_square(stdout, pos->record[i].from);
+            write_square(stdout, pos->record[i].to);
         }
         std::printf("]");
         std::printf(", hashkey: %llu", as_ull(pos->stack_ply == 0 ? pos->hash_key : pos->record[i].key));
@@ -185,7 +186,8 @@ void cmd_stack(position* pos, const char*) {
     std::printf("\n");
 }
 
-// Prints one piece-list slot: its piece and its square.
+// Prints one piece-list slot: its piece and its square, in the original
+// output's layout.
 void print_slot(const position* pos, int s) {
     std::printf("\npiece_nr[%2d]-piece[%2d]- field[%2d]", s, pos->board[pos->piece_list[s]], pos->piece_list[s]);
 }

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 constexpr int LINE_CHARS = 249;
 
 bool is_space(char c) { return c == ' ' || c == '\t'; }
@@ -43,8 +42,7 @@ int perft_depth(const char* line) {
 
 // One line of a split: the move's squares and its count.
 void print_split_line(const move_entry& m, uint64_t count) {
-    translate(m.from);
-    translate(m.to);
+    write_move(stdout, m, promotion_mark::none);
     std::printf(" %llu\n", static_cast<unsigned long long>(count));
 }
 
@@ -52,7 +50,7 @@ void print_split_line(const move_entry& m, uint64_t count) {
 // of one ply.
 int list_one_ply(position* pos) {
     std::printf("\n");
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     for (int i = 0; i < n; ++i) print_split_line(console_list[i], 1);
     return n;
 }
@@ -94,7 +92,7 @@ void run_perft(position* pos, const char* line, bool total) {
 }
 
 void cmd_perft(position* pos, const char* line) { run_perft(pos, line, false); }
-void cmd_perft2(position* pos, const char* line) { run_perft(pos, line, true); }
+void cmd_perft_total(position* pos, const char* line) { run_perft(pos, line, true); }
 
 // "divide N": each move's share of the count N plies deep, the difference of
 // the splits N - 1 and N - 2 plies below it.
@@ -127,7 +125,7 @@ void cmd_divide(position* pos, const char* line) {
 
 // "divide2 N": each move's total over the plies below it, up to N plies
 // from the position, and the grand total.
-void cmd_divide2(position* pos, const char* line) {
+void cmd_divide_total(position* pos, const char* line) {
     std::printf("\n");
     const int n = perft_depth(line);
     if (n <= 0) return;
@@ -169,9 +167,9 @@ const console_command position_commands[] = {
     {"new", cmd_new},
     {"fen", cmd_fen},
     {"perft", cmd_perft},
-    {"perft2", cmd_perft2},
+    {"perft2", cmd_perft_total},
     {"divide", cmd_divide},
-    {"divide2", cmd_divide2},
+    {"divide2", cmd_divide_total},
 };
 
 // Runs the command for word, or returns false when word is no command.

@@ -42,9 +42,7 @@ struct console_reporter : search_reporter {
         const int a = s.last_alpha;
         std::printf("%8.2f", (a > MATE_BOUND || a < -MATE_BOUND ? a : printed_cp(a)) / 100.0);
         std::printf("   ");
-        print_square_chars(s.pv[0][0].from);
-        print_square_chars(s.pv[0][0].to);
-        if (const char c = console_promotion_letter(s.pv[0][0].type)) std::putchar(c);
+        write_move(stdout, s.pv[0][0], promotion_mark::console_letter);
         if (s.depth > 3) {
             // blanks then backspaces wipe what a longer earlier line left
             std::printf("          ");
@@ -102,16 +100,16 @@ void report_line(const search_context* s, const position* pos, int depth, uint64
                 const int piece = scratch.board[m.from];
                 const bool pawn = piece == PAWN || piece == -PAWN;
                 if (!pawn) print_piece(piece);
-                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) print_square_chars(m.from);
+                if (!pawn || m.type == MV_NORMAL || (analysis && m.type > 5)) write_square(stdout, m.from);
                 std::putchar(scratch.board[m.to] != 0 ? 'x' : '-');
-                print_square_chars(m.to);
+                write_square(stdout, m.to);
                 break;
             }
         }
-        promotion(m.type);
+        write_promotion(stdout, m.type, promotion_mark::console_suffix);
         domove(m, &scratch);
         move_entry replies[MAX_MOVES];
-        const int r = makemovelist(&scratch, replies);
+        const int r = generate_legal_moves(&scratch, replies);
         if (mailbox_in_check(&scratch)) std::putchar(r == 0 ? '#' : '+');
         std::putchar(' ');
     }
@@ -129,16 +127,14 @@ void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, search_context* s, const char*) {
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     rate_moves(s, pos, console_list, n, pos->ply);
     shellsort(console_list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
     for (int i = n - 1; i >= 0; --i) {
         std::printf("\n");
-        translate(console_list[i].from);
-        translate(console_list[i].to);
-        if (console_list[i].type > 6) promotion(console_list[i].type);
+        write_move(stdout, console_list[i], promotion_mark::console_suffix);
         std::printf(" value: %3d", console_list[i].score);
     }
 }
@@ -167,7 +163,7 @@ void typed_move(position* pos, search_context* s, const char* word) {
         refuse_move(pos);
         return;
     }
-    makemovelist(pos, console_list);
+    generate_legal_moves(pos, console_list);
     domove(console_list[i], pos);
     output_board(pos);
     engine_reply(pos, s);
@@ -189,7 +185,7 @@ int begin_console_search(position* pos, search_context* s, bool analysis) {
     setup.first_poll = analysis ? 4096 : 16384;
     setup.allotment = analysis ? ANALYSIS_TIME : calctime;
     begin_search(s, pos, setup, nullptr);
-    const int n = makemovelist(pos, console_list);
+    const int n = generate_legal_moves(pos, console_list);
     print_header();
     return n;
 }
@@ -221,9 +217,7 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
 void play_reply(position* pos, const move_entry best, const char* remark) {
     domove(best, pos);
     std::printf("\nVorn moves: ");
-    print_square_chars(best.from);
-    print_square_chars(best.to);
-    promotion(best.type);
+    write_move(stdout, best, promotion_mark::console_suffix);
     std::printf("%s\n", remark);
     output_board(pos);
 }

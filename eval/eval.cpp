@@ -83,7 +83,7 @@ int shelter_term(const position* pos) {
 }  // namespace
 
 // Adds king shelter and pawn-race knowledge to the running material balance.
-int evalnega(const position* pos) {
+int classic_eval(const position* pos) {
     const int* c = pos->piece_count + 5;
     int g = shelter_term<WHITE>(pos) - shelter_term<BLACK>(pos);
 

@@ -5,4 +5,4 @@
 
 // Material and piece-square balance plus king shelter and unstoppable pawns,
 // in centipawns, positive when good for the side to move.
-int evalnega(const position* pos);
+int classic_eval(const position* pos);

@@ -61,7 +61,7 @@ inline constexpr int PHASE_MAX = 24;
 inline constexpr int SCALE_MAX = 64;
 
 // The evaluation in centipawns from the side to move's point of view, like
-// evalnega. The first form uses the program's default context.
+// classic_eval. The first form uses the program's default context.
 int modern_eval(const position* pos);
 int modern_eval(const position* pos, eval_context* ctx);
 // The same evaluation, filling trace for the tuner; the pawn table is not used.

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // The cap the configuration reader puts on piece values and on numbers.
 constexpr int PIECE_VALUE_CAP = 100000;
 constexpr int NUMBER_CAP = 99999999;

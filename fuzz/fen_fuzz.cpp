@@ -25,7 +25,7 @@ namespace {
 
 // Positions the text is read over; a refusal must leave each of them whole.
 const char* const previous_positions[] = {
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    START_FEN,
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
     "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
@@ -65,17 +65,17 @@ int material_of(const position* p) {
 // text alone rarely gives.
 void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
     move_entry moves[MAX_MOVES];
-    const int n = makemovelist(p, moves);
+    const int n = generate_legal_moves(p, moves);
     const int counted = count_legal_moves(p);
-    fuzz::check(n == counted, "makemovelist and count_legal_moves disagree",
+    fuzz::check(n == counted, "generate_legal_moves and count_legal_moves disagree",
                 fen + " list " + std::to_string(n) + " count " + std::to_string(counted));
     for (int i = 0; i < n; ++i) {
         const position before = *p;
         // the record is checked inside domove and undomove in this build
         domove(moves[i], p);
         position rebuilt = *p;
-        rebuilt.ep_field = setup_ep;
-        sethash(&rebuilt);
+        rebuilt.ep_square = setup_ep;
+        compute_hash_key(&rebuilt);
         fuzz::check(rebuilt.hash_key == p->hash_key, "key after a move differs from the rebuilt one", fen);
         fuzz::check(p->material - before.material == material_of(p) - material_of(&before),
                     "running balance after a move is off", fen);
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::check(record_problem(&pos) == nullptr, "accepted position has a broken record", record_fault(&pos));
 
-    check_moves(&pos, 2, pos.ep_field, fen_text(&pos));
+    check_moves(&pos, 2, pos.ep_square, fen_text(&pos));
 
     // written, read back and written again: the same text
     const std::string written = fen_text(&pos);
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(written == rewritten, "written FEN reads back differently", written + " / " + rewritten);
     fuzz::check(std::memcmp(pos.board, again.board, sizeof pos.board) == 0, "board differs after the round trip",
                 written);
-    fuzz::check(pos.color == again.color && pos.ep_field == again.ep_field, "side or en passant differs", written);
+    fuzz::check(pos.color == again.color && pos.ep_square == again.ep_square, "side or en passant differs", written);
     if (!chess960) {
         // the standard rules give every right a letter, so the rights survive too
         fuzz::check(pos.w_no_castling == again.w_no_castling && pos.b_no_castling == again.b_no_castling &&

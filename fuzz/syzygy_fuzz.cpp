@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (tb::probe_dtz(&p, &dtz)) fuzz::check(dtz > -100000 && dtz < 100000, "a distance out of range", fen);
         move_entry moves[MAX_MOVES];
         tb::root_rank ranks[MAX_MOVES];
-        const int n = makemovelist(&p, moves);
+        const int n = generate_legal_moves(&p, moves);
         const int kept = tb::rank_root_moves(&p, moves, n, (data[0] & 128) != 0, ranks);
         fuzz::check(kept == -1 || (kept >= 1 && kept <= n), "a root kept no move or too many", fen);
     }

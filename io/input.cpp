@@ -83,15 +83,6 @@ struct search_input {
     bool go_kept = false;  // a "go" was kept: every later line is its business
 };
 
-// Records a line in the log's dialogue, as read from the GUI.
-void log_received(const std::string& line) {
-    if (!log_dialogue || log_stream == nullptr) return;
-    flockfile(log_stream);
-    std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-    funlockfile(log_stream);
-    log_flush();
-}
-
 // Acts on one line for a running search; false when the line is kept for
 // the command loop. Once a "go" has been kept, every later line belongs to
 // the search that go will start, and is kept too, so that each go gets its

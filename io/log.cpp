@@ -78,6 +78,7 @@ void open_log(const log_header& h) {
         if (h.book_depth > 0) std::fprintf(log_stream, "\nuse book to depth: %d", h.book_depth);
         else std::fprintf(log_stream, "\nuse book to depth: %d [no limit]", h.book_depth);
     } else {
+        // the keys as read, in the words of the original output
         std::fprintf(log_stream, "\nhashsize: %d [not yet implemented]", h.hash_size);
         std::fprintf(log_stream, "\nown book: %d [not yet implemented]", h.own_book);
         std::fprintf(log_stream, "\nuse book to depth: %d [not yet implemented]", h.book_depth);
@@ -103,4 +104,13 @@ void log_flush() {
 
 void log_console_command(const char* word) {
     if (log_wanted && log_stream != nullptr) std::fprintf(log_stream, "\nvorn: %s", word);
+}
+
+void log_received(const std::string& line) {
+    if (!log_dialogue || log_stream == nullptr) return;
+    // the input's reader thread and the command loop both record lines
+    flockfile(log_stream);
+    std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
+    funlockfile(log_stream);
+    log_flush();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // Name of the log file.
 extern char log_file[250];
@@ -35,3 +36,6 @@ void open_log(const log_header& h);
 void log_flush();
 // Records one console command word.
 void log_console_command(const char* word);
+// Records a line as read from the GUI in the dialogue of UCI mode, when the
+// dialogue is logged.
+void log_received(const std::string& line);

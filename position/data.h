@@ -26,7 +26,7 @@ struct undo_record {
     int16_t captured;       // code that stood on `to`; the pawn for en passant
     int16_t code;           // 0, castling kind 2..5, 6 en passant, promotion kind, or -1..-8 flags cleared
     int16_t captured_slot;  // slot of the captured piece, 0 for none
-    int16_t old_ep_field;
+    int16_t old_ep_square;
     int16_t lost_rights;    // opponent rook right removed by capturing that rook: 0, 1 short, 2 long
     int16_t unused;
     int32_t old_fifty;
@@ -66,7 +66,7 @@ struct position {
     int piece_count[11];   // pieces of each kind, indexed by code + 5 (kings not counted)
     int w_king;
     int b_king;
-    int ep_field;          // square a pawn just passed over with a double step, or 0
+    int ep_square;         // square a pawn just passed over with a double step, or 0
     int color;             // 1 White to move, -1 Black
     int w_no_castling;      // 1 = White may not castle at all
     int b_no_castling;
@@ -103,4 +103,4 @@ extern const char* const board_piece_text[13];
 extern const int pc_index[13];
 
 // Index into piece_text / board_piece_text for a piece code.
-constexpr int figur_index(int code) { return code >= 0 ? code : 13 + code; }
+constexpr int piece_text_index(int code) { return code >= 0 ? code : 13 + code; }

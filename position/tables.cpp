@@ -194,7 +194,7 @@ void init(position* pos) {
     pos->w_long_rook_moved = 0;
     pos->b_short_rook_moved = 0;
     pos->b_long_rook_moved = 0;
-    pos->ep_field = 0;
+    pos->ep_square = 0;
     pos->halfmove_nr = 0;
     pos->fifty = 0;
     pos->color = 1;

@@ -22,7 +22,7 @@ bool rules_draw(position* pos, bool in_check) {
     if (pos->fifty >= 100) {
         if (!in_check) return true;
         move_entry list[MAX_MOVES];
-        return makemovelist(pos, list, true) > 0;
+        return generate_legal_moves(pos, list, true) > 0;
     }
     const int n = pos->stack_ply;
     // entries n, n - 1, ... hold the moves that led here; the positions with

@@ -71,9 +71,7 @@ bool is_go_word(const std::string& w) {
 }
 
 void log_move(const move_entry& m) {
-    translate_file(m.from, log_stream);
-    translate_file(m.to, log_stream);
-    if (m.type > 6) promotion_file(m.type, log_stream);
+    write_move(log_stream, m);
 }
 
 // The log's report of a completed iteration.
@@ -262,10 +260,10 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
     move_entry moves[MAX_MOVES];
-    const int listed = restrict_root(s, pos, lim, moves, makemovelist(pos, moves), out);
+    const int listed = restrict_root(s, pos, lim, moves, generate_legal_moves(pos, moves), out);
     // with endgame tables loaded, only the moves that keep the best result
     const int n = restrict_root_to_tables(s, pos, moves, listed);
-    sethash(pos);
+    compute_hash_key(pos);
 
     // the expected reply of the last completed iteration, for "bestmove ... ponder"
     move_entry iteration_best{}, expected_reply{};

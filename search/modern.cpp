@@ -165,7 +165,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
 
     // 4. captures (every move in check), best first
     move_entry* list = s->captures[p];
-    const int n = in_check ? makemovelist(pos, list, true) : makepseudocaptures(pos, list);
+    const int n = in_check ? generate_legal_moves(pos, list, true) : makepseudocaptures(pos, list);
     if (in_check && n == 0) return p - MATE;
     modern_state* st = w.st;
     move_picker picker(pos, st, list, n, tt_move, p);
@@ -405,7 +405,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
 
     // 9. the moves
     move_entry* list = s->moves[p];
-    const int n = makemovelist(pos, list, in_check);
+    const int n = generate_legal_moves(pos, list, in_check);
     if (n == 0) return in_check ? p - MATE : 0;
     move_picker picker(pos, st, list, n, t.move, p);
     move_loop loop;
@@ -460,7 +460,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
 // The root moves for a new search: every legal move the root may play.
 void gather_roots(walker& w) {
     move_entry list[MAX_MOVES];
-    int n = makemovelist(w.pos, list);
+    int n = generate_legal_moves(w.pos, list);
     if (w.s->root_filter_count > 0) n = keep_root_moves(w.s, list, n);
     modern_state* st = w.st;
     st->root_count = n;

@@ -11,14 +11,14 @@ void do_null_move(position* pos) {
     undo_record& r = pos->record[n + 1];
     r = undo_record{};
     r.code = NULL_MOVE_CODE;
-    r.old_ep_field = static_cast<int16_t>(pos->ep_field);
+    r.old_ep_square = static_cast<int16_t>(pos->ep_square);
     r.old_fifty = pos->fifty;
     r.old_material = pos->material;
     uint64_t key = pos->hash_key ^ hash_side;
-    if (pos->ep_field != 0) key ^= ephashkey[pos->ep_field];
+    if (pos->ep_square != 0) key ^= ephashkey[pos->ep_square];
     r.key = key;
     pos->hash_key = key;
-    pos->ep_field = 0;
+    pos->ep_square = 0;
     pos->fifty += 1;
     pos->color = -pos->color;
     pos->stack_ply = n + 1;
@@ -30,7 +30,7 @@ void undo_null_move(position* pos) {
     const int n = pos->stack_ply;
     assert(n > 0 && pos->record[n].code == NULL_MOVE_CODE);
     const undo_record& r = pos->record[n];
-    pos->ep_field = r.old_ep_field;
+    pos->ep_square = r.old_ep_square;
     pos->fifty = r.old_fifty;
     pos->color = -pos->color;
     pos->stack_ply = n - 1;

@@ -125,7 +125,7 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
     if (poll_stops(s, &s->qs_poll_countdown, 10)) return alpha;
     s->sel_depth = p + s->depth;
 
-    const int stand = evalnega(pos);
+    const int stand = classic_eval(pos);
     // hopeless even with a gain of 700, in check or not
     if (alpha > stand + 700) return stand;
     const int in_check = known_check >= 0 ? known_check : side_in_check(pos);
@@ -134,7 +134,7 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
     if (depth <= 0 || p >= MAX_PLY) return stand;
 
     move_entry* list = s->captures[p];
-    const int n = in_check ? makemovelist(pos, list) : makepseudocaptures(pos, list);
+    const int n = in_check ? generate_legal_moves(pos, list) : makepseudocaptures(pos, list);
     if (stand > alpha) alpha = stand;
     if (n == 0) return in_check ? p - MATE : alpha;
     move_order order(list, n);
@@ -249,7 +249,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     // leaves: remaining depth used up (or absurdly large), or the last row of
     // the per-ply tables reached
     if (depth <= 0 || depth > 64 || p >= MAX_PLY - 1)
-        return s->settings->quiescence == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : evalnega(pos);
+        return s->settings->quiescence == 1 ? quiescence(s, pos, alpha, beta, 64, 1, in_check) : classic_eval(pos);
 
     // the table may settle the node, and otherwise names the move to try first
     node_table<Table> t(alpha, depth);
@@ -261,7 +261,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     depth += extra;
 
     move_entry* list = s->moves[p];
-    const int n = makemovelist(pos, list, in_check != 0);
+    const int n = generate_legal_moves(pos, list, in_check != 0);
     if (n == 0) return in_check ? p - MATE : 0;
     move_order order(list, n);
     if (n > 1) {
@@ -309,7 +309,7 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
     }
     s->sel_depth = s->depth;
     report_progress(s);
-    int n = makemovelist(pos, list);
+    int n = generate_legal_moves(pos, list);
     if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
     hash_table* const tt = table_in_use(s);
     if (n > 1) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "search/context.h"
 #include "search/driver.h"
 
@@ -24,7 +25,7 @@ struct entry {
 // clang-format off
 inline constexpr entry positions[] = {
     // openings
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, false},
+    {"start", START_FEN, 6, false},
     {"open_game", "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", 6, false},
     {"sicilian", "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq c6 0 2", 6, false},
     {"queens_gambit", "rnbqkbnr/ppp1pppp/8/3p4/2PP4/8/PP2PPPP/RNBQKBNR b KQkq c3 0 2", 6, false},

@@ -547,104 +547,124 @@ enum probe_status { PROBE_OK, PROBE_FAIL, PROBE_OTHER_SIDE };
 
 bool by_pawn_order(int a, int b) { return idx_tables().pawn_order[a] < idx_tables().pawn_order[b]; }
 
-// Looks the position up in one of the table's files: the raw value stored
-// for it. For a distance file PROBE_OTHER_SIDE says the file holds the other
-// side to move only.
-probe_status probe_file(const table& t, bool swapped, const position* pos, bool distance, int* value, int* file_out,
-                        const part** part_out) {
-    const index_tables& it = idx_tables();
-    const table_file* f = distance ? t.dtz.get() : t.wdl.get();
-    if (f == nullptr) return PROBE_FAIL;
-    // The table's first side is White unless the position's Black has its
-    // pieces; a symmetric table holds White to move only.
-    const bool flip = swapped || (t.symmetric && pos->color == BLACK);
-    const int stm = (flip ? 1 : 0) ^ (pos->color == BLACK ? 1 : 0);
-    const int colour_flip = flip ? 8 : 0, square_flip = flip ? 56 : 0;
+// The pieces of a position as one of a table's files orders them: square
+// (0..63, a1 = 0, after the flips) and piece code of each, the leading
+// pawns first in a table with pawns.
+struct table_squares {
+    int sq[MAX_PIECES];
+    int pc[MAX_PIECES];
+    int size = 0;
+    int lead = 0;  // leading pawns, 0 without pawns
+    int file = 0;  // the leading pawn's file folded onto a-d, which picks the part
+};
 
-    int sq[MAX_PIECES], pc[MAX_PIECES];
-    int size = 0, lead = 0;
-    int file = 0;
-    if (t.pawns) {
-        const int lead_piece = f->parts[0][0].pieces[0];
-        for (int s = 21; s <= 98; ++s) {
-            const int code = pos->board[s];
-            if (code == 0 || code == BORDER) continue;
-            const int piece = (code > 0 ? code : 8 - code) ^ colour_flip;
-            if (piece != lead_piece) continue;
-            if (size >= MAX_PIECES) return PROBE_FAIL;
-            pc[size] = piece;
-            sq[size++] = tb_square(s) ^ square_flip;
-        }
-        lead = size;
-        if (lead == 0) return PROBE_FAIL;
-        std::swap(sq[0], *std::max_element(sq, sq + lead, by_pawn_order));
-        file = std::min(file8(sq[0]), 7 - file8(sq[0]));
-    }
-    if (distance) {
-        const part& p = f->parts[0][file];
-        if ((p.flags & FLAG_STM) != stm && !(t.symmetric && !t.pawns)) return PROBE_OTHER_SIDE;
-    }
+// The table's code of the piece on a mailbox square, seen from the table's
+// first side.
+int table_piece(int code, int colour_flip) { return (code > 0 ? code : 8 - code) ^ colour_flip; }
+
+// Adds the pieces on the board that `wanted` picks; false when there are
+// more than a table holds.
+template <typename Wanted>
+bool add_pieces(const position* pos, int colour_flip, int square_flip, Wanted wanted, table_squares& ts) {
     for (int s = 21; s <= 98; ++s) {
         const int code = pos->board[s];
         if (code == 0 || code == BORDER) continue;
-        const int piece = (code > 0 ? code : 8 - code) ^ colour_flip;
-        if (t.pawns && piece == f->parts[0][0].pieces[0]) continue;
-        if (size >= MAX_PIECES) return PROBE_FAIL;
-        pc[size] = piece;
-        sq[size++] = tb_square(s) ^ square_flip;
+        const int piece = table_piece(code, colour_flip);
+        if (!wanted(piece)) continue;
+        if (ts.size >= MAX_PIECES) return false;
+        ts.pc[ts.size] = piece;
+        ts.sq[ts.size++] = tb_square(s) ^ square_flip;
     }
-    if (size != t.pieces) return PROBE_FAIL;
-    const part& p = f->parts[distance ? 0 : stm % f->sides][file];
+    return true;
+}
 
-    // the pieces in the part's order
-    for (int i = lead; i < size; ++i) {
+// The leading pawns (those of the file's first piece code), the most
+// advanced in the pawn order first, and the file that picks the part.
+bool add_lead_pawns(const table_file& f, const position* pos, int colour_flip, int square_flip, table_squares& ts) {
+    const int lead_piece = f.parts[0][0].pieces[0];
+    if (!add_pieces(pos, colour_flip, square_flip, [lead_piece](int piece) { return piece == lead_piece; }, ts))
+        return false;
+    ts.lead = ts.size;
+    if (ts.lead == 0) return false;
+    std::swap(ts.sq[0], *std::max_element(ts.sq, ts.sq + ts.lead, by_pawn_order));
+    ts.file = std::min(file8(ts.sq[0]), 7 - file8(ts.sq[0]));
+    return true;
+}
+
+// Puts the pieces after the leading pawns in the part's order, then mirrors
+// the board so that the first piece stands on files a-d; false when the
+// position has a piece the part does not.
+bool order_as_part(const part& p, table_squares& ts) {
+    for (int i = ts.lead; i < ts.size; ++i) {
         int j = i;
-        while (j < size && pc[j] != p.pieces[i]) ++j;
-        if (j == size) return PROBE_FAIL;
-        std::swap(pc[i], pc[j]);
-        std::swap(sq[i], sq[j]);
+        while (j < ts.size && ts.pc[j] != p.pieces[i]) ++j;
+        if (j == ts.size) return false;
+        std::swap(ts.pc[i], ts.pc[j]);
+        std::swap(ts.sq[i], ts.sq[j]);
     }
-    // the leading piece onto files a-d
-    if (file8(sq[0]) > 3)
-        for (int i = 0; i < size; ++i) sq[i] ^= 7;
+    if (file8(ts.sq[0]) > 3)
+        for (int i = 0; i < ts.size; ++i) ts.sq[i] ^= 7;
+    return true;
+}
 
-    uint64_t idx = 0;
-    if (t.pawns) {
-        idx = it.lead_pawn_index[lead][sq[0]];
-        std::stable_sort(sq + 1, sq + lead, by_pawn_order);
-        for (int i = 1; i < lead; ++i) idx += it.choose[i][it.pawn_order[sq[i]]];
-    } else {
-        // onto ranks 1-4, then below the diagonal
-        if (rank8(sq[0]) > 3)
-            for (int i = 0; i < size; ++i) sq[i] ^= 56;
-        for (int i = 0; i < p.group_len[0]; ++i) {
-            if (off_diagonal(sq[i]) == 0) continue;
-            if (off_diagonal(sq[i]) > 0)
-                for (int j = i; j < size; ++j) sq[j] = transpose(sq[j]);
-            break;
-        }
-        if (t.unique) {
-            const int a = sq[0], b = sq[1], c = sq[2];
-            const int adj1 = b > a ? 1 : 0;
-            const int adj2 = (c > a ? 1 : 0) + (c > b ? 1 : 0);
-            if (off_diagonal(a) != 0)
-                idx = (static_cast<uint64_t>(it.triangle[a]) * 63 + (b - adj1)) * 62 + (c - adj2);
-            else if (off_diagonal(b) != 0)
-                idx = (6 * 63 + static_cast<uint64_t>(rank8(a)) * 28 + it.below_diagonal[b]) * 62 + (c - adj2);
-            else if (off_diagonal(c) != 0)
-                idx = 6 * 63 * 62 + 4 * 28 * 62 + rank8(a) * 7 * 28 + (rank8(b) - adj1) * 28 + it.below_diagonal[c];
-            else
-                idx = 6 * 63 * 62 + 4 * 28 * 62 + 4 * 7 * 28 + rank8(a) * 7 * 6 + (rank8(b) - adj1) * 6 +
-                      (rank8(c) - adj2);
-        } else {
-            const int k = it.two_kings[it.triangle[sq[0]]][sq[1]];
-            if (k < 0) return PROBE_FAIL;
-            idx = static_cast<uint64_t>(k);
-        }
+// The index of the leading pawns: the first one's square, then the others
+// as a combination in the pawn order.
+uint64_t lead_pawn_index(table_squares& ts) {
+    const index_tables& it = idx_tables();
+    uint64_t idx = it.lead_pawn_index[ts.lead][ts.sq[0]];
+    std::stable_sort(ts.sq + 1, ts.sq + ts.lead, by_pawn_order);
+    for (int i = 1; i < ts.lead; ++i) idx += it.choose[i][it.pawn_order[ts.sq[i]]];
+    return idx;
+}
+
+// The index of three unlike leading pieces on a, b and c, the first in the
+// a1-d1-d4 triangle: which of them leaves the diagonal first decides the
+// range, and each later square counts only the squares the earlier ones do
+// not take.
+uint64_t unique_three_index(int a, int b, int c) {
+    const index_tables& it = idx_tables();
+    const int b_after = b > a ? 1 : 0;                       // squares before b already taken
+    const int c_after = (c > a ? 1 : 0) + (c > b ? 1 : 0);  // squares before c already taken
+    if (off_diagonal(a) != 0)
+        return (static_cast<uint64_t>(it.triangle[a]) * 63 + (b - b_after)) * 62 + (c - c_after);
+    if (off_diagonal(b) != 0)
+        return (6 * 63 + static_cast<uint64_t>(rank8(a)) * 28 + it.below_diagonal[b]) * 62 + (c - c_after);
+    if (off_diagonal(c) != 0)
+        return 6 * 63 * 62 + 4 * 28 * 62 + rank8(a) * 7 * 28 + (rank8(b) - b_after) * 28 + it.below_diagonal[c];
+    return 6 * 63 * 62 + 4 * 28 * 62 + 4 * 7 * 28 + rank8(a) * 7 * 6 + (rank8(b) - b_after) * 6 + (rank8(c) - c_after);
+}
+
+// The index of the leading pieces of a table without pawns: the board turned
+// so that the first piece stands on ranks 1-4 and the first piece off the
+// diagonal below it; then three unlike pieces, or the two kings. False for a
+// placement of the kings the table does not hold.
+bool lead_piece_index(const table& t, const part& p, table_squares& ts, uint64_t* idx) {
+    const index_tables& it = idx_tables();
+    int* sq = ts.sq;
+    if (rank8(sq[0]) > 3)
+        for (int i = 0; i < ts.size; ++i) sq[i] ^= 56;
+    for (int i = 0; i < p.group_len[0]; ++i) {
+        if (off_diagonal(sq[i]) == 0) continue;
+        if (off_diagonal(sq[i]) > 0)
+            for (int j = i; j < ts.size; ++j) sq[j] = transpose(sq[j]);
+        break;
     }
-    idx *= p.group_factor[0];
+    if (t.unique) {
+        *idx = unique_three_index(sq[0], sq[1], sq[2]);
+        return true;
+    }
+    const int k = it.two_kings[it.triangle[sq[0]]][sq[1]];
+    if (k < 0) return false;
+    *idx = static_cast<uint64_t>(k);
+    return true;
+}
 
-    // the other groups, each as a combination of the squares left to it
+// Adds the other groups to the index, each as a combination of the squares
+// left to it; the second group of a table with pawns on both sides counts the
+// pawns' 48 squares only.
+bool add_group_indexes(const table& t, const part& p, table_squares& ts, uint64_t* idx) {
+    const index_tables& it = idx_tables();
+    int* sq = ts.sq;
     int start = p.group_len[0];
     bool other_pawns = t.pawns && t.pawn_count[1] > 0;
     for (int g = 1; g < p.groups; ++g) {
@@ -655,15 +675,50 @@ probe_status probe_file(const table& t, bool swapped, const position* pos, bool 
             int below = 0;
             for (int j = 0; j < start; ++j) below += sq[start + i] > sq[j] ? 1 : 0;
             const int s = sq[start + i] - below - (other_pawns ? 8 : 0);
-            if (s < 0 || s > 64) return PROBE_FAIL;
+            if (s < 0 || s > 64) return false;
             n += it.choose[i + 1][s];
         }
         other_pawns = false;
-        idx += n * p.group_factor[g];
+        *idx += n * p.group_factor[g];
         start += len;
     }
+    return true;
+}
+
+// Looks the position up in one of the table's files: the raw value stored
+// for it. For a distance file PROBE_OTHER_SIDE says the file holds the other
+// side to move only.
+probe_status probe_file(const table& t, bool swapped, const position* pos, bool distance, int* value, int* file_out,
+                        const part** part_out) {
+    const table_file* f = distance ? t.dtz.get() : t.wdl.get();
+    if (f == nullptr) return PROBE_FAIL;
+    // The table's first side is White unless the position's Black has its
+    // pieces; a symmetric table holds White to move only.
+    const bool flip = swapped || (t.symmetric && pos->color == BLACK);
+    const int stm = (flip ? 1 : 0) ^ (pos->color == BLACK ? 1 : 0);
+    const int colour_flip = flip ? 8 : 0, square_flip = flip ? 56 : 0;
+
+    table_squares ts;
+    if (t.pawns && !add_lead_pawns(*f, pos, colour_flip, square_flip, ts)) return PROBE_FAIL;
+    if (distance) {
+        const part& p = f->parts[0][ts.file];
+        if ((p.flags & FLAG_STM) != stm && !(t.symmetric && !t.pawns)) return PROBE_OTHER_SIDE;
+    }
+    const int lead_piece = t.pawns ? f->parts[0][0].pieces[0] : -1;
+    if (!add_pieces(pos, colour_flip, square_flip, [lead_piece](int piece) { return piece != lead_piece; }, ts))
+        return PROBE_FAIL;
+    if (ts.size != t.pieces) return PROBE_FAIL;
+    const part& p = f->parts[distance ? 0 : stm % f->sides][ts.file];
+    if (!order_as_part(p, ts)) return PROBE_FAIL;
+
+    uint64_t idx = 0;
+    if (t.pawns) idx = lead_pawn_index(ts);
+    else if (!lead_piece_index(t, p, ts, &idx)) return PROBE_FAIL;
+    idx *= p.group_factor[0];
+    if (!add_group_indexes(t, p, ts, &idx)) return PROBE_FAIL;
+
     if (!decompress(f->map, p, idx, value)) return PROBE_FAIL;
-    *file_out = file;
+    *file_out = ts.file;
     *part_out = &p;
     return PROBE_OK;
 }
@@ -743,7 +798,7 @@ bool in_check(const position* pos) {
 // distance is not to be read.
 bool search_wdl(position* p, bool zeroing_moves, int* result, bool* zeroing) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     *zeroing = false;
     if (n == 0) {
         *result = in_check(p) ? LOSS : DRAW;
@@ -808,7 +863,7 @@ bool search_dtz(position* p, int* dtz, int depth) {
         return true;
     }
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     if (n == 0) {
         // mated: lost at once
         *dtz = -1;
@@ -840,7 +895,7 @@ bool search_dtz(position* p, int* dtz, int depth) {
             v = -v;
             if (ok && v == 1 && in_check(p)) {
                 move_entry replies[MAX_MOVES];
-                if (makemovelist(p, replies) == 0) best = 1;  // the move mates
+                if (generate_legal_moves(p, replies) == 0) best = 1;  // the move mates
             }
             v += sign(v);
         }
@@ -1044,7 +1099,7 @@ int rank_root_moves(const position* pos, move_entry* moves, int n, bool use_rule
         // a mate is one ply away
         if (ok && dtz == 2 && in_check(&p)) {
             move_entry replies[MAX_MOVES];
-            if (makemovelist(&p, replies) == 0) dtz = 1;
+            if (generate_legal_moves(&p, replies) == 0) dtz = 1;
         }
         undomove(&p);
         if (!ok) return -1;

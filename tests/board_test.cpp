@@ -40,7 +40,6 @@ using testutil::move4;
 using testutil::move_text;
 using testutil::playing;
 using testutil::setup;
-using testutil::START;
 
 // A record set up from FEN, with the material balance computed as a search
 // driver does.
@@ -55,7 +54,7 @@ position setup_with_material(const std::string& fen) {
 // The legal moves of p in the generator's order.
 std::vector<move4> moves_of(position* p) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<move4> out;
     for (int i = 0; i < n; ++i) out.push_back(fields_of(list[i]));
     return out;
@@ -82,7 +81,7 @@ struct walk_ctx {
     uint64_t setup_key;
 };
 
-walk_ctx ctx_of(const position& p) { return {p.ep_field, p.halfmove_nr - p.stack_ply, p.hash_key}; }
+walk_ctx ctx_of(const position& p) { return {p.ep_square, p.halfmove_nr - p.stack_ply, p.hash_key}; }
 
 // Everything the record must satisfy, recomputed from scratch: board <->
 // slot <-> piece list, counts, king squares, key, material, castling rights,
@@ -94,8 +93,8 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     if (p->color != 1 && p->color != -1) out << "color " << p->color << "; ";
 
     position copy = *p;
-    copy.ep_field = ctx.setup_ep;
-    sethash(&copy);
+    copy.ep_square = ctx.setup_ep;
+    compute_hash_key(&copy);
     if (copy.hash_key != p->hash_key) out << "key differs from the full computation; ";
     const int m = material_from_scratch(p);
     if (m != p->material) out << "material " << p->material << ", from scratch " << m << "; ";
@@ -112,11 +111,11 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
         if (p->b_long_rook_moved == 0 && b[p->castle_rooks[2]] != -4) out << "Black long right without rook; ";
     }
     // an en-passant square lies behind the pawn that just stepped over it
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep != 0) {
         const int pawn_sq = ep + 10 * p->color;
         if (!playing(ep) || b[ep] != 0 || !playing(pawn_sq) || b[pawn_sq] != -p->color)
-            out << "ep_field " << ep << " without the pawn that crossed it; ";
+            out << "ep_square " << ep << " without the pawn that crossed it; ";
     }
     if (p->fifty < 0) out << "fifty " << p->fifty << "; ";
     if (p->stack_ply < 0 || p->stack_ply >= STACK_SIZE) out << "stack_ply " << p->stack_ply << "; ";
@@ -134,8 +133,8 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
 void check_every_move(position* p, const walk_ctx& ctx) {
     move_entry list[MAX_MOVES];
     const position before = *p;
-    const int n = makemovelist(p, list);
-    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "makemovelist changed the record";
+    const int n = generate_legal_moves(p, list);
+    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "generate_legal_moves changed the record";
     const int ply_before = p->ply;
     for (int i = 0; i < n; ++i) {
         const move_entry m = list[i];
@@ -158,7 +157,7 @@ struct walk_start {
 // Set-up positions with castling, en passant, pins, promotions and checks.
 std::vector<walk_start> standard_starts() {
     return {
-        {START, false},
+        {START_FEN, false},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
@@ -256,7 +255,7 @@ void random_games(const std::vector<walk_start>& starts, int games, unsigned see
             visit(&p, ctx);
             if (testing::Test::HasFatalFailure()) return;
             move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
+            const int n = generate_legal_moves(&p, list);
             if (n == 0 || made == max_plies) break;
             const move_entry m = list[pick_move(&p, list, n, rng)];
             line += move_text(m.from, m.to, m.type) + " ";
@@ -338,9 +337,9 @@ TEST(BoardAlignment, Table) {
             }
         }
     }
-    EXPECT_EQ(attack2(21, 98), 1);
-    EXPECT_EQ(attack2(22, 98), 0);
-    EXPECT_EQ(attack2(55, 55), 0);
+    EXPECT_EQ(queen_sees_king(21, 98), 1);
+    EXPECT_EQ(queen_sees_king(22, 98), 0);
+    EXPECT_EQ(queen_sees_king(55, 55), 0);
 }
 
 TEST(BoardAttack, Cases) {
@@ -507,7 +506,7 @@ TEST(BoardGenerate, ExactLists) {
         std::vector<move4> list;
     };
     const Case cases[] = {
-        {START,
+        {START_FEN,
          {{81, 71, 0, 0}, {81, 61, 0, 0}, {82, 72, 0, 0}, {82, 62, 0, 0}, {83, 73, 0, 0}, {83, 63, 0, 0},
           {84, 74, 0, 0}, {84, 64, 0, 0}, {85, 75, 0, 0}, {85, 65, 0, 0}, {86, 76, 0, 0}, {86, 66, 0, 0},
           {87, 77, 0, 0}, {87, 67, 0, 0}, {88, 78, 0, 0}, {88, 68, 0, 0}, {92, 73, 0, 0}, {92, 71, 0, 0},
@@ -642,12 +641,12 @@ TEST(BoardGenerate, CheckEvasions) {
     }
 }
 
-// En passant only onto the square in ep_field, only from the fifth rank, and
+// En passant only onto the square in ep_square, only from the fifth rank, and
 // only when the double step left a pawn beside the capturer.
 TEST(BoardGenerate, EnPassant) {
     struct Case {
         const char* fen;
-        int poke_ep;  // ep_field written into the record after set-up, or 0
+        int poke_ep;  // ep_square written into the record after set-up, or 0
         std::vector<move4> ep_moves;
     };
     const Case cases[] = {
@@ -657,7 +656,7 @@ TEST(BoardGenerate, EnPassant) {
         {"4k3/8/8/2pPp3/8/8/8/4K3 w - - 0 1", 0, {}},
         {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", 0, {{52, 41, -1, 6}}},
         {"4k3/8/8/6Pp/8/8/8/4K3 w - h6 0 1", 0, {{57, 48, -1, 6}}},
-        // an ep_field on White's own side is never used by White
+        // an ep_square on White's own side is never used by White
         {"4k3/8/8/8/8/8/3P4/4K3 w - - 0 1", 73, {}},
         {"6k1/8/8/KPp4r/8/8/8/8 w - c6 0 1", 0, {}},
         {"4k3/5b2/8/3pP3/8/1K6/8/8 w - d6 0 1", 0, {}},
@@ -667,7 +666,7 @@ TEST(BoardGenerate, EnPassant) {
             const std::string fen = black ? flip_fen(c.fen) : c.fen;
             SCOPED_TRACE(fen);
             position p = setup(fen);
-            if (c.poke_ep != 0) p.ep_field = black ? mirror(c.poke_ep) : c.poke_ep;
+            if (c.poke_ep != 0) p.ep_square = black ? mirror(c.poke_ep) : c.poke_ep;
             std::vector<move4> got, want;
             for (const auto& m : moves_of(&p))
                 if (std::get<3>(m) == MV_EP) got.push_back(m);
@@ -765,7 +764,7 @@ TEST(BoardGenerate, Chess960RightsUnderStandardRules) {
             for (const auto& m : moves_of(&p)) castles += std::get<3>(m) >= MV_CASTLE_WK && std::get<3>(m) <= MV_CASTLE_BQ;
             EXPECT_EQ(castles, c.castles);
             move_entry list[MAX_MOVES];
-            EXPECT_EQ(count_legal_moves(&p), makemovelist(&p, list));
+            EXPECT_EQ(count_legal_moves(&p), generate_legal_moves(&p, list));
         }
     }
 }
@@ -777,7 +776,7 @@ TEST(BoardGenerate, CountMatchesList) {
     random_games(all_starts(), 600, 5, 120, [&](position* p, const walk_ctx&) {
         move_entry list[MAX_MOVES];
         const position before = *p;
-        const int n = makemovelist(p, list);
+        const int n = generate_legal_moves(p, list);
         ASSERT_EQ(count_legal_moves(p), n);
         ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "count_legal_moves changed the record";
         std::vector<move4> v;
@@ -855,10 +854,10 @@ TEST(BoardMakeMove, RandomPlacementsStaySound) {
 }
 
 TEST(BoardMakeMove, DoubleStep) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     const position before = p;
     domove(find_move(&p, 85, 65), &p);
-    EXPECT_EQ(p.ep_field, 75);
+    EXPECT_EQ(p.ep_square, 75);
     EXPECT_EQ(p.fifty, 0);
     EXPECT_EQ(p.color, -1);
     EXPECT_EQ(p.halfmove_nr, 2);
@@ -871,7 +870,7 @@ TEST(BoardMakeMove, DoubleStep) {
 }
 
 TEST(BoardMakeMove, CaptureAndItsSlot) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     domove(find_move(&p, 85, 65), &p);
     domove(find_move(&p, 34, 54), &p);
     const position before = p;
@@ -890,10 +889,10 @@ TEST(BoardMakeMove, CaptureAndItsSlot) {
 }
 
 TEST(BoardMakeMove, EnPassant) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     const int line[][2] = {{85, 65}, {31, 41}, {65, 55}, {34, 54}};
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
-    ASSERT_EQ(p.ep_field, 44);
+    ASSERT_EQ(p.ep_square, 44);
     const position before = p;
     const walk_ctx ctx{0, 1, p.record[0].key};
     const int d5_slot = p.slot[54];
@@ -901,7 +900,7 @@ TEST(BoardMakeMove, EnPassant) {
     EXPECT_EQ(p.board[54], 0);
     EXPECT_EQ(p.slot[54], 0);
     EXPECT_EQ(p.board[44], 1);
-    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(p.ep_square, 0);
     EXPECT_EQ(p.record[5].captured, -1);
     EXPECT_EQ(p.record[5].captured_slot, d5_slot);
     EXPECT_EQ(p.record[5].key, p.hash_key);
@@ -1046,7 +1045,7 @@ TEST(BoardMakeMove, CapturedCastlingRook) {
 
 // Move counters: fifty, halfmove_nr, stack_ply and ply.
 TEST(BoardMakeMove, Counters) {
-    position p = setup_with_material(START);
+    position p = setup_with_material(START_FEN);
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.fifty, 1);
     domove(find_move(&p, 27, 46), &p);
@@ -1076,9 +1075,9 @@ TEST(BoardHash, TablesFromDefaultSeed) {
     EXPECT_EQ(std::memcmp(saved, hashkeys, sizeof saved), 0);
     EXPECT_EQ(saved_side, hash_side);
     std::srand(1);
-    EXPECT_EQ(U64Rand(), hashkeys[0][0][0]);
-    for (int i = 1; i < 2 * 6 * 120 + 120; ++i) U64Rand();
-    EXPECT_EQ(U64Rand(), hash_side);
+    EXPECT_EQ(random_u64(), hashkeys[0][0][0]);
+    for (int i = 1; i < 2 * 6 * 120 + 120; ++i) random_u64();
+    EXPECT_EQ(random_u64(), hash_side);
 }
 
 // Keys reached by moves equal the key of the same position read from FEN.
@@ -1089,9 +1088,9 @@ TEST(BoardHash, MovesReachTheFenKey) {
         const char* final_fen;
     };
     const Case cases[] = {
-        {START, {{85, 65, 0}, {35, 55, 0}, {97, 76, 0}, {22, 43, 0}},
+        {START_FEN, {{85, 65, 0}, {35, 55, 0}, {97, 76, 0}, {22, 43, 0}},
          "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"},
-        {START, {{97, 76, 0}, {27, 46, 0}, {76, 97, 0}, {46, 27, 0}}, START},
+        {START_FEN, {{97, 76, 0}, {27, 46, 0}, {76, 97, 0}, {46, 27, 0}}, START_FEN},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", {{95, 97, 2}, {25, 23, 5}},
          "2kr3r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R4RK1 w - - 2 2"},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", {{87, 96, 17}, {85, 96, 0}},
@@ -1119,9 +1118,9 @@ TEST(BoardHash, EnPassantAndSideKeys) {
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.hash_key, with_ep.hash_key ^ hashkeys[1][1][97] ^ hashkeys[1][1][76] ^ hash_side);
     domove(find_move(&p, 34, 54), &p);
-    ASSERT_EQ(p.ep_field, 44);
+    ASSERT_EQ(p.ep_square, 44);
     position q = p;
-    q.ep_field = 45;
-    sethash(&q);
+    q.ep_square = 45;
+    compute_hash_key(&q);
     EXPECT_EQ(p.hash_key, q.hash_key);
 }

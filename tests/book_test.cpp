@@ -22,12 +22,11 @@
 
 using testutil::move_text;
 using testutil::setup;
-using testutil::START;
 
 namespace {
 
 // The position after the coordinate moves from the start (or from fen).
-position after(const std::vector<std::string>& moves, const char* fen = START) {
+position after(const std::vector<std::string>& moves, const char* fen = START_FEN) {
     position p = setup(fen);
     for (const std::string& m : moves) {
         const int i = scan_input(m.c_str(), p);
@@ -150,10 +149,10 @@ TEST(PolyglotMove, BookMovesBecomeTheEnginesMoves) {
         // broken entries: a promotion without its piece, a piece on a move
         // that promotes nothing, an illegal move
         {"1n5k/P7/8/8/8/8/8/K7 w - - 0 1", "a7a8", "none", 0},
-        {START, "e2e4q", "none", 0},
-        {START, "e2e5", "none", 0},
-        {START, "e1g1", "none", 0},
-        {START, "g1f3", "g1f3", 0},
+        {START_FEN, "e2e4q", "none", 0},
+        {START_FEN, "e2e5", "none", 0},
+        {START_FEN, "e1g1", "none", 0},
+        {START_FEN, "g1f3", "g1f3", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.book);
@@ -169,9 +168,10 @@ TEST(PolyglotMove, BookMovesBecomeTheEnginesMoves) {
     position p = setup("1n5k/P7/8/8/8/8/8/K7 w - - 0 1");
     move_entry legal[MAX_MOVES];
     EXPECT_EQ(polyglot_move(&p, static_cast<uint16_t>(code_of("a7a8") | (5 << 12)), legal), nullptr);
-    char text[6];
-    polyglot_move_text(code_of("a7b8n"), text);
-    EXPECT_STREQ(text, "a7b8n");
+    EXPECT_EQ(polyglot_move_text(code_of("a7b8n")), "a7b8n");
+    EXPECT_EQ(polyglot_move_text(code_of("e1h1")), "e1h1");
+    EXPECT_EQ(polyglot_move_text(code_of("h2h1q")), "h2h1q");
+    EXPECT_EQ(polyglot_move_text(static_cast<uint16_t>(code_of("a7a8") | (5 << 12))), "a7a8");
 }
 
 TEST(BookFile, ChoosesInProportionToTheWeights) {
@@ -187,7 +187,7 @@ TEST(BookFile, ChoosesInProportionToTheWeights) {
     std::string why;
     ASSERT_TRUE(book_open(&b, path, &why)) << why;
     EXPECT_EQ(b.entries, 5);
-    position start = setup(START);
+    position start = setup(START_FEN);
     move_entry legal[MAX_MOVES];
     std::vector<std::string> picks;
     for (uint64_t r = 0; r < 8; ++r) picks.push_back(move_text_of(book_choice(&b, &start, r, legal)));
@@ -241,7 +241,7 @@ TEST(BookFile, MalformedFilesAreRefused) {
     ASSERT_TRUE(book_open(&b, d.write("good.bin", entry_bytes(START_KEY, code_of("e2e4"), 1)), &why));
     EXPECT_FALSE(book_open(&b, d.write("bad.bin", "x"), &why));
     EXPECT_EQ(b.file, nullptr);
-    position start = setup(START);
+    position start = setup(START_FEN);
     move_entry legal[MAX_MOVES];
     EXPECT_EQ(book_choice(&b, &start, 0, legal), nullptr);
 }
@@ -304,12 +304,10 @@ TEST(BookFile, DebianBookKnowsTheStartPosition) {
     book_entry entries[MAX_MOVES];
     const int n = book_entries(&b, START_KEY, entries, MAX_MOVES);
     EXPECT_GT(n, 3);
-    position start = setup(START);
+    position start = setup(START_FEN);
     for (int i = 0; i < n; ++i) {
         move_entry legal[MAX_MOVES];
-        char text[6];
-        polyglot_move_text(entries[i].move, text);
-        EXPECT_NE(polyglot_move(&start, entries[i].move, legal), nullptr) << text;
+        EXPECT_NE(polyglot_move(&start, entries[i].move, legal), nullptr) << polyglot_move_text(entries[i].move);
     }
     book_close(&b);
 }

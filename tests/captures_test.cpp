@@ -37,7 +37,7 @@ std::vector<move4> captures_of(const position* p) {
 // and queen promotions, castling excluded.
 std::vector<move4> legal_targets(position* p) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<move4> out;
     for (int i = 0; i < n; ++i) {
         const move_entry& m = list[i];
@@ -74,11 +74,11 @@ std::vector<move4> legal_captures(position* p) {
 TEST(CaptureTest, ExactLists) {
     struct Case {
         const char* fen;
-        int ep_override;  // written into ep_field after reading when non-zero
+        int ep_override;  // written into ep_square after reading when non-zero
         std::vector<move4> moves;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, {}},
+        {START_FEN, 0, {}},
         // b7: the push, then the captures to the right and to the left, queens only
         {"r1n1k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 0, {{32, 22, 0, 7}, {32, 23, -2, 7}, {32, 21, -4, 7}}},
         // Black's b2: the push, then b2a1 and b2c1
@@ -107,7 +107,7 @@ TEST(CaptureTest, ExactLists) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        if (c.ep_override != 0) p.ep_field = c.ep_override;
+        if (c.ep_override != 0) p.ep_square = c.ep_override;
         const position before = p;
         EXPECT_EQ(captures_of(&p), c.moves) << c.fen;
         // every field, up to the last one (not the padding after it)
@@ -121,7 +121,7 @@ TEST(CaptureTest, ExactLists) {
 // promotions.
 TEST(CaptureTest, AgreesWithLegalGenerator) {
     const char* const starts[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        START_FEN,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/fen.h"
@@ -21,7 +22,6 @@ namespace {
 
 using cli::step;
 
-const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 using cli::diagram;
@@ -102,7 +102,7 @@ std::vector<unsigned long long> keys_after(const char* fen, const std::vector<st
         const int i = scan_input(m.c_str(), p);
         EXPECT_GE(i, 0) << m;
         if (i < 0) break;
-        makemovelist(&p, console_list);
+        generate_legal_moves(&p, console_list);
         domove(console_list[i], &p);
         keys.push_back(p.hash_key);
     }
@@ -165,7 +165,8 @@ struct transcript {
     std::vector<step> steps;
 };
 
-std::vector<transcript> transcripts() {
+// The words, the diagrams and the tables of the console.
+std::vector<transcript> display_transcripts() {
     return {
         {"quit_at_once", {{"quit", ""}}},
         {"end_of_input", {}},
@@ -178,8 +179,7 @@ std::vector<transcript> transcripts() {
           {"dd", "\ninput correct ?: dd"}}},
         {"help", {{"help", HELP}}},
         {"ver_and_clear", {{"ver", "Version: 0.0380"}, {"clear", "\033[2J\033[H"}}},
-        {"fen_of_start",
-         {{"fen", std::string("\nfen: ") + "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"}}},
+        {"fen_of_start", {{"fen", std::string("\nfen: ") + START_FEN + "\n"}}},
         {"values_and_tables",
          {{"values", DEFAULT_VALUES}, {"value", value_listing()}, {"testsort", testsort_listing()}}},
         {"disp_and_d", {{"disp", START_BOARD}, {"d", START_BOARD}}},
@@ -193,6 +193,12 @@ std::vector<transcript> transcripts() {
           {"d",
            diagram({"rnbqkbn.", "ppp.pppr", ".......p", "........", "...pP...", "........", "PPPP.PPP", "RNBQK.NR"},
                    "move: 0, turn: black", "KQq", "e3")}}},
+    };
+}
+
+// The move listings in short notation: legal moves and captures.
+std::vector<transcript> listing_transcripts() {
+    return {
         {"show_start",
          {{"show", "\n20 legal moves: \na3 a4 b3 b4 c3 c4 d3 d4 e3 e4 f3 f4 g3 g4 h3 h4 Nc3 Na3 Nh3 Nf3 \n"}}},
         {"show_kiwipete",
@@ -225,6 +231,12 @@ std::vector<transcript> transcripts() {
         // capture is listed
         {"cap_lists_pinned_capture",
          {{"setboard 4k3/4r3/8/8/3p4/8/4N3/4K3 w - - 0 1", ""}, {"cap", "\n1 pseudo legal moves: \nNxd4 \n"}}},
+    };
+}
+
+// Settings and their bounds, refused input, the evaluators' answers.
+std::vector<transcript> setting_transcripts() {
+    return {
         {"st_bounds",
          {{"st 0", ST_OUT},
           {"st 301", ST_OUT},
@@ -259,9 +271,29 @@ std::vector<transcript> transcripts() {
          {{"setboard 8/8/8/8/8/8/8/8 w - - 0 1", "\nFEN refused (White has no king), position unchanged\n"},
           {"setboard 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
            "\nFEN refused (the side not to move is in check), position unchanged\n"},
-          {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+          {"fen", std::string("\nfen: ") + START_FEN + "\n"},
           {"disp", START_BOARD}}},
         {"eval_at_start", {{"eval", "\nevalnega: 0.00"}}},
+        // the exchange estimate on e2 against what stands on e4: an own
+        // pawn before an empty square, a black knight that the white pieces
+        // win, a black knight not worth what stands on e4, and a white knight
+        // that a rook wins unless a second white rook joins in
+        {"see_answers",
+         {{"se", "\nsee(e4): 1\n"},
+          {"setboard 4k3/8/8/8/8/8/4n3/3QK3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 3\n"},
+          {"setboard 4k3/8/8/8/4q3/8/4n3/3QK3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 1\n"},
+          {"setboard 4r2k/8/8/8/4Q3/8/4N3/K7 w - - 0 1", ""},
+          {"se", "\nsee(e4): -2\n"},
+          {"setboard 4r2k/8/8/8/4Q3/8/4N3/K3R3 w - - 0 1", ""},
+          {"se", "\nsee(e4): 3\n"}}},
+    };
+}
+
+// The position's records, the FEN's counters and the line reader's limits.
+std::vector<transcript> record_transcripts() {
+    return {
         {"info_at_start", {{"info", start_info()}}},
         {"piece_lists_at_start", {{"piece", START_PIECES}, {"showPiece", START_SHOW_PIECE}}},
         {"undo_after_set_up",
@@ -313,6 +345,13 @@ std::vector<transcript> transcripts() {
     };
 }
 
+std::vector<transcript> transcripts() {
+    std::vector<transcript> all;
+    for (auto group : {display_transcripts, listing_transcripts, setting_transcripts, record_transcripts})
+        for (transcript& t : group()) all.push_back(std::move(t));
+    return all;
+}
+
 TEST(CliTranscript, ScreensMatch) {
     for (const transcript& t : transcripts()) {
         SCOPED_TRACE(t.name);
@@ -320,20 +359,6 @@ TEST(CliTranscript, ScreensMatch) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(t.steps));
     }
-}
-
-// The "see" answer: the text around the number is fixed; its value belongs
-// to the exchange evaluator's own tests.
-TEST(CliTranscript, SeeAnswerShape) {
-    const cli::result r = cli::run("se\n");
-    const std::string head = cli::BANNER + cli::PROMPT + "\nsee(e4): ";
-    ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
-    const std::string rest = r.out.substr(head.size());
-    size_t digits = 0;
-    if (!rest.empty() && rest[0] == '-') digits = 1;
-    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-    EXPECT_GT(digits, 0u);
-    EXPECT_EQ(rest.substr(digits), "\n" + cli::PROMPT);
 }
 
 // The perft lines with their time blanked out, since it varies from run to run.
@@ -389,7 +414,7 @@ TEST(CliCounting, DivideSplitsTheStartPosition) {
     init(&p);
     ASSERT_EQ(fenread(&p, START_FEN), FEN_OK);
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&p, list);
+    const int n = generate_legal_moves(&p, list);
     std::string lines;
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
@@ -422,7 +447,7 @@ TEST(CliMoves, UndoTakesBackOneHalfMove) {
         {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\n"},
         {"undo", START_BOARD},
         {"undo", START_BOARD},
-        {"fen", "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"},
+        {"fen", std::string("\nfen: ") + START_FEN + "\n"},
     };
     const cli::result r = cli::converse(cli::typed_lines(steps));
     EXPECT_EQ(cli::mask_times(r.out), cli::screen_of(steps));

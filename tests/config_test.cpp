@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/fen.h"
 #include "cli_util.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST(ConfigLog, EngineRunsWithoutLog) {
         SCOPED_TRACE(cfg);
         const cli::result r = cli::run("fen\nperft 2\nquit\n", {{"Vorn.cfg", cfg}});
         EXPECT_EQ(r.status, 0);
-        const std::string fen_reply = "\nfen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n";
+        const std::string fen_reply = std::string("\nfen: ") + START_FEN + "\n";
         const std::string head = LOADING_BANNER + cli::PROMPT + fen_reply + cli::PROMPT + "\nPerft (2): 400, Time: ";
         EXPECT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
         EXPECT_EQ(cli::list_dir(r.dir), std::vector<std::string>{"Vorn.cfg"});

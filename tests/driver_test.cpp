@@ -33,7 +33,6 @@ using searchutil::run_go;
 using searchutil::score_of;
 using testutil::move_text;
 using testutil::setup;
-using testutil::START;
 
 constexpr int64_t NO_LIMIT = 99999999;
 
@@ -194,7 +193,7 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
     struct {
         const char* line;
         int64_t calctime;
-        uint64_t bkup;
+        uint64_t ponderhit_allotment;
     } const cases[] = {
         {"go wtime 900 btime 900", 30, 21},
         {"go movetime 500", 500, 350},
@@ -206,7 +205,7 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
         position p = setup("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
         const go_output out = run_go(&p, c.line);
         EXPECT_EQ(ctx->allotment, c.calctime) << c.line;
-        EXPECT_EQ(ctx->ponderhit_allotment, c.bkup) << c.line;
+        EXPECT_EQ(ctx->ponderhit_allotment, c.ponderhit_allotment) << c.line;
         EXPECT_EQ(out.bestmove, "(none)") << c.line;
     }
 }
@@ -255,7 +254,7 @@ TEST(ScoreText, CentipawnsAndMates) {
 // ------------------------------------------------------- info and bestmove
 
 TEST(GoDriver, StartPositionToDepthFive) {
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go depth 5");
     ASSERT_EQ(out.info.size(), static_cast<size_t>(fingerprint::DEPTHS));
     for (int d = 1; d <= fingerprint::DEPTHS; ++d) EXPECT_EQ(masked(out.info[d - 1]), fingerprint::info_line(d, "*", "*"));
@@ -265,7 +264,7 @@ TEST(GoDriver, StartPositionToDepthFive) {
 }
 
 TEST(GoDriver, DepthThreeReportsEachDepthAndPlaysTheMove) {
-    for (const char* fen : {START, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
         SCOPED_TRACE(fen);
         position p = setup(fen);
@@ -433,7 +432,7 @@ TEST(GoDriver, AnalysisLeavesThePositionAlone) {
         const char* line;
         const char* score;  // of every completed depth, "" for any
     } const cases[] = {
-        {START, "go infinite", ""},
+        {START_FEN, "go infinite", ""},
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "go mate 1", "mate 1"},
         {"7k/8/8/8/8/8/R7/1R4K1 w - - 0 1", "go mate 2", "mate 2"},
     };

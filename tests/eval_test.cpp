@@ -14,7 +14,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "eval/see.h"
+#include "eval/console_see.h"
 #include "position/tables.h"
 #include "test_util.h"
 
@@ -25,7 +25,6 @@ using testutil::fen_of;
 using testutil::flip_fen;
 using testutil::random_move;
 using testutil::setup;
-using testutil::START;
 
 // True when row `row` of square_value holds `table` (White rows) or its
 // rank mirror (Black rows).
@@ -35,9 +34,9 @@ bool row_is(int row, const int* table) {
     return true;
 }
 
-// The positional part that evalnega adds to the running material balance,
+// The positional part that classic_eval adds to the running material balance,
 // from White's view.
-int positional(const position* p) { return evalnega(p) * p->color - p->material; }
+int positional(const position* p) { return classic_eval(p) * p->color - p->material; }
 
 }  // namespace
 
@@ -96,7 +95,7 @@ TEST(TablesTest, StateSwitchesThinnedSidesToEndgameTables) {
         bool white_switch, black_switch;
     };
     const Case cases[] = {
-        {START, false, false},
+        {START_FEN, false, false},
         // queen and two pawns: 1100 is at most 1499
         {"rnbqkbnr/pppppppp/8/8/8/8/PP6/3QK3 w kq - 0 1", true, false},
         // everything but the queen
@@ -142,11 +141,11 @@ TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
     position p = setup("4k3/8/8/8/4P3/8/8/4K3 w - - 0 1");
     refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 28 - 8 + 8);
-    // now under the endgame rows: pawn e4 20, kings e1 and e8 2 each
+    // the second refresh reads the endgame rows: pawn e4 20, kings e1 and e8 2 each
     refresh_material_and_phase(&p);
     EXPECT_EQ(p.material, 100 + 20 + 2 - 2);
 
-    position start = setup(START);
+    position start = setup(START_FEN);
     refresh_material_and_phase(&start);
     EXPECT_EQ(start.material, 0);
 }
@@ -154,7 +153,7 @@ TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
 TEST(TablesTest, OnlyInitUndoesTheEndgameSwitch) {
     position full{};
     init(&full);
-    ASSERT_EQ(fenread(&full, START), FEN_OK);
+    ASSERT_EQ(fenread(&full, START_FEN), FEN_OK);
     position bare = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     refresh_material_and_phase(&bare);
     ASSERT_TRUE(row_is(7 + KING, white_king_endgame));
@@ -176,13 +175,13 @@ TEST(TablesTest, InitResetsFlagsAndBoard) {
     EXPECT_EQ(p.w_no_castling + p.b_no_castling + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
                   p.b_long_rook_moved,
               0);
-    EXPECT_EQ(p.ep_field, 0);
+    EXPECT_EQ(p.ep_square, 0);
     EXPECT_EQ(p.halfmove_nr, 0);
     EXPECT_EQ(p.fifty, 0);
     EXPECT_EQ(p.color, 1);
 }
 
-// evalnega minus the material balance, from White's view, for positions that
+// classic_eval minus the material balance, from White's view, for positions that
 // exercise each shelter and pawn-race rule and its limits.
 TEST(EvalTest, PositionalTerms) {
     struct Case {
@@ -190,7 +189,7 @@ TEST(EvalTest, PositionalTerms) {
         int g;
     };
     const Case cases[] = {
-        {START, 0},
+        {START_FEN, 0},
         // king g1, pawns f2 g2 h2, rook f1: shelter and rook
         {"rnbqkbnr/pppppppp/8/8/8/8/5PPP/5RK1 w kq - 0 1", 110},
         {"rnbqkbnr/pppppppp/8/8/8/8/5PPP/5RK1 b kq - 0 1", 110},
@@ -239,14 +238,14 @@ TEST(EvalTest, PositionalTerms) {
         position p = setup(c.fen);
         refresh_material_and_phase(&p);
         EXPECT_EQ(positional(&p), c.g) << c.fen;
-        EXPECT_EQ(evalnega(&p), (c.g + p.material) * p.color) << c.fen;
+        EXPECT_EQ(classic_eval(&p), (c.g + p.material) * p.color) << c.fen;
     }
 }
 
 // The evaluation must not care which colour is which.
 TEST(EvalTest, ColourFlipSymmetry) {
     const char* const fens[] = {
-        START,
+        START_FEN,
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "rnbq1rk1/ppp2ppp/4pn2/3p4/1bPP4/2N2N2/PP2PPPP/R1BQKB1R w KQ - 2 6",
         "2kr3r/ppp2ppp/2n5/8/8/8/PPP2PPP/R4RK1 b - - 0 15",
@@ -262,11 +261,11 @@ TEST(EvalTest, ColourFlipSymmetry) {
         const std::string flipped = flip_fen(fen);
         position p = setup(fen);
         refresh_material_and_phase(&p);
-        const int direct_value = evalnega(&p);
+        const int direct_value = classic_eval(&p);
         position q = setup(flipped);
         refresh_material_and_phase(&q);
         EXPECT_EQ(q.material, -p.material) << fen << " / " << flipped;
-        EXPECT_EQ(evalnega(&q), direct_value) << fen << " / " << flipped;
+        EXPECT_EQ(classic_eval(&q), direct_value) << fen << " / " << flipped;
     }
 }
 
@@ -276,7 +275,7 @@ TEST(EvalTest, ColourFlipSymmetry) {
 // other's on squares the fixed cases above leave out.
 TEST(EvalTest, ColourFlipSymmetryAlongRandomGames) {
     const char* const starts[] = {
-        START,
+        START_FEN,
         // both castled short, rooks beside the kings
         "r4rk1/ppp2ppp/2n5/8/8/2N5/PPP2PPP/R4RK1 w - - 0 12",
         // long-side shelters
@@ -296,7 +295,7 @@ TEST(EvalTest, ColourFlipSymmetryAlongRandomGames) {
                 refresh_material_and_phase(&direct);
                 position flipped = setup(flip_fen(here));
                 refresh_material_and_phase(&flipped);
-                ASSERT_EQ(evalnega(&flipped), evalnega(&direct)) << here;
+                ASSERT_EQ(classic_eval(&flipped), classic_eval(&direct)) << here;
                 move_entry m{};
                 if (!random_move(&p, rng, &m)) break;
                 domove(m, &p);
@@ -312,7 +311,7 @@ TEST(SeeTest, Cases) {
     };
     const Case cases[] = {
         // a white pawn on e2 against the empty e4
-        {START, 85, 65, 1},
+        {START_FEN, 85, 65, 1},
         // empty d4, nobody attacks it, t holds a white knight
         {"4k3/8/8/8/8/8/8/N3K3 w - - 0 1", 64, 91, 0},
         // knight d4 attacked by a knight, defended by the e3 pawn
@@ -337,21 +336,21 @@ TEST(SeeTest, Cases) {
     };
     for (const Case& c : cases) {
         position p = setup(c.fen);
-        EXPECT_EQ(see(&p, c.s, c.t), c.expected) << c.fen << " s=" << c.s << " t=" << c.t;
+        EXPECT_EQ(console_see(&p, c.s, c.t), c.expected) << c.fen << " s=" << c.s << " t=" << c.t;
     }
 }
 
 TEST(SeeTest, SquaresOffTheBoardAreHarmless) {
-    position p = setup(START);
-    for (int s : {-5, 0, 10, 20, 29, 99, 119, 120, 1000}) EXPECT_EQ(see(&p, s, 65), 0) << s;
+    position p = setup(START_FEN);
+    for (int s : {-5, 0, 10, 20, 29, 99, 119, 120, 1000}) EXPECT_EQ(console_see(&p, s, 65), 0) << s;
     // an off-board t counts as an empty square
-    EXPECT_EQ(see(&p, 85, 119), 1);
-    EXPECT_EQ(see(&p, 85, -1), 1);
+    EXPECT_EQ(console_see(&p, 85, 119), 1);
+    EXPECT_EQ(console_see(&p, 85, -1), 1);
 }
 
 TEST(SeeTest, ValueTable) {
     const int expected[13] = {-6, -9, -5, -3, -3, -1, 0, 1, 3, 3, 5, 9, 6};
-    for (int i = 0; i < 13; ++i) EXPECT_EQ(see_values[i], expected[i]) << i;
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(console_see_values[i], expected[i]) << i;
 }
 
 // After any sequence of moves the balance kept by make and unmake equals a
@@ -362,7 +361,7 @@ TEST(EvalMaterialTest, IncrementalBalanceMatchesFreshCount) {
         int chess960;
     };
     const Start starts[] = {
-        {START, 0},
+        {START_FEN, 0},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 0},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0},

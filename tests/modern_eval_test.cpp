@@ -171,7 +171,7 @@ TEST(ModernEval, BareKingInTheCornerIsBetterForTheStrongerSideThanInTheCentre) {
 }
 
 TEST(ModernEval, StartPositionIsNearlyEvenAndAPieceUpIsClearlyBetter) {
-    const int start = eval_of(testutil::START);
+    const int start = eval_of(START_FEN);
     EXPECT_LE(std::abs(start), 40);
     EXPECT_GT(eval_of("rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 200);
     EXPECT_LT(eval_of("rnbqkb1r/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), -200);

@@ -53,7 +53,7 @@ void play(position* p, const std::vector<std::string>& moves) {
 // ------------------------------------------------------------ the null move
 
 TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
-    for (const char* fen : {testutil::START, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+    for (const char* fen : {START_FEN, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
                             "8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40"}) {
         SCOPED_TRACE(fen);
         position p = setup(fen);
@@ -61,11 +61,11 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         do_null_move(&p);
         EXPECT_EQ(p.color, -before.color);
         EXPECT_EQ(p.stack_ply, before.stack_ply + 1);
-        EXPECT_EQ(p.ep_field, 0);
+        EXPECT_EQ(p.ep_square, 0);
         // the key is the key of the same pieces with the other side to move
         // and no en-passant square
         position recomputed = p;
-        sethash(&recomputed);
+        compute_hash_key(&recomputed);
         EXPECT_EQ(p.hash_key, recomputed.hash_key);
         EXPECT_NE(p.hash_key, before.hash_key);
         EXPECT_EQ(p.record[p.stack_ply].key, p.hash_key);
@@ -73,14 +73,14 @@ TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
         EXPECT_EQ(p.hash_key, before.hash_key);
         EXPECT_EQ(p.color, before.color);
         EXPECT_EQ(p.stack_ply, before.stack_ply);
-        EXPECT_EQ(p.ep_field, before.ep_field);
+        EXPECT_EQ(p.ep_square, before.ep_square);
         EXPECT_EQ(p.fifty, before.fifty);
         EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&before));
     }
 }
 
 TEST(ModernNullMove, MovesAfterItAreTakenBackToTheSameRecord) {
-    position p = setup(testutil::START);
+    position p = setup(START_FEN);
     const uint64_t start_key = p.hash_key;
     play(&p, {"e2e4", "-", "d2d4", "e7e5"});
     undomove(&p);
@@ -89,7 +89,7 @@ TEST(ModernNullMove, MovesAfterItAreTakenBackToTheSameRecord) {
     undomove(&p);
     EXPECT_EQ(p.hash_key, start_key);
     EXPECT_EQ(p.stack_ply, 0);
-    const position fresh = setup(testutil::START);
+    const position fresh = setup(START_FEN);
     EXPECT_EQ(testutil::fen_of(&p), testutil::fen_of(&fresh));
 }
 
@@ -104,11 +104,11 @@ struct draw_case {
 
 TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
     const std::vector<draw_case> cases = {
-        {"knights_out_and_back", testutil::START, {"g1f3", "g8f6", "f3g1", "f6g8"}, true},
-        {"one_knight_back_only", testutil::START, {"g1f3", "g8f6", "f3g1"}, false},
+        {"knights_out_and_back", START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8"}, true},
+        {"one_knight_back_only", START_FEN, {"g1f3", "g8f6", "f3g1"}, false},
         // the same pieces with the same side to move, but across null moves:
         // the position is not the one before the null move
-        {"across_null_moves", testutil::START, {"g1f3", "-", "f3g1", "-"}, false},
+        {"across_null_moves", START_FEN, {"g1f3", "-", "f3g1", "-"}, false},
         // Black's king steps away and back: its castling right is gone
         {"castling_right_lost", "r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1", {"d4d5", "e8f8", "d5d4", "f8e8"}, false},
         {"no_right_to_lose", "r3k3/8/8/8/3Q4/8/8/6K1 w - - 0 1", {"d4d5", "e8f8", "d5d4", "f8e8"}, true},
@@ -119,7 +119,7 @@ TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
         // a check on the hundredth half-move that the king escapes: drawn
         {"checked_on_the_hundredth", "7k/8/5KQ1/8/8/8/8/8 w - - 99 80", {"g6h6"}, true},
         // a pawn move in between: no earlier position can come back
-        {"pawn_move_between", testutil::START, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"}, false},
+        {"pawn_move_between", START_FEN, {"g1f3", "g8f6", "f3g1", "f6g8", "e2e4"}, false},
     };
     for (const draw_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +129,7 @@ TEST(ModernDraws, RepetitionFiftyMovesAndWhatBreaksThem) {
     }
 }
 
-// The old rule sees the first two as draws; the modern search must not.
+// The Classic search's draw rule sees the first two as draws; the Modern search must not.
 TEST(ModernDraws, ClassicRuleDiffersWhereTheRulesDo) {
     position p = setup("r3k3/8/8/8/3Q4/8/8/6K1 w q - 0 1");
     play(&p, {"d4d5", "e8f8", "d5d4", "f8e8"});
@@ -264,7 +264,7 @@ TEST(ModernSearch, AnswersOnlyLegalMovesAndKeepsTheRecord) {
 
 TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
     modern_on modern;
-    position p = setup(testutil::START);
+    position p = setup(START_FEN);
     const go_output out = [&] {
         struct lines_guard {
             int saved;

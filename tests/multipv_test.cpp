@@ -182,7 +182,7 @@ TEST(UciMultiPv, EveryKindOfGoReportsWellFormedLines) {
 
 TEST(UciMultiPv, OneLineIsTodaysOutput) {
     const std::string today = fingerprint::answer(3, "N", "T");
-    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string start = START_FEN;
     engine e;
     EXPECT_EQ(search(e, {}, start, "go depth 3"), today);
     EXPECT_EQ(uci::lines_starting(search(e, {"MultiPV value 4"}, start, "go depth 1"), "info depth 1 multipv ").size(), 4u);
@@ -193,7 +193,7 @@ TEST(UciMultiPv, OneLineIsTodaysOutput) {
 
 TEST(UciMultiPv, ValuesAboveTheRangeKeepEveryMove) {
     engine e;
-    const std::string reply = search(e, {"MultiPV value 500"}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "go depth 1");
+    const std::string reply = search(e, {"MultiPV value 500"}, START_FEN, "go depth 1");
     EXPECT_EQ(uci::lines_starting(reply, "info depth 1 multipv").size(), 20u) << reply;
     EXPECT_NE(reply.find("info depth 1 multipv 20 "), std::string::npos);
 }
@@ -309,7 +309,7 @@ TEST(UciStrength, OptionsAreAnnouncedWithTheRange) {
 // openings, middle games, endings and with few moves, again and again.
 TEST(UciStrength, LimitedMovesAreLegalAndInTime) {
     const char* const positions[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        START_FEN,
         SCHOLAR,
         TWO_PIECES,
         ONE_MOVE,
@@ -353,7 +353,7 @@ TEST(UciStrength, LimitedMovesAreLegalAndInTime) {
 // Analysis and fixed depths search at full strength whatever the setting,
 // and an Elo outside the range reads as its end.
 TEST(UciStrength, LimitAppliesOnlyToGameMovesAndElosAreClamped) {
-    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string start = START_FEN;
     engine e;
     const std::string full_depth = search(e, {}, start, "go depth 4");
     for (const char* elo : {"1000", "-40", "1350"}) {

@@ -1,4 +1,4 @@
-// Coordinate move text: the square and promotion writers and the reader that
+// Coordinate move text: the square, promotion and move writers and the reader that
 // finds typed moves in the legal move list.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,6 @@ namespace {
 using testutil::chess960_on;
 using testutil::move_text;
 using testutil::setup;
-using testutil::START;
 
 // What a writer printed on standard output.
 std::string printed(const std::function<void()>& write) {
@@ -46,60 +45,91 @@ std::string written(const std::function<void(FILE*)>& write) {
 
 }  // namespace
 
-// Every board square through every square writer.
+// Every board square through both square writers; squares off the eight
+// ranks (the empty move's 0, border squares) give no text, or no rank digit.
 TEST(NotationSquares, AllWriters) {
     for (int rank = 1; rank <= 8; ++rank) {
         for (int file = 1; file <= 8; ++file) {
             const int sq = 10 * (10 - rank) + file;
             const std::string name = {static_cast<char>('a' + file - 1), static_cast<char>('0' + rank)};
             SCOPED_TRACE(name);
-            EXPECT_EQ(printed([sq] { translate(sq); }), name);
-            EXPECT_EQ(printed([sq] { print_square_chars(sq); }), name);
-            EXPECT_EQ(printed([sq] { nr_to_square(sq); }), name);
-            EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), name);
-            EXPECT_STREQ(square_text(sq), name.c_str());
+            EXPECT_EQ(square_text(sq), name);
+            EXPECT_EQ(written([sq](FILE* f) { write_square(f, sq); }), name);
         }
     }
-    EXPECT_STREQ(square_text(95), "e1");
-    EXPECT_EQ(printed([] { nr_to_square(44); }), "d6");
-    // the empty move's square 0 prints nothing, and a border square of a
-    // playing row gives no rank digit
-    for (const int sq : {0, 29, 30, 99, 119}) {
-        EXPECT_EQ(printed([sq] { print_square_chars(sq); }), "") << sq;
-        EXPECT_EQ(written([sq](FILE* f) { translate_file(sq, f); }), "") << sq;
+    EXPECT_EQ(square_text(95), "e1");
+    EXPECT_EQ(square_text(44), "d6");
+    const struct {
+        int sq;
+        const char* text;
+    } off_board[] = {{0, ""}, {29, ""}, {30, ""}, {99, ""}, {119, ""}, {11, "a"}, {18, "h"}, {101, "a"}};
+    for (const auto& c : off_board) {
+        EXPECT_EQ(square_text(c.sq), c.text) << c.sq;
+        EXPECT_EQ(written([&c](FILE* f) { write_square(f, c.sq); }), c.text) << c.sq;
     }
 }
 
-// square_text hands out one buffer that the next call overwrites.
-TEST(NotationSquares, Translate2SharesItsBuffer) {
-    const char* first = square_text(21);
-    EXPECT_STREQ(first, "a8");
-    const char* second = square_text(98);
-    EXPECT_EQ(first, second);
-    EXPECT_STREQ(first, "h1");
-}
-
-// Promotion letters for every code; codes that are no promotion print nothing.
-TEST(NotationPromotion, Writers) {
+// Promotion marks for every kind; kinds that are no promotion give nothing.
+TEST(NotationPromotion, Marks) {
     struct Case {
         int type;
-        const char* console;  // promotion
-        const char* letter;   // promotion2 and promotion_file
+        const char* letter;   // promotion_mark::letter
+        const char* console;  // promotion_mark::console_letter
+        const char* suffix;   // promotion_mark::console_suffix
     };
     const Case cases[] = {
-        {7, "=Q", "q"},  {8, "=R", "r"},  {9, "=B", "b"},  {10, "=N", "n"}, {17, "=q", "q"}, {18, "=r", "r"},
-        {19, "=b", "b"}, {20, "=n", "n"}, {0, "", ""},     {2, "", ""},     {5, "", ""},     {6, "", ""},
-        {11, "", ""},    {16, "", ""},    {21, "", ""},    {-1, "", ""},    {-7, "", ""},
+        {7, "q", "Q", "=Q"},  {8, "r", "R", "=R"},  {9, "b", "B", "=B"},  {10, "n", "N", "=N"},
+        {17, "q", "q", "=q"}, {18, "r", "r", "=r"}, {19, "b", "b", "=b"}, {20, "n", "n", "=n"},
+        {0, "", "", ""},      {2, "", "", ""},      {5, "", "", ""},      {6, "", "", ""},
+        {11, "", "", ""},     {16, "", "", ""},     {21, "", "", ""},     {-1, "", "", ""},
+        {-7, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(printed([&] { promotion(c.type); }), c.console);
-        EXPECT_EQ(printed([&] { promotion2(c.type); }), c.letter);
-        EXPECT_EQ(written([&](FILE* f) { promotion_file(c.type, f); }), c.letter);
+        EXPECT_EQ(promotion_text(c.type, promotion_mark::none), "");
+        EXPECT_EQ(promotion_text(c.type, promotion_mark::letter), c.letter);
+        EXPECT_EQ(promotion_text(c.type, promotion_mark::console_letter), c.console);
+        EXPECT_EQ(promotion_text(c.type, promotion_mark::console_suffix), c.suffix);
+        EXPECT_EQ(written([&](FILE* f) { write_promotion(f, c.type, promotion_mark::console_suffix); }), c.suffix);
+        const char letter = promotion_letter(c.type);
+        EXPECT_EQ(letter == 0 ? std::string() : std::string(1, letter), c.letter);
     }
 }
 
-TEST(NotationPieces, Figur3) {
+// Whole moves: the squares, then the mark the caller asks for.
+TEST(NotationMoves, TextAndStream) {
+    struct Case {
+        int from, to, type;
+        promotion_mark mark;
+        const char* text;
+    };
+    const Case cases[] = {
+        {85, 65, MV_NORMAL, promotion_mark::letter, "e2e4"},
+        {95, 97, MV_CASTLE_WK, promotion_mark::letter, "e1g1"},
+        {95, 98, MV_CASTLE_WK, promotion_mark::letter, "e1h1"},
+        {55, 44, MV_EP, promotion_mark::letter, "e5d6"},
+        {31, 21, MV_PROMO_WQ, promotion_mark::letter, "a7a8q"},
+        {31, 22, MV_PROMO_WN, promotion_mark::console_letter, "a7b8N"},
+        {88, 98, MV_PROMO_BQ + 1, promotion_mark::console_suffix, "h2h1=r"},
+        {88, 98, MV_PROMO_BN, promotion_mark::none, "h2h1"},
+        {0, 0, MV_NORMAL, promotion_mark::letter, ""},
+    };
+    for (const Case& c : cases) {
+        move_entry m{};
+        m.from = static_cast<int16_t>(c.from);
+        m.to = static_cast<int16_t>(c.to);
+        m.type = static_cast<int16_t>(c.type);
+        EXPECT_EQ(move_text(m, c.mark), c.text);
+        EXPECT_EQ(written([&](FILE* f) { write_move(f, m, c.mark); }), c.text);
+    }
+    move_entry promo{};
+    promo.from = 31;
+    promo.to = 21;
+    promo.type = MV_PROMO_WQ;
+    EXPECT_EQ(move_text(promo), "a7a8q") << "the protocol's letter is the default";
+}
+
+TEST(NotationPieces, PieceStrings) {
     const char* const expected[13] = {"k", "q", "r", "b", "n", "p", " . ", "P", "N", "B", "R", "Q", "K"};
     for (int code = -6; code <= 6; ++code) EXPECT_EQ(printed([code] { print_piece(code); }), expected[code + 6]) << code;
 }
@@ -117,25 +147,25 @@ TEST(NotationScanInput, Cases) {
     const char* const black_promo = "4k3/8/8/8/8/8/3p4/K7 b - - 0 1";
     const char* const castles = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const Case cases[] = {
-        {START, false, "e2e4", 85, 65, 0},
-        {START, false, "g1f3", 97, 76, 0},
-        {START, false, "E2E4", 0, 0, 0},
-        {START, false, "e2-e4", 0, 0, 0},
-        {START, false, "e2e4xyz", 85, 65, 0},
-        {START, false, "e2e5", 0, 0, 0},
-        {START, false, "e1e2", 0, 0, 0},
-        {START, false, "i2i4", 0, 0, 0},
-        {START, false, "e9e4", 0, 0, 0},
-        {START, false, "e0e4", 0, 0, 0},
-        {START, false, "", 0, 0, 0},
-        {START, false, "e", 0, 0, 0},
-        {START, false, "e2", 0, 0, 0},
-        {START, false, "e2e", 0, 0, 0},
-        {START, false, " e2e4", 0, 0, 0},
+        {START_FEN, false, "e2e4", 85, 65, 0},
+        {START_FEN, false, "g1f3", 97, 76, 0},
+        {START_FEN, false, "E2E4", 0, 0, 0},
+        {START_FEN, false, "e2-e4", 0, 0, 0},
+        {START_FEN, false, "e2e4xyz", 85, 65, 0},
+        {START_FEN, false, "e2e5", 0, 0, 0},
+        {START_FEN, false, "e1e2", 0, 0, 0},
+        {START_FEN, false, "i2i4", 0, 0, 0},
+        {START_FEN, false, "e9e4", 0, 0, 0},
+        {START_FEN, false, "e0e4", 0, 0, 0},
+        {START_FEN, false, "", 0, 0, 0},
+        {START_FEN, false, "e", 0, 0, 0},
+        {START_FEN, false, "e2", 0, 0, 0},
+        {START_FEN, false, "e2e", 0, 0, 0},
+        {START_FEN, false, " e2e4", 0, 0, 0},
         // a letter behind a move that is no promotion is ignored
-        {START, false, "e2e4n", 85, 65, 0},
-        {START, false, "g1f3q", 97, 76, 0},
-        {START, false, "b1a3n", 92, 71, 0},
+        {START_FEN, false, "e2e4n", 85, 65, 0},
+        {START_FEN, false, "g1f3q", 97, 76, 0},
+        {START_FEN, false, "b1a3n", 92, 71, 0},
         // promotions: no letter or an unknown one gives the queen
         {promo, false, "e7e8", 35, 25, 7},
         {promo, false, "e7e8q", 35, 25, 7},
@@ -172,7 +202,7 @@ TEST(NotationScanInput, Cases) {
         position p = setup(c.fen);
         const position before = p;
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         const int i = scan_input(c.text, p);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         if (c.from == 0) {
@@ -196,7 +226,7 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         bool chess960;
     };
     const Case cases[] = {
-        {START, false},
+        {START_FEN, false},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
         {"n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", false},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
@@ -207,7 +237,7 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         chess960_on guard(c.chess960);
         position p = setup(c.fen);
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         for (int k = 0; k < n; ++k) {
             const std::string text = move_text(list[k].from, list[k].to, list[k].type);
             EXPECT_EQ(scan_input(text.c_str(), p), k) << text;

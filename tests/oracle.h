@@ -21,6 +21,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "position/data.h"
+#include "text/output.h"
 
 // One running reference engine and what has been read from it but not yet
 // handed out as a line.
@@ -245,22 +246,6 @@ inline bool oracle_fen(oracle* o, const std::string& fen, const std::vector<std:
     return false;
 }
 
-// Square text such as "e4".
-inline std::string square_text(int sq) {
-    return {static_cast<char>('a' + file_of(sq) - 1), static_cast<char>('0' + rank_of(sq))};
-}
-
-// UCI text of a generated move: from, to and a promotion letter. Castling is
-// written as the generator stores it (e1g1, or king takes rook in Chess960).
-inline std::string move_text(const move_entry& m) {
-    std::string s = square_text(m.from) + square_text(m.to);
-    const int kind = m.type >= MV_PROMO_BQ ? m.type - MV_PROMO_BQ : m.type - MV_PROMO_WQ;
-    const bool promo = (m.type >= MV_PROMO_WQ && m.type <= MV_PROMO_WN) ||
-                       (m.type >= MV_PROMO_BQ && m.type <= MV_PROMO_BN);
-    if (promo) s += "qrbn"[kind];
-    return s;
-}
-
 // The castling rights of a record as FEN letters: KQkq in standard chess, the
 // files of the castling rooks (Shredder-FEN, king side first) in Chess960. A
 // right is written only when the flags allow it and king and rook stand where
@@ -319,7 +304,7 @@ inline std::string oracle_fen_of(const position* p, bool chess960) {
     s += p->color == WHITE ? " w " : " b ";
     s += castling_text(p, chess960);
     s += ' ';
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     s += ((ep >= 41 && ep <= 48) || (ep >= 71 && ep <= 78)) ? square_text(ep) : "-";
     s += ' ' + std::to_string(p->fifty) + ' ' + std::to_string((p->halfmove_nr + 1) / 2);
     return s;
@@ -329,7 +314,7 @@ inline std::string oracle_fen_of(const position* p, bool chess960) {
 // with the number of leaves depth - 1 plies below it.
 inline std::vector<split_entry> engine_split(position* p, int depth) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     std::vector<split_entry> split;
     for (int i = 0; i < n; ++i) {
         domove(list[i], p);

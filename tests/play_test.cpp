@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
 #include "cli_util.h"
 
 namespace {
@@ -355,7 +356,7 @@ TEST(PlayAnalyze, QuitEndsOnlyTheAnalysis) {
                                 "  3  t.tt    0.18   e2-e4 d7-d5 Nb1-c3 \n"
                                 "  4  t.tt    0.00   e2-e4 ng8-f6 Bf1-d3 e7-e5 \n",
                             4,
-                            cli::PROMPT + fen_line("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1") +
+                            cli::PROMPT + fen_line(START_FEN) +
                                 cli::PROMPT + sd(2) + cli::PROMPT);
 }
 

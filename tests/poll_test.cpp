@@ -28,16 +28,15 @@ using searchutil::input_pipe;
 using searchutil::legal_texts;
 using searchutil::run_go;
 using testutil::setup;
-using testutil::START;
 
 // A deadline an hour away, a ponder allotment of 70 ms and a countdown that
 // shows whether the poll set it.
-constexpr uint64_t BKUP_MS = 70;
+constexpr uint64_t PONDERHIT_ALLOTMENT_MS = 70;
 constexpr int COUNTDOWN = 5000;
 
 void search_running() {
     ctx->deadline = now_ms() + 3600000;
-    ctx->ponderhit_allotment = BKUP_MS;
+    ctx->ponderhit_allotment = PONDERHIT_ALLOTMENT_MS;
     ctx->pondering = 1;
     ctx->poll_countdown = COUNTDOWN;
     ctx->ponder_stop = 0;
@@ -132,8 +131,8 @@ TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     if (c.deadline_zero) {
         EXPECT_EQ(ctx->deadline, 0u);
     } else if (c.ponderhit) {
-        EXPECT_GE(ctx->deadline, before + BKUP_MS);
-        EXPECT_LE(ctx->deadline, after + BKUP_MS);
+        EXPECT_GE(ctx->deadline, before + PONDERHIT_ALLOTMENT_MS);
+        EXPECT_LE(ctx->deadline, after + PONDERHIT_ALLOTMENT_MS);
     } else {
         EXPECT_GT(ctx->deadline, after + 3000000);
     }
@@ -210,9 +209,8 @@ TEST(CheckInput, LinesAreActedOnWholeOnceTheyAreComplete) {
     }
 }
 
-// Everything that is waiting is read at one poll, so the stop acts at once.
-// Off for now: a poll makes one read of the descriptor, and a stop that needs
-// a second read is seen only at a later poll, 1025 nodes on.
+// Everything that is waiting when the search polls is read at that poll, so
+// a stop among it acts at the first poll.
 TEST(CheckInput, EverythingWaitingActsAtTheFirstPoll) {
     for (const complete_input_case& c : complete_input_cases()) {
         SCOPED_TRACE(c.name);
@@ -300,9 +298,9 @@ bool is_legal(const char* fen, const std::string& move) {
 TEST(GoUnderPoll, StopWrittenBeforeAnInfiniteSearchEndsItAndKeepsEarlierLines) {
     input_pipe in;
     in.send("position startpos\nucinewgame\nstop\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go infinite");
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(p.stack_ply, 0);
     EXPECT_EQ(lines_left(in), (std::vector<std::string>{"position startpos", "ucinewgame"}));
@@ -311,7 +309,7 @@ TEST(GoUnderPoll, StopWrittenBeforeAnInfiniteSearchEndsItAndKeepsEarlierLines) {
 TEST(GoUnderPoll, IsreadyIsAnsweredDuringTheSearchWhichGoesOn) {
     input_pipe in;
     in.send("isready\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     // more than 256 nodes: the search polls before it ends
     const go_output out = run_go(&p, "go depth 4");
     EXPECT_EQ(out.info.size(), 4u);
@@ -327,10 +325,10 @@ TEST(GoUnderPoll, IsreadyIsAnsweredDuringTheSearchWhichGoesOn) {
 TEST(GoUnderPoll, QuitEndsTheSearchWithAnAnswer) {
     input_pipe in;
     in.send("quit\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go depth 6");
     EXPECT_LT(out.info.size(), 6u);
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(ctx->quit_requested, 1);
     EXPECT_TRUE(lines_left(in).empty());
 }
@@ -338,10 +336,10 @@ TEST(GoUnderPoll, QuitEndsTheSearchWithAnAnswer) {
 TEST(GoUnderPoll, PonderSearchAtItsDepthAnswersAfterAPonderhitAlreadyWaiting) {
     input_pipe in;
     in.send("ponderhit\n");
-    position p = setup(START);
+    position p = setup(START_FEN);
     const go_output out = run_go(&p, "go depth 2 ponder");
     EXPECT_EQ(out.info.size(), 2u);
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(ctx->pondering, 0);
 }
 
@@ -385,7 +383,7 @@ class GoWaits : public testing::TestWithParam<waiting_case> {};
 TEST_P(GoWaits, UntilTheGuiSaysSo) {
     const waiting_case& c = GetParam();
     input_pipe in;
-    position p = setup(START);
+    position p = setup(START_FEN);
     const uint64_t start = now_ms();
     go_output out;
     {
@@ -399,7 +397,7 @@ TEST_P(GoWaits, UntilTheGuiSaysSo) {
         EXPECT_EQ(out.info.size(), c.info_lines);
     }
     EXPECT_FALSE(out.info.empty());
-    EXPECT_TRUE(is_legal(START, out.bestmove)) << out.bestmove;
+    EXPECT_TRUE(is_legal(START_FEN, out.bestmove)) << out.bestmove;
     EXPECT_EQ(out.bestmove_lines, 1);
     EXPECT_EQ(p.stack_ply, c.moved ? 1 : 0);
     EXPECT_EQ(ctx->pondering, 0);

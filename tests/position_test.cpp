@@ -43,7 +43,6 @@ using testutil::layout_problems;
 using testutil::playing;
 using testutil::random_move;
 using testutil::setup;
-using testutil::START;
 
 // The six castling flags in record order.
 std::array<int, 6> flags_of(const position& p) {
@@ -64,7 +63,7 @@ TEST(PositionGeometry, SquaresAndBorder) {
     EXPECT_EQ(rank_of(55), 5);
     for (int sq = 0; sq < 120; ++sq) EXPECT_EQ(board[sq], playing(sq) ? 0 : BORDER) << sq;
 
-    const position p = setup(START);
+    const position p = setup(START_FEN);
     for (int sq = 0; sq < 120; ++sq)
         if (!playing(sq)) {
             EXPECT_EQ(p.board[sq], BORDER) << sq;
@@ -76,12 +75,12 @@ TEST(PositionTables, PieceTexts) {
     EXPECT_EQ(std::string(pieces, 13), "kqrbnp.PNBRQK");
     EXPECT_EQ(pieces[6], '.');
     EXPECT_EQ(std::string(file_coord, 8), "abcdefgh");
-    const char* const figur[13] = {" . ", "P", "N", "B", "R", "Q", "K", "k", "q", "r", "b", "n", "p"};
-    const char* const figurb[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
+    const char* const piece_strings[13] = {" . ", "P", "N", "B", "R", "Q", "K", "k", "q", "r", "b", "n", "p"};
+    const char* const board_strings[13] = {" . ", "[P]", "[N]", "[B]", "[R]", "[Q]", "[K]",
                                     "{k}", "{q}", "{r}", "{b}", "{n}", "{p}"};
     for (int i = 0; i < 13; ++i) {
-        EXPECT_STREQ(piece_text[i], figur[i]) << i;
-        EXPECT_STREQ(board_piece_text[i], figurb[i]) << i;
+        EXPECT_STREQ(piece_text[i], piece_strings[i]) << i;
+        EXPECT_STREQ(board_piece_text[i], board_strings[i]) << i;
     }
     EXPECT_STREQ(piece_text[13 + (-2)], "n");
     for (int code = -6; code <= 6; ++code) EXPECT_EQ(pc_index[code + 6], code < 0 ? -code : code);
@@ -89,7 +88,7 @@ TEST(PositionTables, PieceTexts) {
 
 // The start position, read with and without the leading "setboard".
 TEST(PositionFen, StartPosition) {
-    for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START}) {
+    for (const char* text : {"setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", START_FEN}) {
         SCOPED_TRACE(text);
         const position p = setup(text);
         const int pl[31] = {0,  81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 96, 97, 98,
@@ -103,7 +102,7 @@ TEST(PositionFen, StartPosition) {
         const int counts[11] = {1, 2, 2, 2, 8, 0, 8, 2, 2, 2, 1};
         for (int i = 0; i < 11; ++i) EXPECT_EQ(p.piece_count[i], counts[i]) << i;
         EXPECT_EQ(flags_of(p), (std::array<int, 6>{0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(p.ep_field, 0);
+        EXPECT_EQ(p.ep_square, 0);
         EXPECT_EQ(p.color, 1);
         EXPECT_EQ(p.halfmove_nr, 1);
         EXPECT_EQ(p.stack_ply, 0);
@@ -117,7 +116,7 @@ TEST(PositionFen, StartPosition) {
         EXPECT_EQ(p.castle_kings[1], 25);
         EXPECT_EQ(layout_problems(&p), "");
         position q = p;
-        sethash(&q);
+        compute_hash_key(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
     }
 }
@@ -129,7 +128,7 @@ TEST(PositionFen, Fields) {
         const char* fen;
         int color;
         std::array<int, 6> flags;  // K, k, RR, RL, rR, rL
-        int ep, fifty, zug, halfmove;
+        int ep, fifty, move_number, halfmove;
     };
     const std::array<int, 6> none = {1, 1, 1, 1, 1, 1}, all = {0, 0, 0, 0, 0, 0};
     const Case cases[] = {
@@ -178,7 +177,7 @@ TEST(PositionFen, Fields) {
         const position p = setup_over_marks(c.fen, 0);
         EXPECT_EQ(p.color, c.color);
         EXPECT_EQ(flags_of(p), c.flags);
-        EXPECT_EQ(p.ep_field, c.ep);
+        EXPECT_EQ(p.ep_square, c.ep);
         EXPECT_EQ(p.fifty, c.fifty);
         EXPECT_EQ(p.halfmove_nr, c.halfmove);
         EXPECT_EQ(p.stack_ply, 0);
@@ -297,7 +296,7 @@ TEST(PositionSlots, Assignment) {
         for (int s = 0; s < 31; ++s) EXPECT_EQ(p.piece_list[s], c.list[s]) << "slot " << s;
         EXPECT_EQ(layout_problems(&p), "");
         position q = p;
-        sethash(&q);
+        compute_hash_key(&q);
         EXPECT_EQ(q.hash_key, p.hash_key);
     }
 }
@@ -316,7 +315,7 @@ TEST(PositionFen, Chess960Castling) {
     const Case cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
         // KQkq name the outermost rooks: the corners of the start array
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", true, all, {91, 98, 21, 28}, {95, 25}},
+        {START_FEN, true, all, {91, 98, 21, 28}, {95, 25}},
         // ... and of a Chess960 array; a letter whose side has no rook is dropped
         {"rk4r1/8/8/8/8/8/8/RK4R1 w KQkq - 0 1", true, all, {91, 97, 21, 27}, {92, 22}},
         {"1rk1r1r1/8/8/8/8/8/8/1RK1R1R1 w KQkq - 0 1", true, all, {92, 97, 22, 27}, {93, 23}},
@@ -360,12 +359,12 @@ TEST(PositionFen, Write) {
         const char* written;
     };
     const Case cases[] = {
-        {START, false, {}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "},
+        {START_FEN, false, {}, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - "},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false, {}, "4k3/8/8/8/8/8/8/4K3 w - - "},
         {"k7/8/8/8/8/8/8/7K b - - 9 9", false, {}, "k7/8/8/8/8/8/8/7K b - - "},
         {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", false, {},
          "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 "},
-        {START, false, {{85, 65}}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 "},
+        {START_FEN, false, {{85, 65}}, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 "},
         // the a-rooks went away and came back: their rights are gone
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", false, {{91, 92}, {21, 22}, {92, 91}, {22, 21}},
          "r3k2r/8/8/8/8/8/8/R3K2R w Kk - "},
@@ -382,7 +381,7 @@ TEST(PositionFen, Write) {
     }
     // an en-passant square off ranks 3 and 6 writes nothing
     position p = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
-    p.ep_field = 55;
+    p.ep_square = 55;
     EXPECT_EQ(fen_of(&p), "4k3/8/8/8/8/8/8/4K3 w -  ");
 }
 
@@ -392,7 +391,7 @@ TEST(PositionFen, WriteReadRoundTrip) {
     std::mt19937 rng(20240611);
     int positions = 0;
     for (int game = 0; game < 40; ++game) {
-        position p = setup(game % 2 ? START : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+        position p = setup(game % 2 ? START_FEN : "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
         for (int step = 0; step < 80; ++step) {
             move_entry m{};
             if (!random_move(&p, rng, &m)) break;
@@ -405,7 +404,7 @@ TEST(PositionFen, WriteReadRoundTrip) {
             ++positions;
             EXPECT_EQ(std::memcmp(q.board, p.board, sizeof p.board), 0);
             EXPECT_EQ(q.color, p.color);
-            EXPECT_EQ(q.ep_field, p.ep_field);
+            EXPECT_EQ(q.ep_square, p.ep_square);
             auto usable = [](const position& r) {
                 return std::array<bool, 4>{r.w_no_castling == 0 && r.w_short_rook_moved == 0,
                                            r.w_no_castling == 0 && r.w_long_rook_moved == 0,
@@ -438,8 +437,8 @@ TEST(PositionFen, ArbitraryText) {
         SCOPED_TRACE(text);
         EXPECT_EQ(layout_problems(&p), "");
         EXPECT_TRUE(p.color == 1 || p.color == -1);
-        EXPECT_TRUE(p.ep_field == 0 || (p.ep_field >= 41 && p.ep_field <= 48) ||
-                    (p.ep_field >= 71 && p.ep_field <= 78));
+        EXPECT_TRUE(p.ep_square == 0 || (p.ep_square >= 41 && p.ep_square <= 48) ||
+                    (p.ep_square >= 71 && p.ep_square <= 78));
         EXPECT_LT(fen_of(&p).size(), 84u);
     }
     EXPECT_GT(accepted, 100);

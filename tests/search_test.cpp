@@ -164,7 +164,7 @@ constexpr const char* CAPTURES = "6k1/1p6/8/3q4/4P3/1Q6/8/6K1 w - - 0 1";
 // the killer tables as the test left them.
 int rating(position* p, const std::string& text, int k) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     rate_moves(ctx, p, list, n, k);
     for (int i = 0; i < n; ++i)
         if (move_text(list[i].from, list[i].to, list[i].type) == text) return list[i].score;
@@ -182,7 +182,7 @@ TEST(MoveOrdering, PawnTakesQueenComesFirstAndBeforeQueenTakesPawn) {
     position p = setup(CAPTURES);
     clear_killers(ctx);
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&p, list);
+    const int n = generate_legal_moves(&p, list);
     rate_moves(ctx, &p, list, n, 5);
     shellsort(list, n);
     // the search takes the list from its end
@@ -315,7 +315,7 @@ std::vector<tried_move> tried_order(position* p, const std::vector<killer_entry>
     clear_killers(ctx);
     for (const killer_entry& e : entries) e.table[e.index] = move_of(p, e.move);
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     rate_moves(ctx, p, list, n, k);
     shellsort(list, n);
     clear_killers(ctx);
@@ -440,18 +440,18 @@ TEST(MoveOrdering, TopMoveFirstThenTheSortedRest) {
         const char* fen;
         int top_count;  // moves given the top rating; 0: the ratings of rate_moves
     } cases[] = {
-        {"rated", testutil::START, 0},
+        {"rated", START_FEN, 0},
         {"rated_captures", CAPTURES, 0},
-        {"one_top", testutil::START, 1},
-        {"two_tops", testutil::START, 2},
-        {"all_alike", testutil::START, 20},
+        {"one_top", START_FEN, 1},
+        {"two_tops", START_FEN, 2},
+        {"all_alike", START_FEN, 20},
         {"one_top_of_many", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1},
     };
     for (const auto& c : cases) {
         position p = setup(c.fen);
         clear_killers(ctx);
         move_entry rated[MAX_MOVES];
-        const int n = makemovelist(&p, rated);
+        const int n = generate_legal_moves(&p, rated);
         rate_moves(ctx, &p, rated, n, 5);
         if (c.top_count > 0) {
             // every move alike, then the top rating for the moves in the middle
@@ -476,7 +476,7 @@ TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     position p = setup(CAPTURES);
     clear_killers(ctx);
     move_entry base[MAX_MOVES], qs[MAX_MOVES];
-    const int n = makemovelist(&p, base);
+    const int n = generate_legal_moves(&p, base);
     rate_moves(ctx, &p, base, n, 10);
     std::copy(base, base + n, qs);
     for (int i = 0; i < n; ++i) {
@@ -527,7 +527,7 @@ int quiesce(position* p, int alpha, int beta) {
 TEST(Quiescence, QuietPositionStandsPatOrKeepsAlpha) {
     // no capture, no promotion, not in check
     position p = setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-    const int stand = evalnega(&p);
+    const int stand = classic_eval(&p);
     struct {
         int alpha, beta, value;
     } const cases[] = {
@@ -550,7 +550,7 @@ constexpr const char* ROOK_TAKES_QUEEN = "4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1";
 
 TEST(Quiescence, MoreThan700BelowAlphaReturnsStandWithoutSearching) {
     position p = setup(ROOK_TAKES_QUEEN);
-    const int stand = evalnega(&p);
+    const int stand = classic_eval(&p);
     EXPECT_EQ(quiesce(&p, stand + 701, MATE), stand);
     EXPECT_EQ(ctx->nodes, 0u);
     // 700 below is still searched, and the capture of the queen is found
@@ -561,7 +561,7 @@ TEST(Quiescence, MoreThan700BelowAlphaReturnsStandWithoutSearching) {
 
 TEST(Quiescence, CutoffReturnsBetaPlusOne) {
     position p = setup(ROOK_TAKES_QUEEN);
-    const int stand = evalnega(&p);
+    const int stand = classic_eval(&p);
     const int full = quiesce(&p, -MATE, MATE);
     ASSERT_GT(full, stand + 200) << "winning the queen is worth more than 200";
     EXPECT_EQ(move_text(ctx->pv[0][0].from, ctx->pv[0][0].to, ctx->pv[0][0].type), "d1d5");
@@ -595,7 +595,7 @@ TEST(Quiescence, CapturesThatExposeTheOwnKingAreRejectedUncounted) {
         for (const std::string& m : searchutil::legal_texts(&p)) ASSERT_NE(m, c.capture);
 
         const std::string before = testutil::fen_of(&p);
-        const int stand = evalnega(&p);
+        const int stand = classic_eval(&p);
         EXPECT_EQ(quiesce(&p, stand - 100, MATE), stand);
         EXPECT_EQ(ctx->nodes, 0u);
         EXPECT_EQ(quiesce(&p, stand + 100, MATE), stand + 100);

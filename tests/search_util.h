@@ -196,7 +196,7 @@ inline std::string masked(const std::string& info) {
 // The coordinate text of every legal move of pos.
 inline std::vector<std::string> legal_texts(position* pos) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    const int n = generate_legal_moves(pos, list);
     std::vector<std::string> out;
     for (int i = 0; i < n; ++i) out.push_back(testutil::move_text(list[i].from, list[i].to, list[i].type));
     return out;
@@ -205,7 +205,7 @@ inline std::vector<std::string> legal_texts(position* pos) {
 // The legal move of pos given as coordinate text ("a1a2", "e7e8q").
 inline move_entry move_by_text(position* pos, const std::string& text) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    const int n = generate_legal_moves(pos, list);
     for (int i = 0; i < n; ++i)
         if (testutil::move_text(list[i].from, list[i].to, list[i].type) == text) return list[i];
     ADD_FAILURE() << "no legal move " << text;

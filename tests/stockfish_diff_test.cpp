@@ -33,7 +33,7 @@ struct walk_root {
 // Standard chess: the start position and the usual perft positions, rich in
 // castling, en passant and promotions.
 const walk_root standard_roots[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 8},
+    {START_FEN, 8},
     {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
@@ -103,7 +103,7 @@ std::string fen_field(const std::string& fen, int i) {
 // The en-passant field Stockfish shows: it keeps the square only when a pawn
 // of the side to move attacks it.
 std::string capturable_ep(const position* p) {
-    const int ep = p->ep_field;
+    const int ep = p->ep_square;
     if (ep == 0) return "-";
     const int pawn = p->color;
     const int from1 = pawn == WHITE ? ep + 9 : ep - 9, from2 = pawn == WHITE ? ep + 11 : ep - 11;
@@ -172,7 +172,7 @@ std::string describe_mismatch(oracle* sf, position* p, const std::string& fen, i
         if (diff.empty() || next.empty() || d == 1) break;
         // follow the first move whose count differs
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(p, list);
+        const int n = generate_legal_moves(p, list);
         int k = 0;
         while (k < n && move_text(list[k]) != next) ++k;
         if (k == n) break;
@@ -285,7 +285,7 @@ protected:
                    first_divergence(root, moves, history));
             return false;
         }
-        EXPECT_EQ(p->ep_field, expected_ep) << where;
+        EXPECT_EQ(p->ep_square, expected_ep) << where;
 
         // the same position read from the FEN has the same key and rights
         static position fresh;
@@ -296,7 +296,7 @@ protected:
         EXPECT_EQ(read, FEN_OK) << where;
         if (read == FEN_OK) {
             // moves never add or remove en-passant keys: compare the keys without them
-            const uint64_t fresh_key = fresh.hash_key ^ (fresh.ep_field != 0 ? ephashkey[fresh.ep_field] : 0);
+            const uint64_t fresh_key = fresh.hash_key ^ (fresh.ep_square != 0 ? ephashkey[fresh.ep_square] : 0);
             EXPECT_EQ(fresh_key, p->hash_key ^ root_ep_key) << where;
             EXPECT_EQ(fresh_rights, fen_field(fen, 2)) << where;
         }
@@ -333,12 +333,12 @@ protected:
         std::mt19937 rng(seed);
         std::vector<std::string> moves;
         std::vector<walk_step> history{step_of(&p, chess960)};
-        int ep = p.ep_field;
+        int ep = p.ep_square;
         const uint64_t root_ep_key = ep != 0 ? ephashkey[ep] : 0;
         int next_sample = static_cast<int>(rng() % MAX_GAP);
         for (int samples = 0; samples < SAMPLES_PER_WALK;) {
             move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
+            const int n = generate_legal_moves(&p, list);
             const int walked = static_cast<int>(moves.size());
             if (walked == next_sample || n == 0) {
                 if (!check_position(&p, root, moves, history, ep, root_ep_key, chess960)) break;

@@ -118,7 +118,7 @@ std::string random_position(const std::string& name, bool swap, bool black_to_mo
         init(&p);
         if (fenread(&p, fen.c_str()) != FEN_OK) continue;
         move_entry list[MAX_MOVES];
-        if (makemovelist(&p, list) == 0) continue;  // mates and stalemates are tested on their own
+        if (generate_legal_moves(&p, list) == 0) continue;  // mates and stalemates are tested on their own
         return fen;
     }
     return "";
@@ -225,7 +225,7 @@ TEST_F(SyzygyOracle, EveryTableAgreesWithStockfish) {
         ASSERT_TRUE(tb::probe_wdl(&p, &wdl));
         ASSERT_TRUE(tb::probe_dtz(&p, &dtz));
         move_entry moves[MAX_MOVES];
-        const int n = makemovelist(&p, moves);
+        const int n = generate_legal_moves(&p, moves);
         tb::root_rank ranks[MAX_MOVES];
         const int kept = tb::rank_root_moves(&p, moves, n, true, ranks);
         ASSERT_GT(kept, 0);
@@ -290,13 +290,13 @@ TEST(Syzygy, ResultsAreTheBestOfTheMoves) {
             int v = 0;
             ASSERT_TRUE(tb::probe_wdl(&p, &v));
             move_entry moves[MAX_MOVES];
-            const int n = makemovelist(&p, moves);
+            const int n = generate_legal_moves(&p, moves);
             int best = -2;
             for (int i = 0; i < n; ++i) {
                 domove(moves[i], &p);
                 move_entry replies[MAX_MOVES];
                 int w = 0;
-                if (makemovelist(&p, replies) == 0) {
+                if (generate_legal_moves(&p, replies) == 0) {
                     w = mailbox_in_check(&p) ? -1 : 0;
                 } else {
                     ASSERT_TRUE(tb::probe_wdl(&p, &w));
@@ -357,7 +357,7 @@ TEST(Syzygy, ProbeLeavesThePositionAlone) {
     ASSERT_TRUE(tb::probe_dtz(&p, &v));
     move_entry moves[MAX_MOVES];
     tb::root_rank ranks[MAX_MOVES];
-    ASSERT_GT(tb::rank_root_moves(&p, moves, makemovelist(&p, moves), true, ranks), 0);
+    ASSERT_GT(tb::rank_root_moves(&p, moves, generate_legal_moves(&p, moves), true, ranks), 0);
     EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
 }
 
@@ -373,7 +373,7 @@ TEST(Syzygy, RootKeepsTheBestResult) {
         position p = testutil::setup("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
         move_entry moves[MAX_MOVES];
         tb::root_rank ranks[MAX_MOVES];
-        const int n = makemovelist(&p, moves);
+        const int n = generate_legal_moves(&p, moves);
         const int kept = tb::rank_root_moves(&p, moves, n, true, ranks);
         ASSERT_GT(kept, 0);
         for (int i = 0; i < n; ++i) {
@@ -395,7 +395,7 @@ TEST(Syzygy, RootKeepsTheBestResult) {
         position p = testutil::setup("8/8/8/4k3/8/8/4P3/4K3 b - - 0 1");
         move_entry moves[MAX_MOVES];
         tb::root_rank ranks[MAX_MOVES];
-        const int n = makemovelist(&p, moves);
+        const int n = generate_legal_moves(&p, moves);
         const int kept = tb::rank_root_moves(&p, moves, n, true, ranks);
         int draws = 0;
         for (int i = 0; i < n; ++i) draws += ranks[i].dtz == 0 ? 1 : 0;
@@ -408,7 +408,7 @@ TEST(Syzygy, RootKeepsTheBestResult) {
         position p = testutil::setup("8/8/8/8/3k4/8/8/KR6 w - - 80 1");
         move_entry moves[MAX_MOVES];
         tb::root_rank on[MAX_MOVES], without[MAX_MOVES];
-        const int n = makemovelist(&p, moves);
+        const int n = generate_legal_moves(&p, moves);
         move_entry copy[MAX_MOVES];
         std::copy(moves, moves + n, copy);
         ASSERT_GT(tb::rank_root_moves(&p, moves, n, true, on), 0);
@@ -551,7 +551,7 @@ TEST(Syzygy, DamagedFilesAreReadWithinTheirBounds) {
                 }
                 move_entry moves[MAX_MOVES];
                 tb::root_rank ranks[MAX_MOVES];
-                const int n = makemovelist(&p, moves);
+                const int n = generate_legal_moves(&p, moves);
                 const int kept = tb::rank_root_moves(&p, moves, n, true, ranks);
                 EXPECT_TRUE(kept == -1 || (kept >= 1 && kept <= n)) << fen;
             }

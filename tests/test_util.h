@@ -20,10 +20,9 @@
 #include "board/validate.h"
 #include "position/data.h"
 #include "position/tables.h"
+#include "text/output.h"
 
 namespace testutil {
-
-inline constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The castling rules the positions the tests set up are given (setup and
 // reset_position below): 1 for Chess960.
@@ -50,7 +49,7 @@ inline position setup(const std::string& fen) {
     if (fenread(&p, fen.c_str()) != FEN_OK) {
         // carry on from a sound record so that one bad case cannot crash the rest
         ADD_FAILURE() << "refused: " << fen;
-        fenread(&p, START);
+        fenread(&p, START_FEN);
     }
     return p;
 }
@@ -105,22 +104,18 @@ inline move4 fields_of(const move_entry& m) { return {m.from, m.to, m.captured, 
 
 // Coordinate text of a move, with the promotion letter.
 inline std::string move_text(int from, int to, int type) {
-    std::string s;
-    for (int sq : {from, to}) {
-        s += static_cast<char>('a' + sq % 10 - 1);
-        s += static_cast<char>('0' + 10 - sq / 10);
-    }
-    static const char letters[] = "qrbn";
-    if (type >= 7 && type <= 10) s += letters[type - 7];
-    if (type >= 17 && type <= 20) s += letters[type - 17];
-    return s;
+    move_entry m{};
+    m.from = static_cast<int16_t>(from);
+    m.to = static_cast<int16_t>(to);
+    m.type = static_cast<int16_t>(type);
+    return ::move_text(m);
 }
 
 // The legal move from -> to (of the given type, or the first one); a missing
 // move fails the test.
 inline move_entry find_move(position* p, int from, int to, int type = -1) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     for (int i = 0; i < n; ++i)
         if (list[i].from == from && list[i].to == to && (type < 0 || list[i].type == type)) return list[i];
     ADD_FAILURE() << "no move " << from << "-" << to << " type " << type;
@@ -131,7 +126,7 @@ inline move_entry find_move(position* p, int from, int to, int type = -1) {
 // false when there is none.
 inline bool random_move(position* p, std::mt19937& rng, move_entry* out) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     if (n == 0) return false;
     *out = list[rng() % static_cast<unsigned>(n)];
     return true;

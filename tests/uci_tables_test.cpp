@@ -42,7 +42,7 @@ std::string best_of(const std::string& reply) {
 
 // The move of the record's legal list that the text names, or -1.
 int find_move(position* p, const std::string& text, move_entry* list) {
-    const int n = makemovelist(p, list);
+    const int n = generate_legal_moves(p, list);
     for (int i = 0; i < n; ++i)
         if (move_text(list[i]) == text) return i;
     return -1;
@@ -169,7 +169,7 @@ position play(engine& e, const std::string& fen, int max_plies, std::vector<std:
     position p = testutil::setup(fen);
     for (int ply = 0; ply < max_plies; ++ply) {
         move_entry list[MAX_MOVES];
-        if (makemovelist(&p, list) == 0) break;
+        if (generate_legal_moves(&p, list) == 0) break;
         std::string cmd = "position fen " + fen;
         if (!moves->empty()) cmd += " moves";
         for (const std::string& m : *moves) cmd += " " + m;
@@ -206,7 +206,7 @@ TEST(UciTables, RookEndingIsWonAtTheTablesPace) {
     std::vector<std::string> moves;
     position end = play(e, fen, 40, &moves);
     move_entry list[MAX_MOVES];
-    EXPECT_EQ(makemovelist(&end, list), 0) << "no mate after " << moves.size() << " plies";
+    EXPECT_EQ(generate_legal_moves(&end, list), 0) << "no mate after " << moves.size() << " plies";
     EXPECT_TRUE(mailbox_in_check(&end));
     EXPECT_LE(moves.size(), 29u);
 }
@@ -225,7 +225,7 @@ TEST(UciTables, PawnEndingIsHeldWithTheRightDefence) {
     position p = testutil::setup(fen);
     for (int ply = 0; ply < 30; ++ply) {
         move_entry list[MAX_MOVES];
-        if (makemovelist(&p, list) == 0) break;
+        if (generate_legal_moves(&p, list) == 0) break;
         std::string cmd = "position fen " + fen + (moves.empty() ? "" : " moves");
         for (const std::string& m : moves) cmd += " " + m;
         e.send(cmd);
@@ -375,7 +375,7 @@ TEST(UciPerft, RefusesDepthsOutsideTheConsolesRange) {
         e.send(line);
         EXPECT_EQ(e.sync(), refusal + "readyok\n") << line;
     }
-    // the game position is untouched and the engine answers as before
+    // the refusals leave the game position untouched and the engine answering
     e.send("go perft 1");
     const std::string reply = e.sync();
     EXPECT_NE(reply.find("\nNodes searched: 20\n"), std::string::npos) << reply;
@@ -394,7 +394,7 @@ TEST(UciPerft, EqualsStockfishsSplit) {
     };
     const int deep = under_sanitizers() ? 2 : 3;
     const perft_case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", deep + 1, false},
+        {START_FEN, deep + 1, false},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", deep, false},
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", deep + 1, false},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", deep, false},

@@ -958,7 +958,7 @@ TEST(UciChess960, LegalMovesAgreeWithStockfish) {
 
             // castling, captures and promotions are picked more often
             move_entry list[MAX_MOVES];
-            const int n = makemovelist(&p, list);
+            const int n = generate_legal_moves(&p, list);
             ASSERT_EQ(n, static_cast<int>(total)) << command;
             unsigned weights[MAX_MOVES], sum = 0;
             for (int i = 0; i < n; ++i) {
@@ -995,7 +995,7 @@ struct tracked_game {
     // legal here.
     bool play(const std::string& text) {
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         for (int i = 0; i < n; ++i) {
             const int type = list[i].type;
             const bool castle_short = type == MV_CASTLE_WK || type == MV_CASTLE_BK;
@@ -1012,7 +1012,7 @@ struct tracked_game {
     // The first of the candidates that is legal here.
     std::string first_legal(const std::vector<std::string>& candidates) {
         move_entry list[MAX_MOVES];
-        const int n = makemovelist(&p, list);
+        const int n = generate_legal_moves(&p, list);
         for (const std::string& c : candidates)
             for (int i = 0; i < n; ++i)
                 if (move_text(list[i]) == c) return c;
@@ -1066,7 +1066,7 @@ TEST(UciPolyglot, PlaysUnderAnXboardGui) {
         EXPECT_NE(reply.find("fischerandom"), std::string::npos) << "UCI_Chess960 is announced";
 
         // the engine plays Black; a clock of 3 s keeps every move short
-        tracked_game game(testutil::START);
+        tracked_game game(START_FEN);
         pg.send("new");
         pg.send("time 300");
         pg.send("otim 300");

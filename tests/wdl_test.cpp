@@ -122,7 +122,7 @@ TEST(WdlModel, MaterialCount) {
         const char* fen;
         int material;
     } rows[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 78},
+        {START_FEN, 78},
         {"8/8/4k3/8/2R5/3K4/3P4/5r2 w - - 0 1", 11},
         {"4k3/8/8/8/8/8/8/2BQK1N1 b - - 0 1", 15},
         {"8/8/8/8/3k4/8/8/K7 w - - 0 1", 0},
@@ -200,7 +200,7 @@ std::string without_clock(const std::string& reply) {
 // does (the progress lines too, from a search long enough to print them),
 // the three values sum to 1000, and across the lines of one position (one
 // material count) the win share rises and the loss share falls with the
-// score. Off again, the lines are as before.
+// score. Switched off again, no line carries wdl.
 TEST(UciWdl, EveryScoredLineCarriesItOnlyWhenOn) {
     engine e;
     const std::vector<std::string> positions = {

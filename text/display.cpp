@@ -25,9 +25,9 @@ void output_board(const position* pos) {
         if (pos->b_short_rook_moved == 0) std::putchar('k');
         if (pos->b_long_rook_moved == 0) std::putchar('q');
     }
-    if (pos->ep_field != 0) {
+    if (pos->ep_square != 0) {
         std::printf(", ep-file: ");
-        nr_to_square(pos->ep_field);
+        write_square(stdout, pos->ep_square);
         std::printf("\n");
     } else {
         std::printf(", ep-file: - \n");
@@ -39,7 +39,7 @@ void output_board(const position* pos) {
 // undo-stack entry above the position's own moves, the one at stack_ply + 1;
 // nothing here checks for it: the callers' game-length limit (MAX_GAME_PLY)
 // is what leaves that room.
-void zugausgabe(position pos, const move_entry* list, int n) {
+void print_move_list(position pos, const move_entry* list, int n) {
     std::printf("\n");
     for (int i = 0; i < n; ++i) {
         const move_entry& m = list[i];
@@ -49,14 +49,14 @@ void zugausgabe(position pos, const move_entry* list, int n) {
             print_piece(p);
             if (t != 0) std::putchar('x');
         } else if (t != 0) {
-            translate(m.from);
+            write_square(stdout, m.from);
             std::putchar('x');
         }
-        if (const char letter = console_promotion_letter(m.type); letter != 0) std::putchar(letter);
-        if (m.type == 0 || m.type == 1 || m.captured != 0) translate(m.to);
+        write_promotion(stdout, m.type, promotion_mark::console_letter);
+        if (m.type == 0 || m.type == 1 || m.captured != 0) write_square(stdout, m.to);
         domove(m, &pos);
         move_entry replies[MAX_MOVES];
-        const int r = makemovelist(&pos, replies);
+        const int r = generate_legal_moves(&pos, replies);
         const bool check = mailbox_in_check(&pos) != 0;
         if (check && r > 0) std::putchar('+');
         else if (check) std::putchar('#');
@@ -68,11 +68,11 @@ void zugausgabe(position pos, const move_entry* list, int n) {
 }
 
 // Writes the board into the stream with the log's piece glyphs.
-void ausgabe_file(position pos, FILE* out) {
+void write_log_board(position pos, FILE* out) {
     for (int rank = 8; rank >= 1; --rank) {
         std::fprintf(out, "\n\n%d   ", rank);
         for (int file = 1; file <= 8; ++file)
-            std::fprintf(out, "%s", board_piece_text[figur_index(pos.board[sq_of(file, rank)])]);
+            std::fprintf(out, "%s", board_piece_text[piece_text_index(pos.board[sq_of(file, rank)])]);
     }
     std::fprintf(out, "\n\n    ");
     for (int file = 0; file < 8; ++file) std::fprintf(out, "%2c ", file_coord[file]);

@@ -12,6 +12,6 @@
 void output_board(const position* pos);
 // Prints the first n moves of list, moves of pos, in short piece-letter
 // notation with capture, check, mate and stalemate marks.
-void zugausgabe(position pos, const move_entry* list, int n);
+void print_move_list(position pos, const move_entry* list, int n);
 // Writes the board of a position into a stream, in the log's layout.
-void ausgabe_file(position pos, FILE* out);
+void write_log_board(position pos, FILE* out);

@@ -22,48 +22,43 @@ char promotion_letter(int type) {
     }
 }
 
-void translate(int sq) { std::printf("%c%c", file_char(sq), rank_char(sq)); }
-
-const char* square_text(int sq) {
-    static char text[3];
-    text[0] = file_char(sq);
-    text[1] = rank_char(sq);
-    text[2] = '\0';
+std::string square_text(int sq) {
+    std::string text;
+    if (on_board_file(sq)) text += file_char(sq);
+    if (on_board_rank(sq)) text += rank_char(sq);
     return text;
 }
 
-void translate_file(int sq, FILE* out) {
-    if (on_board_file(sq)) std::fputc(file_char(sq), out);
-    if (on_board_rank(sq)) std::fputc(rank_char(sq), out);
-}
+void write_square(FILE* out, int sq) { std::fputs(square_text(sq).c_str(), out); }
 
-void print_square_chars(int sq) { translate_file(sq, stdout); }
-
-void nr_to_square(int sq) { std::printf("%c%d", file_char(sq), 10 - sq / 10); }
-
-char console_promotion_letter(int type) {
+std::string promotion_text(int type, promotion_mark mark) {
     const char c = promotion_letter(type);
-    return c != 0 && type < 17 ? static_cast<char>(c - 'a' + 'A') : c;
+    if (c == 0) return "";
+    // White's pieces are upper case on the console
+    const char console = type < 17 ? static_cast<char>(c - 'a' + 'A') : c;
+    switch (mark) {
+        case promotion_mark::none: return "";
+        case promotion_mark::letter: return std::string(1, c);
+        case promotion_mark::console_letter: return std::string(1, console);
+        case promotion_mark::console_suffix: return std::string{'=', console};
+    }
+    return "";
 }
 
-void promotion(int type) {
-    const char c = promotion_letter(type);
-    if (c != 0) std::printf("=%c", console_promotion_letter(type));
-    std::fflush(stdout);
+void write_promotion(FILE* out, int type, promotion_mark mark) {
+    std::fputs(promotion_text(type, mark).c_str(), out);
 }
 
-void promotion_file(int type, FILE* out) {
-    const char c = promotion_letter(type);
-    if (c != 0) std::fputc(c, out);
-    std::fflush(out);
+std::string move_text(const move_entry& m, promotion_mark mark) {
+    return square_text(m.from) + square_text(m.to) + promotion_text(m.type, mark);
 }
 
-void promotion2(int type) { promotion_file(type, stdout); }
+void write_move(FILE* out, const move_entry& m, promotion_mark mark) { std::fputs(move_text(m, mark).c_str(), out); }
 
-void print_piece(int code) { std::printf("%s", piece_text[figur_index(code)]); }
+void print_piece(int code) { std::printf("%s", piece_text[piece_text_index(code)]); }
 
 int scan_input(const char* text, position pos) {
-    const int n = makemovelist(&pos, scan_list);
+    const int n = generate_legal_moves(&pos, scan_list);
     if (n == 0) return -1;
     if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
         text[2] > 'h' || text[3] < '1' || text[3] > '8')

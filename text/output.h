@@ -1,34 +1,42 @@
-// Coordinate move text in both directions: squares, promotion letters and
-// piece strings out, typed moves in.
+// Coordinate move text in both directions: squares, moves, promotion letters
+// and piece strings out, typed moves in.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "board/movegen.h"
 #include "position/data.h"
 
-// Square text ("e4") on standard output, in one formatted print.
-void translate(int sq);
-// Square text in a static buffer that the next call overwrites.
-const char* square_text(int sq);
-// Square text on standard output one character at a time; squares off the
-// eight ranks (such as the 0 of an empty move) print nothing.
-void print_square_chars(int sq);
+// Square text ("e4"). A square off the eight ranks, such as the 0 of an empty
+// move, gives no text, and a border square of a playing row no rank digit.
+std::string square_text(int sq);
 // The same into an open stream.
-void translate_file(int sq, FILE* out);
-// File letter and rank number on standard output ("d6").
-void nr_to_square(int sq);
+void write_square(FILE* out, int sq);
+
 // 'q', 'r', 'b', 'n' for a promotion kind, 0 for any other kind.
 char promotion_letter(int type);
-// The same letter with White's promotions in upper case: 'Q' for type 7, 'q'
-// for type 17.
-char console_promotion_letter(int type);
-// "=Q" ... "=n" for a promotion kind, nothing otherwise; then flushes.
-void promotion(int type);
-// 'q', 'r', 'b', 'n' for a promotion kind, nothing otherwise; then flushes.
-void promotion2(int type);
-// The same letters into an open stream, which is then flushed.
-void promotion_file(int type, FILE* out);
+
+// What a move's text carries behind its squares when the move is a promotion.
+enum class promotion_mark {
+    none,            // nothing: "e7e8"
+    letter,          // the lower-case letter the protocol uses: "e7e8q"
+    console_letter,  // the console's letter, upper case for White: "e7e8Q", "e2e1q"
+    console_suffix,  // the console's "=" and letter: "e7e8=Q", "e2e1=q"
+};
+
+// The mark of a promotion kind, nothing for any other kind.
+std::string promotion_text(int type, promotion_mark mark);
+// The same into an open stream.
+void write_promotion(FILE* out, int type, promotion_mark mark);
+
+// A move's text: its from and to squares, then the promotion mark. Castling
+// is written as the generator stores it (e1g1, or king takes rook in
+// Chess960).
+std::string move_text(const move_entry& m, promotion_mark mark = promotion_mark::letter);
+// The same into an open stream.
+void write_move(FILE* out, const move_entry& m, promotion_mark mark = promotion_mark::letter);
+
 // The piece string of a code on standard output.
 void print_piece(int code);
 

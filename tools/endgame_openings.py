@@ -12,8 +12,8 @@ EPD.
 import argparse
 import os
 import random
-import re
 
+import pgn
 from fit_wdl import SCORE, play, start_board
 
 
@@ -34,21 +34,20 @@ def fen_of(board, mover):
 
 
 def positions(path, lo, hi, max_score):
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text = f.read()
-    for chunk in re.split(r'\n(?=\[Event )', text):
-        if '[FEN ' in chunk or '[Result' not in chunk:
+    """Yields, for each game from the start position, the first position of
+    lo..hi pieces whose score for the side to move is within max_score."""
+    for game in pgn.read_file(path):
+        if 'FEN' in game.tags or 'Result' not in game.tags:
             continue
-        body = chunk[chunk.rfind(']') + 1:]
         board, mover, before = start_board(), 1, None
         try:
-            for tok in re.finditer(r'\{([^}]*)\}|([a-h][1-8][a-h][1-8][qrbn]?)', body):
-                if tok.group(2):
+            for kind, text in game.tokens():
+                if kind == 'move':
                     before = (fen_of(board, mover), len(board))
-                    play(board, tok.group(2))
+                    play(board, text)
                     mover = -mover
                     continue
-                s = SCORE.match(tok.group(1).strip())
+                s = SCORE.match(text.strip())
                 if not s or before is None or not lo <= before[1] <= hi:
                     continue
                 if round(float(s.group(2)) * 100) <= max_score:

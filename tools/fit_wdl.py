@@ -24,6 +24,8 @@ import random
 import re
 import sys
 
+import pgn
+
 VALUE = {'p': 1, 'n': 3, 'b': 3, 'r': 5, 'q': 9, 'k': 0}
 START = ("rnbqkbnr", "pppppppp", "", "", "", "", "PPPPPPPP", "RNBQKBNR")
 SCORE = re.compile(r'^([+-]?)(\d+\.\d+)/\d+')
@@ -62,29 +64,23 @@ def play(board, mv):
 
 
 def games(path):
-    """Yields (result, [(score_cp, material, mover) ...]) for each game."""
-    with open(path, encoding='utf-8', errors='replace') as f:
-        text = f.read()
-    for chunk in re.split(r'\n(?=\[Event )', text):
-        m = re.search(r'\[Result "([^"]+)"\]', chunk)
-        if not m or m.group(1) not in ('1-0', '0-1', '1/2-1/2'):
-            continue
-        if '[FEN ' in chunk or '[SetUp ' in chunk:
-            continue  # only games from the start position are replayed
-        result = {'1-0': 1, '0-1': -1, '1/2-1/2': 0}[m.group(1)]
-        body = chunk[chunk.rfind(']') + 1:]
+    """Yields (result, [(score_cp, material, mover) ...]) for each finished game."""
+    for game in pgn.read_file(path):
+        if game.result() is None or not game.from_start():
+            continue  # only finished games from the start position are replayed
+        result = {'1-0': 1, '0-1': -1, '1/2-1/2': 0}[game.result()]
         board = start_board()
         mover = 1
         samples = []
         try:
-            for tok in re.finditer(r'\{([^}]*)\}|([a-h][1-8][a-h][1-8][qrbn]?)', body):
-                if tok.group(2):
+            for kind, text in game.tokens():
+                if kind == 'move':
                     pending = (material(board), mover)
-                    play(board, tok.group(2))
+                    play(board, text)
                     mover = -mover
                     last = pending
                 else:
-                    s = SCORE.match(tok.group(1).strip())
+                    s = SCORE.match(text.strip())
                     if s:
                         cp = round(float(s.group(2)) * 100) * (-1 if s.group(1) == '-' else 1)
                         samples.append((cp, last[0], last[1]))

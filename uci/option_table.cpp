@@ -51,14 +51,15 @@ void set_logging(const uci_option&, const option_request& r) {
 void set_null_move(const uci_option& o, const option_request& r) {
     const int v = option_number(r.word[3]);
     session_settings.null_move_reduction = v >= o.min && v <= o.max ? v : o.default_value;
-    std::printf("\nk: %d\n", v);
+    std::printf("\nk: %d\n", v);  // keeps the original output
 }
 
-// Shown for GUIs that look for it; only echoes the value it was given.
+// Shown for GUIs that look for it; only echoes the value it was given, in
+// the original output's words.
 void echo_research(const uci_option&, const option_request& r) { std::printf("\nk: %d\n", option_number(r.word[3])); }
 
 void set_chess960(const uci_option&, const option_request& r) {
-    std::printf("Chess 960\n");
+    std::printf("Chess 960\n");  // keeps the original output
     if (same_text(r.word[2], "true")) {
         session_settings.chess960 = 1;
         std::printf("ok 960\n");

@@ -99,9 +99,7 @@ bool answer_go_from_book(position* game, const std::string& line, go_reporter* o
     out->answer(&best, nullptr);
     if (log_dialogue && log_stream != nullptr) {
         std::fprintf(log_stream, "\n{book move} <<< SENT TO GUI <<< bestmove ");
-        translate_file(best.from, log_stream);
-        translate_file(best.to, log_stream);
-        if (best.type > 6) promotion_file(best.type, log_stream);
+        write_move(log_stream, best);
         std::fprintf(log_stream, "\n");
         log_flush();
     }

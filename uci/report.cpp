@@ -23,12 +23,6 @@ struct output_held {
     output_held& operator=(const output_held&) = delete;
 };
 
-void print_move(const move_entry& m) {
-    print_square_chars(m.from);
-    print_square_chars(m.to);
-    if (m.type > 6) promotion2(m.type);
-}
-
 // The endgame-table probes of the search, only while tables are loaded.
 void print_table_hits() {
     if (tb::largest() > 0) std::printf("tbhits %llu ", static_cast<unsigned long long>(tb::hits.load(std::memory_order_relaxed)));
@@ -56,9 +50,7 @@ void uci_reporter::progress(const search_context& s) {
     print_wdl(s, s.root_score);
     std::printf("nps %.0f ", search_nps(all_nodes(s), now - s.start_time));
     std::printf("currmove ");
-    print_square_chars(s.current_move.from);
-    print_square_chars(s.current_move.to);
-    promotion2(s.current_move.type);
+    write_move(stdout, s.current_move);
     std::printf(" currmovenumber %d", s.current_move_number);
     std::printf("\n");
     std::fflush(stdout);
@@ -77,7 +69,7 @@ void uci_reporter::print_line(const search_context& s, int depth, int multipv, i
     print_table_hits();
     std::printf("time %0.f pv ", static_cast<double>(elapsed));
     for (int i = 0; i < length; ++i) {
-        print_move(pv[i]);
+        write_move(stdout, pv[i]);
         std::printf(" ");
     }
     std::printf("\n");
@@ -114,11 +106,11 @@ void uci_reporter::last_depth(const search_context& s, int depth, int seldepth, 
 void uci_reporter::answer(const move_entry* best, const move_entry* ponder) {
     const output_held held;
     std::printf("bestmove ");
-    if (best != nullptr) print_move(*best);
+    if (best != nullptr) write_move(stdout, *best);
     else std::printf("(none)");
     if (offer_ponder && best != nullptr && ponder != nullptr) {
         std::printf(" ponder ");
-        print_move(*ponder);
+        write_move(stdout, *ponder);
     }
     std::printf("\n");
     std::fflush(stdout);

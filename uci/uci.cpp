@@ -32,7 +32,6 @@ position uci_game;
 
 namespace {
 
-constexpr const char* START_FEN = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 // Characters of a fen text that the reader is given.
 constexpr size_t FEN_CHARS = 187;
 
@@ -49,7 +48,8 @@ void set_start_position() {
     fenread(&uci_game, START_FEN);
 }
 
-// Echoes the words of a setoption line, then acts on it.
+// Echoes the words of a setoption line (the "arg1: " lines keep the original
+// output), then acts on it.
 void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
     std::string w[5];
     for (int i = 0; i < 5; ++i)
@@ -64,7 +64,7 @@ void cmd_setoption(const std::vector<std::string>& words, const std::string& lin
 
 // The log's record of a position set up with moves.
 void log_position() {
-    ausgabe_file(uci_game, log_stream);
+    write_log_board(uci_game, log_stream);
     char text[96];
     fenwrite(&uci_game, text);
     std::fprintf(log_stream, "\nfen: %s", text);
@@ -124,16 +124,16 @@ void cmd_position(const std::vector<std::string>& words) {
 }
 
 void cmd_moves() {
-    const int n = makemovelist(&uci_game, scan_list);
+    const int n = generate_legal_moves(&uci_game, scan_list);
     std::printf("\n%d legal moves:\n", n);
     for (int i = 0; i < n; ++i) {
-        translate(scan_list[i].from);
-        translate(scan_list[i].to);
+        write_move(stdout, scan_list[i], promotion_mark::none);
         std::printf("\n");
     }
 }
 
-// Lists the moves of the undo stack, numbered from 1.
+// Lists the moves of the undo stack, numbered from 1; the German lines keep
+// the original output.
 void cmd_stack() {
     std::printf("fuer Debug-Zwecke\n");
     const bool to_log = log_dialogue && log_stream != nullptr;
@@ -142,14 +142,14 @@ void cmd_stack() {
         const undo_record& r = uci_game.record[i];
         std::printf("\nvon: %d nach: %d", r.from, r.to);
         std::printf(" [%d", i);
-        std::printf(" %s-", square_text(r.from));
-        std::printf("%s]", square_text(r.to));
+        std::printf(" %s-", square_text(r.from).c_str());
+        std::printf("%s]", square_text(r.to).c_str());
         std::printf("\nzug_nr: %d", uci_game.halfmove_nr);
         if (to_log) {
             std::fprintf(log_stream, "\nvon: %d nach: %d", r.from, r.to);
             std::fprintf(log_stream, " [%d", i);
-            std::fprintf(log_stream, " %s-", square_text(r.from));
-            std::fprintf(log_stream, "%s]", square_text(r.to));
+            std::fprintf(log_stream, " %s-", square_text(r.from).c_str());
+            std::fprintf(log_stream, "%s]", square_text(r.to).c_str());
             std::fprintf(log_stream, "\nzug_nr: %d", uci_game.halfmove_nr);
         }
     }
@@ -161,7 +161,7 @@ void cmd_stack() {
 void cmd_val() {
     std::printf("\n");
     for (int k = 1; k <= 13; ++k) {
-        std::printf("\nk: %d", k);
+        std::printf("\nk: %d", k);  // keeps the original output
         for (int rank = 8; rank >= 1; --rank) {
             std::printf("\n\n%d   ", rank);
             for (int file = 1; file <= 8; ++file) std::printf("%3d", square_value[k][sq_of(file, rank)]);
@@ -198,7 +198,7 @@ void cmd_go_perft(const std::vector<std::string>& words) {
         return;
     }
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&uci_game, list);
+    const int n = generate_legal_moves(&uci_game, list);
     uint64_t total = 0;
     for (int i = 0; i < n; ++i) {
         uint64_t count = 1;
@@ -208,10 +208,7 @@ void cmd_go_perft(const std::vector<std::string>& words) {
             undomove_counting(&uci_game);
         }
         total += count;
-        std::string text = square_text(list[i].from);
-        text += square_text(list[i].to);
-        if (const char c = promotion_letter(list[i].type)) text += c;
-        std::printf("%s: %llu\n", text.c_str(), static_cast<unsigned long long>(count));
+        std::printf("%s: %llu\n", move_text(list[i]).c_str(), static_cast<unsigned long long>(count));
     }
     std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
     std::fflush(stdout);
@@ -244,10 +241,7 @@ void uci(search_context* search) {
         const std::vector<std::string> words = words_of(line);
         // an empty line, or one of blanks only, is no command
         if (words.empty()) continue;
-        if (log_dialogue && log_stream != nullptr) {
-            std::fprintf(log_stream, ">>> RECEIVED FROM GUI >>> %s\n", line.c_str());
-            log_flush();
-        }
+        log_received(line);
         const std::string& word = words[0];
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {
@@ -290,6 +284,7 @@ void uci(search_context* search) {
             // to the next one ("...readyok") would never be seen
             std::printf("\nIllegal move: %s\n", word.c_str());
         } else {
+            // a legal move typed as a command is not played; keeps the original output
             std::printf("\not yet implemented\n");
         }
     }

@@ -12,7 +12,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
 import match  # noqa: E402  (the referee and the fault names come from the harness)
+import pgn  # noqa: E402  (the strict reader of the harness's PGN)
 
 SF = match.STOCKFISH
 FAKES = os.path.join(HERE, "fakes")
@@ -109,47 +111,14 @@ CASES = [
      {}, 1, {("B", "illegal"): 1}, "rules infraction", None),
 ]
 
-TAG_RE = re.compile(r'^\[(\w+) "((?:[^"\\]|\\.)*)"\]$')
-MOVE_RE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbn]?$")
 REQUIRED_TAGS = ("Event", "Site", "Date", "Round", "White", "Black", "Result", "TimeControl", "Termination")
-
-
-def parse_pgn(text):
-    """Splits a PGN into games of (tags, moves, result token); raises ValueError on bad syntax."""
-    games = []
-    blocks = re.split(r"\n\s*\n", text.strip())
-    if len(blocks) % 2:
-        raise ValueError("tag sections and move sections do not pair up")
-    for head, body in zip(blocks[0::2], blocks[1::2]):
-        tags = {}
-        for line in head.splitlines():
-            m = TAG_RE.match(line)
-            if not m:
-                raise ValueError(f"bad tag line: {line!r}")
-            tags[m.group(1)] = m.group(2)
-        body = re.sub(r"\{[^}]*\}", " ", body)
-        tokens = body.split()
-        if not tokens:
-            raise ValueError("empty move section")
-        result = tokens.pop()
-        moves = []
-        for tok in tokens:
-            if re.fullmatch(r"\d+\.", tok):
-                if int(tok[:-1]) != len(moves) // 2 + 1 or len(moves) % 2:
-                    raise ValueError(f"move number {tok} out of place")
-            elif MOVE_RE.match(tok):
-                moves.append(tok)
-            else:
-                raise ValueError(f"bad move token {tok!r}")
-        games.append((tags, moves, result))
-    return games
 
 
 def check_pgn(path, games_expected, fault_termination, faults, referee):
     problems = []
     try:
         with open(path) as f:
-            games = parse_pgn(f.read())
+            games = pgn.parse_strict(f.read())
     except (OSError, ValueError) as e:
         return [f"PGN unreadable: {e}"]
     if len(games) != games_expected:

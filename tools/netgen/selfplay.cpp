@@ -151,7 +151,7 @@ std::string bare_move(std::string w) {
 // The legal move that a word of standard algebraic notation names, or false.
 bool find_san(position* pos, const std::string& word, move_entry* out) {
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(pos, list);
+    const int n = generate_legal_moves(pos, list);
     const std::string w = bare_move(word);
     if (w == "O-O" || w == "0-0" || w == "O-O-O" || w == "0-0-0") {
         const bool longside = w.size() == 5;
@@ -336,7 +336,7 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
     const int span = settings.random_max > settings.random_min ? settings.random_max - settings.random_min + 1 : 1;
     const int random_plies = settings.random_min + static_cast<int>(rng->below(static_cast<uint64_t>(span)));
     for (int k = 0; k < random_plies; ++k) {
-        const int n = makemovelist(&pos, list);
+        const int n = generate_legal_moves(&pos, list);
         if (n == 0) return o;
         domove(list[rng->below(static_cast<uint64_t>(n))], &pos);
     }
@@ -353,14 +353,14 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
     int white_ahead = 0, black_ahead = 0, level = 0;
     for (;;) {
         const bool in_check = mailbox_in_check(&pos) != 0;
-        sethash(&pos);
+        compute_hash_key(&pos);
         const std::pair<uint64_t, int> here{pos.hash_key, castling_bits(pos)};
         if (pos.fifty == 0) since_reset.clear();
         since_reset.push_back(here);
         int seen = 0;
         for (const auto& k : since_reset) seen += k == here;
 
-        if (makemovelist(&pos, list) == 0) {
+        if (generate_legal_moves(&pos, list) == 0) {
             o.end = in_check ? game_end::checkmate : game_end::stalemate;
             o.white_result = !in_check ? RESULT_DRAW : pos.color == WHITE ? RESULT_LOSS : RESULT_WIN;
             break;
@@ -449,7 +449,7 @@ bool verify_position(const training_position& t, std::string* why) {
         return false;
     }
     move_entry list[MAX_MOVES];
-    const int n = makemovelist(&b.pos, list);
+    const int n = generate_legal_moves(&b.pos, list);
     for (int i = 0; i < n; ++i) {
         if (move_text(list[i]) != t.move) continue;
         if (list[i].captured != 0 || list[i].type == MV_EP || is_promotion(list[i])) {

@@ -124,7 +124,7 @@ std::vector<std::string> quiet_positions(const game_record& game) {
     std::vector<std::string> out;
     position pos{};
     init(&pos);
-    fenread(&pos, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    fenread(&pos, START_FEN);
     char result[8];
     std::snprintf(result, sizeof(result), "%g", game.result);
     for (std::size_t k = 0; k < game.moves.size(); ++k) {

@@ -1,8 +1,8 @@
-#include "eval/see.h"
+#include "eval/console_see.h"
 
 #include "board/movegen.h"
 
-const int see_values[13] = {-6, -9, -5, -3, -3, -1, 0, 1, 3, 3, 5, 9, 6};
+const int console_see_values[13] = {-6, -9, -5, -3, -3, -1, 0, 1, 3, 3, 5, 9, 6};
 
 namespace {
 
@@ -26,7 +26,7 @@ int at(const attacker_list* list, int k) { return k >= 0 && k < list->n ? list->
 // Exchange value of what stands on a square; nothing off the board.
 int value_on(const position* pos, int sq) {
     if (sq < 0 || sq >= 120 || pos->board[sq] == BORDER) return 0;
-    return see_values[pos->board[sq] + 6];
+    return console_see_values[pos->board[sq] + 6];
 }
 
 // Adds a value for every piece of `code` on the rays from s, looking through
@@ -35,7 +35,7 @@ void collect_rays(const position* pos, int s, const int* dirs, int ndirs, int co
     const int* b = pos->board;
     for (int i = 0; i < ndirs; ++i)
         for (int t = s + dirs[i]; b[t] != BORDER; t += dirs[i])
-            if (b[t] == code) push(list, see_values[code + 6]);
+            if (b[t] == code) push(list, console_see_values[code + 6]);
 }
 
 // Collects the attackers of square s of colour Us.
@@ -44,15 +44,15 @@ void collect(const position* pos, int s, attacker_list* list) {
     const int* b = pos->board;
     // pawns capture towards lower squares for White, higher for Black
     constexpr int pawn = PAWN * Us;
-    if (b[s + 9 * Us] == pawn) push(list, see_values[pawn + 6]);
-    if (b[s + 11 * Us] == pawn) push(list, see_values[pawn + 6]);
-    for (int step : mv_s)
-        if (b[s + step] == KNIGHT * Us) push(list, see_values[KNIGHT * Us + 6]);
-    collect_rays(pos, s, mv_b, 4, BISHOP * Us, list);
-    collect_rays(pos, s, mv_r, 4, ROOK * Us, list);
-    collect_rays(pos, s, mv_q, 8, QUEEN * Us, list);
-    for (int step : mv_k)
-        if (b[s + step] == KING * Us) push(list, see_values[KING * Us + 6]);
+    if (b[s + 9 * Us] == pawn) push(list, console_see_values[pawn + 6]);
+    if (b[s + 11 * Us] == pawn) push(list, console_see_values[pawn + 6]);
+    for (int step : knight_offsets)
+        if (b[s + step] == KNIGHT * Us) push(list, console_see_values[KNIGHT * Us + 6]);
+    collect_rays(pos, s, bishop_offsets, 4, BISHOP * Us, list);
+    collect_rays(pos, s, rook_offsets, 4, ROOK * Us, list);
+    collect_rays(pos, s, queen_offsets, 8, QUEEN * Us, list);
+    for (int step : king_offsets)
+        if (b[s + step] == KING * Us) push(list, console_see_values[KING * Us + 6]);
 }
 
 // The exchange on a square holding `a`, a piece of colour Us (an empty square
@@ -71,7 +71,7 @@ int exchange(int a, const attacker_list& own, const attacker_list& opp) {
 
 // Counts both colours' attackers of s and combines their values into an
 // estimate of how the exchange there ends.
-int see(const position* pos, int s, int t) {
+int console_see(const position* pos, int s, int t) {
     // only a playing square can be fought over
     if (s < 0 || s >= 120 || pos->board[s] == BORDER) return 0;
     const int a = value_on(pos, s);

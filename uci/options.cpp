@@ -23,20 +23,10 @@ void print_book_refusal(const std::string& why) {
     if (!why.empty()) std::printf("info string %s\n", why.c_str());
 }
 
-// True when the value is a whole number of megabytes: digits, with a plus
-// sign before them at most.
-bool is_size(const std::string& value) {
-    size_t i = !value.empty() && value[0] == '+' ? 1 : 0;
-    if (i == value.size()) return false;
-    for (; i < value.size(); ++i)
-        if (value[i] < '0' || value[i] > '9') return false;
-    return true;
-}
-
 void set_hash(const std::string& value) {
     // a size that is no number (negative, empty, words) would silently drop
     // the table: it is refused and the table stays
-    if (!is_size(value)) {
+    if (!io::is_count(value)) {
         std::printf("info string Hash must be a number of MB from 0 to %d; the table stays at %d MB\n", TT_MAX_MB,
                     engine_table.size_mb);
         return;

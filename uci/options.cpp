@@ -8,6 +8,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "search/driver.h"
+#include "search/modern.h"
 #include "search/tt.h"
 #include "text/output.h"
 
@@ -33,9 +34,13 @@ void set_hash(const std::string& value) {
     }
     int64_t mb = io::leading_number(value, TT_MAX_MB + 1);
     if (mb > TT_MAX_MB) mb = TT_MAX_MB;
-    if (!tt_resize(&engine_table, static_cast<int>(mb)))
+    if (!tt_resize(&engine_table, static_cast<int>(mb))) {
         std::printf("info string no memory for a hash table of %d MB; the table stays at %d MB\n",
                     static_cast<int>(mb), engine_table.size_mb);
+        return;
+    }
+    // the next search says again which table it uses when Hash is 0
+    remark_own_table_again();
 }
 
 }  // namespace

@@ -13,8 +13,9 @@ int open_regular(const char* path, int flags, const char** why) {
     const int fd = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0) {
         // a FIFO that nobody reads, or a device that is not there, refuses a
-        // writer that will not wait; a folder refuses any writer
-        *why = errno == ENXIO || errno == EISDIR ? NOT_REGULAR : CANNOT_OPEN;
+        // writer that will not wait (a folder refuses any writer, and has
+        // always been a file that cannot be opened)
+        *why = errno == ENXIO ? NOT_REGULAR : CANNOT_OPEN;
         return -1;
     }
     struct stat st {};

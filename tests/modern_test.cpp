@@ -327,6 +327,34 @@ TEST(ModernProgram, OptionChoosesTheSearchAndHashZeroSaysWhichTable) {
     EXPECT_EQ(second.find("info string"), std::string::npos) << second;
 }
 
+// With Hash 0 a GUI hears which table the search uses once, not at every
+// go; again after Hash or Search is set, and when what it uses changes (the
+// threads of the classic search share the table).
+TEST(ModernProgram, HashZeroRemarkIsMadeOnce) {
+    const std::string modern = "info string Hash is 0: the Modern search uses a table of 16 MB";
+    const std::string threads = "info string Hash is 0: the threads share a table of 16 MB";
+    struct step {
+        const char* option;  // a setoption line sent before the search, or null
+        std::string remark;  // the remark the search makes, or none
+    };
+    const std::vector<step> steps = {
+        {"Search value Modern", modern}, {nullptr, ""},  {nullptr, ""},
+        {"Hash value 0", modern},        {nullptr, ""},  {"Search value Modern", modern},
+        {"Search value Classic", ""},    {"Threads value 2", threads}, {nullptr, ""},
+    };
+    uci::engine e;
+    e.send("position startpos");
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].option != nullptr) e.send(std::string("setoption name ") + steps[i].option);
+        e.send("go depth 2");
+        const std::string reply = e.answer();
+        const std::vector<std::string> said = uci::lines_starting(reply, "info string");
+        EXPECT_EQ(said, steps[i].remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{steps[i].remark})
+            << reply;
+    }
+}
+
 TEST(ModernProgram, AnUnknownValueKeepsTheSearch) {
     uci::engine e;
     e.send("setoption name Search value Fast");

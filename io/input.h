@@ -55,9 +55,9 @@ struct search_signals {
 };
 
 // From now on a thread of its own reads the input (UCI mode): while a
-// search (or a go perft count) runs it answers "isready" itself, signals stop, quit and
-// ponderhit, and keeps every other line for the command loop, which takes
-// them from next_line. Without it (the console, the tests that feed a pipe
+// search (or a go perft count) runs it answers "isready" itself, signals
+// stop, quit and ponderhit, and keeps every other line for the command
+// loop, which takes them from next_line. Without it (the console, the tests that feed a pipe
 // in the same process) take_signals reads the input itself.
 void start_reader();
 

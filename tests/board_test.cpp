@@ -77,7 +77,7 @@ int material_from_scratch(const position* p) {
 
 // What the validator needs to know about the set-up position.
 struct walk_ctx {
-    int halfmove_base;    // halfmove_nr - stack_ply, constant between set-ups
+    int halfmove_base;  // halfmove_nr - stack_ply, constant between set-ups
     uint64_t setup_key;
 };
 

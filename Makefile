@@ -249,13 +249,13 @@ test-sanitize: deps
 	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
 
 # The tests of the search in several threads, of the table the threads
-# share, of the lines a GUI sends during a search (which the input's reader
-# thread takes while the search runs), and of the scores and lines a stopped
-# search of several threads ends with, in a build with
+# share, of the lines a GUI sends during a search or a go perft (which the
+# input's reader thread takes while they run), and of the scores and lines a
+# stopped search of several threads ends with, in a build with
 # ThreadSanitizer: every data race, in the program the tests drive and in the
 # tests' own process, fails them.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*
+TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*:UciPerft.*
 .PHONY: test-thread
 test-thread: deps
 	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BENCH=OFF

@@ -53,10 +53,22 @@ void play(position* p, const std::vector<std::string>& moves) {
 // ------------------------------------------------------------ the null move
 
 TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
-    for (const char* fen : {START_FEN, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
-                            "8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40"}) {
-        SCOPED_TRACE(fen);
-        position p = setup(fen);
+    struct null_case {
+        const char* fen;
+        std::vector<std::string> moves;  // played before the null move
+    };
+    // an en-passant square from the set-up, and one a double step just left
+    const null_case cases[] = {
+        {START_FEN, {}},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", {}},
+        {START_FEN, {"e2e4"}},
+        {START_FEN, {"g1f3", "d7d5"}},
+        {"8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40", {}},
+    };
+    for (const null_case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup(c.fen);
+        play(&p, c.moves);
         const position before = p;
         do_null_move(&p);
         EXPECT_EQ(p.color, -before.color);

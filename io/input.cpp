@@ -221,6 +221,10 @@ search_signals take_signals() {
 void search_over() {
     if (reader == nullptr) return;
     std::lock_guard<std::mutex> guard(reader->lock);
+    // A "quit" that came after the search's last look is still the program's
+    // last word: the reader read nothing after it, so the command loop gets
+    // it as a line, after the lines kept before it.
+    if (reader->search.signals.quit) reader->lines.emplace_back("quit", true);
     reader->live = false;
     reader->search.signals = search_signals{};
     stop_flag.store(false, std::memory_order_relaxed);

@@ -3,8 +3,11 @@
 // the command loop, and how go searches end on them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -407,3 +410,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoWaits, testing::ValuesIn(waiting_cases()),
                          [](const testing::TestParamInfo<waiting_case>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// The reader thread takes a "quit" during a search as a signal and reads
+// nothing after it. When the search ends before its next look at the
+// signals, the quit must still reach the command loop, or the loop would
+// wait for a line that never comes. In a child process of its own, since
+// the reader thread, once started, reads for the rest of the process.
+TEST(ReaderThread, QuitAfterTheSearchsLastLookReachesTheCommandLoop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alarm(20);  // a lost quit blocks next_line: fail instead of hanging
+            int fds[2];
+            if (pipe(fds) != 0) std::_Exit(2);
+            io::use_input(fds[0]);
+            io::start_reader();
+            io::take_signals();  // the search's first look: from now on the reader acts on lines
+            if (write(fds[1], "quit\n", 5) != 5) std::_Exit(3);
+            const uint64_t start = now_ms();
+            while (!io::stop_raised().load() && now_ms() - start < 10000) usleep(1000);
+            if (!io::stop_raised().load()) std::_Exit(4);
+            io::search_over();  // the search ends without looking again
+            std::string line;
+            std::_Exit(io::next_line(&line) && line == "quit" ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

@@ -323,9 +323,9 @@ TEST(TableSearch, RepetitionOfOneGameDoesNotCarryOverToAnother) {
         table_for_search with(searchutil::ctx, &st.t);
         position p = setup(before);
         for (const char* m : {"h4e1", "g1h2"}) {
-            const int i = scan_input(m, p);
-            ASSERT_GE(i, 0) << m;
-            domove(scan_list[i], &p);
+            const std::optional<move_entry> move = scan_input(m, p);
+            ASSERT_TRUE(move.has_value()) << m;
+            domove(*move, &p);
         }
         const searchutil::go_output game = searchutil::run_go(&p, "go depth " + std::to_string(depth));
         ASSERT_FALSE(game.info.empty());
@@ -335,9 +335,9 @@ TEST(TableSearch, RepetitionOfOneGameDoesNotCarryOverToAnother) {
         // the position after ...Qh4+ was a draw only in this game: it keeps
         // at most its move, with no score that could settle a node
         position q = setup(bare);
-        const int i = scan_input("e1h4", q);
-        ASSERT_GE(i, 0);
-        domove(scan_list[i], &q);
+        const std::optional<move_entry> move = scan_input("e1h4", q);
+        ASSERT_TRUE(move.has_value());
+        domove(*move, &q);
         const tt_entry* e = tt_probe(&st.t, tt_key(q.hash_key, q.color));
         ASSERT_NE(e, nullptr) << "the node after ...Qh4+ was searched and stored";
         EXPECT_LT(static_cast<int>(e->depth), 1) << "score " << e->score;

@@ -103,8 +103,7 @@ void run_line(position* pos, FILE* report, const char* line, int* matched, int* 
     if (line[std::strspn(line, " \t\r\n")] == '\0') return;
 
     // a refused FEN must not leave the console with a half-built position
-    static position trial;
-    trial = *pos;
+    position trial = *pos;
     init(&trial);
     const int r = fenread(&trial, line);
     if (r != FEN_OK) {

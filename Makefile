@@ -20,7 +20,7 @@ SAN_BUILD    ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
 
-.PHONY: all exe run build-deps build plain-build pgo-build pgo-check bench-builds test test-sanitize deps bench \
+.PHONY: all exe run build-deps build plain-build pgo-build pgo-check bench-builds test test-slow test-sanitize deps bench \
         bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen datagen-net tune
 
 # Plain "make" builds the program "make build" builds and says where it is,
@@ -237,25 +237,36 @@ deps:
 	  else echo "run as root, or install:$$missing"; exit 1; fi; \
 	fi
 
+# make test runs every test but those labelled slow (tests/CMakeLists.txt):
+# the rebuilds of the whole program, the matches and the harness's
+# self-check, which make test-slow runs in the same build (CI runs both).
 test: deps
 	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
 	cmake --build $(PLAIN_BUILD) -j $(JOBS)
-	cd $(PLAIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(PLAIN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow
 
-# The same tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-slow: deps
+	@$(call configure_build,$(PLAIN_BUILD),$(PLAIN_OPTIONS))
+	cmake --build $(PLAIN_BUILD) -j $(JOBS)
+	cd $(PLAIN_BUILD) && ctest --output-on-failure -j $(JOBS) -L slow
+
+# The tests in a build with AddressSanitizer and UndefinedBehaviorSanitizer:
+# those of make test and the matches of make test-slow, not the ones that
+# run no program of the build folder (labelled own-build: the rebuilds, the
+# harness's self-check), which would only run again what make test-slow ran.
 test-sanitize: deps
 	@test -f $(SAN_BUILD)/CMakeCache.txt || cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_SANITIZE=ON -DVORN_BENCH=OFF
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS)
+	cd $(SAN_BUILD) && VORN_SANITIZED=1 ctest --output-on-failure -j $(JOBS) -LE own-build
 
 # The tests of the search in several threads, of the table the threads
-# share, of the lines a GUI sends during a search (which the input's reader
-# thread takes while the search runs), and of the scores and lines a stopped
-# search of several threads ends with, in a build with
+# share, of the lines a GUI sends during a search or a go perft (which the
+# input's reader thread takes while they run), and of the scores and lines a
+# stopped search of several threads ends with, in a build with
 # ThreadSanitizer: every data race, in the program the tests drive and in the
 # tests' own process, fails them.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*
+TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*:UciPerft.*
 .PHONY: test-thread
 test-thread: deps
 	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BENCH=OFF

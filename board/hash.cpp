@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 uint64_t hashkeys[2][6][120];
-uint64_t ephashkey[120];
 uint64_t hash_side;
 
 // rand() is never seeded, so every run draws the same keys.
@@ -20,7 +19,9 @@ void init_hash() {
     for (auto& colour : hashkeys)
         for (auto& kind : colour)
             for (auto& key : kind) key = random_u64();
-    for (auto& key : ephashkey) key = random_u64();
+    // the side key is the draw after the next 120, so that every key, and
+    // with it the layout of the table the search fills, is fixed
+    for (int skipped = 0; skipped < 120; ++skipped) random_u64();
     hash_side = random_u64();
 }
 
@@ -40,6 +41,5 @@ void compute_hash_key(position* pos) {
     key ^= hashkeys[1][5][pos->w_king];
     key ^= hashkeys[0][5][pos->b_king];
     if (pos->color == 1) key ^= hash_side;
-    if (pos->ep_square != 0) key ^= ephashkey[pos->ep_square];
     pos->hash_key = key;
 }

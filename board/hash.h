@@ -1,4 +1,9 @@
 // Zobrist keys: the random tables and the full computation of a key.
+//
+// A key is made of the pieces on their squares and the side to move, and of
+// nothing else: neither the castling rights nor the en-passant square enter
+// it. Moves keep it up to date piece by piece, so that the key a move makes
+// is always the key compute_hash_key computes for the position it reaches.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +12,6 @@
 
 // Piece keys [colour][kind][square]: colour 0 Black, 1 White; kind = |code| - 1.
 extern uint64_t hashkeys[2][6][120];
-// En-passant keys by the square in ep_square.
-extern uint64_t ephashkey[120];
 // Side-to-move key, included when White is to move.
 extern uint64_t hash_side;
 

@@ -2,6 +2,7 @@
 // generator against published counts.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/movegen.h"
@@ -33,3 +34,8 @@ int divide(position* pos, int depth, move_entry* moves, uint64_t* counts);
 
 // Exact number of move sequences of length depth (depth >= 1) from pos.
 uint64_t perft_leaves(position* pos, int depth);
+// The same count, given up once `stop` is true: each node three or more
+// plies above the leaves looks at it, so that a count of any depth ends
+// within one count three plies deep. The count is exact when `stop` stayed
+// false to the end, and a part of it otherwise; pos is as it was either way.
+uint64_t perft_leaves(position* pos, int depth, const std::atomic<bool>& stop);

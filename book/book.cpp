@@ -1,12 +1,9 @@
 #include "book/book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <random>
 
 #include "book/polyglot.h"
+#include "io/files.h"
 
 book_settings engine_book_settings;
 polyglot_book engine_book;
@@ -43,28 +40,12 @@ void book_close(polyglot_book* b) {
 
 bool book_open(polyglot_book* b, const std::string& path, std::string* why) {
     book_close(b);
-    // Opened without waiting (a FIFO would block the open until a writer
-    // comes) and then asked what it is: only a regular file is a book. The
-    // question is put to the opened file itself, so that nothing can be
-    // swapped in between the test and the reading.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *why = "cannot be opened";
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        *why = "is not a regular file";
-        return false;
-    }
-    // reads of a regular file never wait; the flag goes for tidiness
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE* f = ::fdopen(fd, "rb");
+    // a FIFO would block the open, a device the reading: only a regular
+    // file is a book
+    const char* refused = nullptr;
+    FILE* f = io::open_regular_stream(path.c_str(), "r", &refused);
     if (f == nullptr) {
-        ::close(fd);
-        *why = "cannot be opened";
+        *why = std::string(refused == io::NOT_REGULAR ? "is " : "") + refused;
         return false;
     }
     auto refuse = [&](const std::string& reason) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "book/book.h"
+#include "io/files.h"
 #include "io/lines.h"
 #include "io/log.h"
 #include "io/words.h"
@@ -75,9 +76,13 @@ bool starts_with(const char* line, const char* key) { return std::strncmp(line, 
 }  // namespace
 
 int config() {
-    FILE* f = std::fopen("Vorn.cfg", "r");
+    // a FIFO of that name would hold the start-up until someone wrote into
+    // it: only a regular file is read, anything else is named as such
+    const char* why = nullptr;
+    FILE* f = io::open_regular_stream("Vorn.cfg", "r", &why);
     if (f == nullptr) {
-        std::printf("warning: couldn't open Vorn.cfg");
+        if (why == io::NOT_REGULAR) std::printf("warning: couldn't open Vorn.cfg (%s)", why);
+        else std::printf("warning: couldn't open Vorn.cfg");
         return 0;
     }
     std::printf("loading: Vorn.cfg");

@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "board/perft.h"
 #include "io/clock.h"
+#include "io/files.h"
 #include "io/lines.h"
 #include "position/tables.h"
 #include "search/state.h"
@@ -127,14 +128,19 @@ void run_line(position* pos, FILE* report, const char* line, int* matched, int* 
 }  // namespace
 
 void testmovegen(position* pos) {
-    FILE* report = std::fopen(REPORT_FILE, "w");
+    // neither file may be a FIFO or a device, whose open or reading could
+    // wait for ever: such a file is named and the command ends
+    const char* why = nullptr;
+    FILE* report = io::open_regular_stream(REPORT_FILE, "w", &why);
     if (report == nullptr) {
-        std::printf("\nerror writing to file");
+        if (why == io::NOT_REGULAR) std::printf("\nerror writing to file %s (%s)", REPORT_FILE, why);
+        else std::printf("\nerror writing to file");
         return;
     }
-    FILE* suite = std::fopen(SUITE_FILE, "r");
+    FILE* suite = io::open_regular_stream(SUITE_FILE, "r", &why);
     if (suite == nullptr) {
-        std::printf("\nerror opening file\n");
+        if (why == io::NOT_REGULAR) std::printf("\nerror opening file %s (%s)\n", SUITE_FILE, why);
+        else std::printf("\nerror opening file\n");
         if (std::fclose(report) != 0) std::printf("\nerror while closing the file\n");
         return;
     }

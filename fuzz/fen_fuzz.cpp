@@ -54,13 +54,11 @@ int material_of(const position* p) {
 
 // Both counters give the same number of moves; each move keeps the key and
 // the running balance in step with the board, and taking it back restores the
-// record byte for byte. The key must equal the one built from scratch, with
-// the en-passant key of the set-up position (setup_ep): moves neither add nor
-// remove en-passant keys. The balance must move by what the board's worth
-// moved. With depth 2 the same holds one ply
-// further down, which reaches castling, en passant and promotion states the
-// text alone rarely gives.
-void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
+// record byte for byte. The key must equal the one built from scratch, and
+// the balance must move by what the board's worth moved. With depth 2 the
+// same holds one ply further down, which reaches castling, en passant and
+// promotion states the text alone rarely gives.
+void check_moves(position* p, int depth, const std::string& fen) {
     move_entry moves[MAX_MOVES];
     const int n = generate_legal_moves(p, moves);
     const int counted = count_legal_moves(p);
@@ -71,12 +69,11 @@ void check_moves(position* p, int depth, int setup_ep, const std::string& fen) {
         // the record is checked inside domove and undomove in this build
         domove(moves[i], p);
         position rebuilt = *p;
-        rebuilt.ep_square = setup_ep;
         compute_hash_key(&rebuilt);
         fuzz::check(rebuilt.hash_key == p->hash_key, "key after a move differs from the rebuilt one", fen);
         fuzz::check(p->material - before.material == material_of(p) - material_of(&before),
                     "running balance after a move is off", fen);
-        if (depth > 1) check_moves(p, depth - 1, setup_ep, fen);
+        if (depth > 1) check_moves(p, depth - 1, fen);
         undomove(p);
         fuzz::check(std::memcmp(&before, p, sizeof before) == 0, "undomove does not restore the record", fen);
     }
@@ -117,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::check(record_problem(&pos).empty(), "accepted position has a broken record", record_fault(&pos));
 
-    check_moves(&pos, 2, pos.ep_square, fen_text(&pos));
+    check_moves(&pos, 2, fen_text(&pos));
 
     // written, read back and written again: the same text
     const std::string written = fen_text(&pos);

@@ -29,6 +29,8 @@ std::deque<std::string> kept;
 bool ended = false;
 // The search's polls get nothing (hold_input); read by the reader thread.
 std::atomic<bool> held{false};
+// A stop or quit waits in the signals (stop_raised).
+std::atomic<bool> stop_flag{false};
 
 // Takes the first whole line out of the buffer; at the end of input the rest
 // of the buffer is the last line.
@@ -94,10 +96,12 @@ bool act_on(search_input* in, const std::string& line) {
     search_signals& sig = in->signals;
     if (word == "stop" || word == "top") {
         sig.stop = true;
+        stop_flag.store(true, std::memory_order_relaxed);
         return true;
     }
     if (word == "quit") {
         sig.quit = true;
+        stop_flag.store(true, std::memory_order_relaxed);
         return true;
     }
     if (word == "ponderhit") {
@@ -190,6 +194,7 @@ search_signals take_signals() {
         }
         out = polled.signals;
         polled.signals = search_signals{};
+        stop_flag.store(false, std::memory_order_relaxed);
         out.ended = input_ended();
         return out;
     }
@@ -208,6 +213,7 @@ search_signals take_signals() {
     out = reader->search.signals;
     const bool ended_now = reader->ended;
     reader->search.signals = search_signals{};
+    stop_flag.store(false, std::memory_order_relaxed);
     out.ended = ended_now;
     return out;
 }
@@ -217,6 +223,7 @@ void search_over() {
     std::lock_guard<std::mutex> guard(reader->lock);
     reader->live = false;
     reader->search.signals = search_signals{};
+    stop_flag.store(false, std::memory_order_relaxed);
 }
 
 void wait_for_signal() {
@@ -234,6 +241,8 @@ void wait_for_signal() {
         return s.stop || s.quit || s.ponderhit || reader->ended;
     });
 }
+
+const std::atomic<bool>& stop_raised() { return stop_flag; }
 
 void use_input(int fd) {
     input_fd = fd;

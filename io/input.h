@@ -4,6 +4,7 @@
 // all handed out, in order.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <string>
 
@@ -54,9 +55,9 @@ struct search_signals {
 };
 
 // From now on a thread of its own reads the input (UCI mode): while a
-// search runs it answers "isready" itself, signals stop, quit and
-// ponderhit, and keeps every other line for the command loop, which takes
-// them from next_line. Without it (the console, the tests that feed a pipe
+// search (or a go perft count) runs it answers "isready" itself, signals
+// stop, quit and ponderhit, and keeps every other line for the command
+// loop, which takes them from next_line. Without it (the console, the tests that feed a pipe
 // in the same process) take_signals reads the input itself.
 void start_reader();
 
@@ -72,5 +73,11 @@ search_signals take_signals();
 void search_over();
 // Waits until a signal or input arrives; returns at once when one is there.
 void wait_for_signal();
+
+// Raised with a "stop" or "quit" for the running search and lowered when
+// take_signals hands the signals out (or search_over): one relaxed load, so
+// that a count can look at it far more often than it could take the
+// signals. Says only that take_signals has a stop or quit to hand out.
+const std::atomic<bool>& stop_raised();
 
 }  // namespace io

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "io/files.h"
+
 char log_file[250] = "Vorn.log";
 int log_wanted = 1;
 FILE* log_stream = nullptr;
@@ -15,10 +17,12 @@ int log_dialogue = 0;
 namespace {
 
 // Opens a log file for writing and locks it for this process; null when it
-// cannot be opened, and also when another running engine holds its lock:
-// the file is then left untouched, not emptied.
-FILE* open_locked(const char* name) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+// cannot be opened (*why says why), and also when another running engine
+// holds its lock: the file is then left untouched, not emptied. Only a regular file is a log: a FIFO would hold the start-up
+// until something read it.
+FILE* open_locked(const char* name, const char** why) {
+    *why = nullptr;
+    const int fd = io::open_regular(name, O_WRONLY | O_CREAT, why);
     if (fd < 0) return nullptr;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
@@ -29,9 +33,10 @@ FILE* open_locked(const char* name) {
     return f;
 }
 
-// True when the file exists and a running process holds its lock.
+// True when the file is a regular file and a running process holds its lock.
 bool in_use(const char* name) {
-    const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    const char* why = nullptr;
+    const int fd = io::open_regular(name, O_RDONLY, &why);
     if (fd < 0) return false;
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
@@ -58,13 +63,17 @@ void open_log(const log_header& h) {
     // does this) would each empty the same log: one that finds the log in
     // use by a running engine writes a log of its own instead.
     std::string shared;
-    log_stream = log_file[0] != '\0' ? open_locked(log_file) : nullptr;
+    const char* why = nullptr;
+    log_stream = log_file[0] != '\0' ? open_locked(log_file, &why) : nullptr;
     if (log_stream == nullptr && log_file[0] != '\0' && in_use(log_file)) {
         shared = log_file;
         own_name(log_file, sizeof log_file);
-        log_stream = open_locked(log_file);
+        log_stream = open_locked(log_file, &why);
     }
     if (log_stream == nullptr) {
+        // a file that is there but is no file to write a log into is named;
+        // the engine runs on without a log
+        if (why == io::NOT_REGULAR) std::printf("warning: couldn't open %s (%s)\n", log_file, why);
         log_wanted = 0;
         return;
     }

@@ -32,6 +32,14 @@ int64_t leading_number(const std::string& w, int64_t cap) {
     return negative ? -v : v;
 }
 
+bool is_count(const std::string& text) {
+    size_t i = !text.empty() && text[0] == '+' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return false;
+    return true;
+}
+
 bool same_text(const std::string& a, const char* b) {
     size_t i = 0;
     for (; i < a.size() && b[i] != '\0'; ++i)

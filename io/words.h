@@ -28,4 +28,9 @@ bool same_text(const std::string& a, const char* b);
 // other character; no digits give 0. The value saturates at +-cap.
 int64_t leading_number(const std::string& word, int64_t cap);
 
+// True when the text is a count and nothing else: digits, with a plus sign
+// before them at most (no blanks, no minus sign), as a spin option's value
+// must be to be taken.
+bool is_count(const std::string& text);
+
 }  // namespace io

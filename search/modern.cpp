@@ -72,6 +72,9 @@ constexpr int INF = MATE + 1;
 
 // The modern search's own table, for Hash 0.
 hash_table own_table;
+// The remark last made about that table: a GUI hears it once, not at every
+// search, and again after Hash or Search is set.
+std::string own_table_remark;
 
 // Everything one node needs: the context, the board, the state, the table.
 struct walker {
@@ -636,11 +639,16 @@ hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
     if ((!modern && !threaded) || table_in_use(s) != nullptr) return had;
     if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
     s->table = &own_table;
-    if (out != nullptr)
-        out->remark(std::string("Hash is 0: the ") + (modern ? "Modern search uses" : "threads share") + " a table of " +
-                    std::to_string(MODERN_DEFAULT_HASH_MB) + " MB");
+    if (out != nullptr) {
+        const std::string remark = std::string("Hash is 0: the ") + (modern ? "Modern search uses" : "threads share") +
+                                   " a table of " + std::to_string(MODERN_DEFAULT_HASH_MB) + " MB";
+        if (remark != own_table_remark) out->remark(remark);
+        own_table_remark = remark;
+    }
     return had;
 }
+
+void remark_own_table_again() { own_table_remark.clear(); }
 
 void modern_forget(search_context* s) { s->modern.reset(); }
 

@@ -44,7 +44,10 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
 // (when given) hears so in one remark; so does a search in several threads
 // (`threaded`), which share what they find through the table. Returns the
 // table s had, for restore_table.
+// The remark is made once: again only after remark_own_table_again, which
+// the Hash and Search options call when they are set.
 hash_table* choose_table(search_context* s, go_reporter* out, bool threaded = false);
+void remark_own_table_again();
 inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 
 // Forgets what the modern search learnt on s (history, killers, counter

@@ -14,8 +14,7 @@ void do_null_move(position* pos) {
     r.old_ep_square = static_cast<int16_t>(pos->ep_square);
     r.old_fifty = pos->fifty;
     r.old_material = pos->material;
-    uint64_t key = pos->hash_key ^ hash_side;
-    if (pos->ep_square != 0) key ^= ephashkey[pos->ep_square];
+    const uint64_t key = pos->hash_key ^ hash_side;
     r.key = key;
     pos->hash_key = key;
     pos->ep_square = 0;

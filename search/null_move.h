@@ -1,6 +1,6 @@
 // The null move of the modern search as a move of the record: the side to
-// move passes, the key turns to the other side (and loses its en-passant
-// square), and an entry goes on the undo stack. Nothing repeats across it:
+// move passes, the key turns to the other side, the en-passant square goes,
+// and an entry goes on the undo stack. Nothing repeats across it:
 // the draw test of the modern search stops its look back at such an entry.
 #pragma once
 

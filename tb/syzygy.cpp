@@ -15,6 +15,7 @@
 
 #include "board/attack.h"
 #include "board/makemove.h"
+#include "io/files.h"
 
 namespace tb {
 
@@ -954,12 +955,14 @@ bool parse_name(const std::string& name, table* t) {
 
 // Maps a file read-only; an empty text when it is mapped, else why not.
 std::string map_file(const std::string& path, mapping* m) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot be opened";
+    // a FIFO among the tables would block the open until a writer came
+    const char* why = nullptr;
+    const int fd = io::open_regular(path.c_str(), O_RDONLY, &why);
+    if (fd < 0) return why;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
-        return "not a regular file";
+        return io::CANNOT_OPEN;
     }
     if (st.st_size == 0) {
         close(fd);

@@ -76,12 +76,11 @@ int material_from_scratch(const position* p) {
 
 // What the validator needs to know about the set-up position.
 struct walk_ctx {
-    int setup_ep;         // the set-up en-passant square stays in the incremental key
-    int halfmove_base;    // halfmove_nr - stack_ply, constant between set-ups
+    int halfmove_base;  // halfmove_nr - stack_ply, constant between set-ups
     uint64_t setup_key;
 };
 
-walk_ctx ctx_of(const position& p) { return {p.ep_square, p.halfmove_nr - p.stack_ply, p.hash_key}; }
+walk_ctx ctx_of(const position& p) { return {p.halfmove_nr - p.stack_ply, p.hash_key}; }
 
 // Everything the record must satisfy, recomputed from scratch: board <->
 // slot <-> piece list, counts, king squares, key, material, castling rights,
@@ -92,8 +91,11 @@ std::string position_problems(const position* p, const walk_ctx& ctx) {
     const int* b = p->board;
     if (p->color != 1 && p->color != -1) out << "color " << p->color << "; ";
 
+    // the key a move made is the one computed afresh, after every kind of
+    // move: a double step that leaves an en-passant square, an en-passant
+    // capture, castling (Chess960 too), promotions and rook captures on a
+    // corner; set-ups with an en-passant square among the starts
     position copy = *p;
-    copy.ep_square = ctx.setup_ep;
     compute_hash_key(&copy);
     if (copy.hash_key != p->hash_key) out << "key differs from the full computation; ";
     const int m = material_from_scratch(p);
@@ -894,7 +896,7 @@ TEST(BoardMakeMove, EnPassant) {
     for (const auto& m : line) domove(find_move(&p, m[0], m[1]), &p);
     ASSERT_EQ(p.ep_square, 44);
     const position before = p;
-    const walk_ctx ctx{0, 1, p.record[0].key};
+    const walk_ctx ctx{1, p.record[0].key};
     const int d5_slot = p.slot[54];
     domove(find_move(&p, 55, 44, MV_EP), &p);
     EXPECT_EQ(p.board[54], 0);
@@ -1106,21 +1108,34 @@ TEST(BoardHash, MovesReachTheFenKey) {
     }
 }
 
-TEST(BoardHash, EnPassantAndSideKeys) {
+// The en-passant square does not enter the key: a set-up with one has the
+// key of the same position without it, and a double step, which leaves one,
+// changes the key by its pieces and the side alone. So the key a game
+// reaches is the key computed afresh wherever the game began, and the search,
+// which computes its root's key afresh, compares the keys of the game
+// before it with keys of the same making.
+TEST(BoardHash, EnPassantSquareIsNotInTheKey) {
     const position with_ep = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
     const position without = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
     const position black = setup("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2");
-    EXPECT_EQ(with_ep.hash_key ^ without.hash_key, ephashkey[45]);
+    ASSERT_EQ(with_ep.ep_square, 45);
+    EXPECT_EQ(with_ep.hash_key, without.hash_key);
     EXPECT_EQ(without.hash_key ^ black.hash_key, hash_side);
 
-    // moves keep the set-up en-passant key and add none of their own
     position p = with_ep;
     domove(find_move(&p, 97, 76), &p);
     EXPECT_EQ(p.hash_key, with_ep.hash_key ^ hashkeys[1][1][97] ^ hashkeys[1][1][76] ^ hash_side);
+    // the double step d7d5 leaves d6 as the en-passant square
     domove(find_move(&p, 34, 54), &p);
     ASSERT_EQ(p.ep_square, 44);
     position q = p;
-    q.ep_square = 45;
     compute_hash_key(&q);
     EXPECT_EQ(p.hash_key, q.hash_key);
+    EXPECT_EQ(p.hash_key, setup("rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq d6 0 3").hash_key);
+    // the knight's way back reaches the set-up key again
+    domove(find_move(&p, 76, 97), &p);
+    domove(find_move(&p, 27, 46), &p);
+    domove(find_move(&p, 97, 76), &p);
+    domove(find_move(&p, 46, 27), &p);
+    EXPECT_EQ(p.hash_key, setup("rnbqkbnr/ppp2ppp/8/3pp3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 4 5").hash_key);
 }

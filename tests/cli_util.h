@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,11 +25,15 @@
 namespace cli {
 
 // A file put into the run directory before the program starts. A name ending
-// in '/' makes a directory instead.
+// in '/' makes a directory instead; with fifo set, a FIFO of that name is
+// made (content unused), whose open blocks until its other end is opened.
 struct file {
     std::string name;
     std::string content;
+    bool fifo = false;
 };
+
+inline file fifo(const std::string& name) { return {name, "", true}; }
 
 // A temporary directory, removed with everything in it when the last
 // result that refers to it goes away.
@@ -88,6 +93,8 @@ inline bool make_run_dir(const std::vector<file>& files, result* r) {
     for (const file& f : files) {
         if (!f.name.empty() && f.name.back() == '/')
             std::filesystem::create_directories(r->dir + "/" + f.name);
+        else if (f.fifo)
+            mkfifo((r->dir + "/" + f.name).c_str(), 0644);
         else
             write_file(r->dir + "/" + f.name, f.content);
     }

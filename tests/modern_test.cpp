@@ -53,10 +53,22 @@ void play(position* p, const std::vector<std::string>& moves) {
 // ------------------------------------------------------------ the null move
 
 TEST(ModernNullMove, TurnsTheKeyAndIsTakenBackExactly) {
-    for (const char* fen : {START_FEN, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
-                            "8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40"}) {
-        SCOPED_TRACE(fen);
-        position p = setup(fen);
+    struct null_case {
+        const char* fen;
+        std::vector<std::string> moves;  // played before the null move
+    };
+    // an en-passant square from the set-up, and one a double step just left
+    const null_case cases[] = {
+        {START_FEN, {}},
+        {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2", {}},
+        {START_FEN, {"e2e4"}},
+        {START_FEN, {"g1f3", "d7d5"}},
+        {"8/8/4k3/3p4/3P4/4K3/8/8 b - - 7 40", {}},
+    };
+    for (const null_case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        position p = setup(c.fen);
+        play(&p, c.moves);
         const position before = p;
         do_null_move(&p);
         EXPECT_EQ(p.color, -before.color);
@@ -325,6 +337,34 @@ TEST(ModernProgram, OptionChoosesTheSearchAndHashZeroSaysWhichTable) {
     e.send("go depth 3");
     const std::string second = e.answer();
     EXPECT_EQ(second.find("info string"), std::string::npos) << second;
+}
+
+// With Hash 0 a GUI hears which table the search uses once, not at every
+// go; again after Hash or Search is set, and when what it uses changes (the
+// threads of the classic search share the table).
+TEST(ModernProgram, HashZeroRemarkIsMadeOnce) {
+    const std::string modern = "info string Hash is 0: the Modern search uses a table of 16 MB";
+    const std::string threads = "info string Hash is 0: the threads share a table of 16 MB";
+    struct step {
+        const char* option;  // a setoption line sent before the search, or null
+        std::string remark;  // the remark the search makes, or none
+    };
+    const std::vector<step> steps = {
+        {"Search value Modern", modern}, {nullptr, ""},  {nullptr, ""},
+        {"Hash value 0", modern},        {nullptr, ""},  {"Search value Modern", modern},
+        {"Search value Classic", ""},    {"Threads value 2", threads}, {nullptr, ""},
+    };
+    uci::engine e;
+    e.send("position startpos");
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].option != nullptr) e.send(std::string("setoption name ") + steps[i].option);
+        e.send("go depth 2");
+        const std::string reply = e.answer();
+        const std::vector<std::string> said = uci::lines_starting(reply, "info string");
+        EXPECT_EQ(said, steps[i].remark.empty() ? std::vector<std::string>{} : std::vector<std::string>{steps[i].remark})
+            << reply;
+    }
 }
 
 TEST(ModernProgram, AnUnknownValueKeepsTheSearch) {

@@ -263,13 +263,11 @@ protected:
     }
 
     // Compares one position of a walk: the position domove produced against
-    // Stockfish's replay of the walk, the key against a fresh set-up (the walk
-    // key still holds root_ep_key, the en-passant key of the root), and the
+    // Stockfish's replay of the walk, the key against a fresh set-up, and the
     // perft split against Stockfish's. False when the walk should stop, because
     // every later position would differ as well.
     bool check_position(position* p, const std::string& root, const std::vector<std::string>& moves,
-                        const std::vector<walk_step>& history, int expected_ep, uint64_t root_ep_key,
-                        bool chess960) {
+                        const std::vector<walk_step>& history, int expected_ep, bool chess960) {
         const std::string fen = history.back().fen;
         const std::string where = "root " + root + ", moves " + joined(moves) + ", FEN " + fen;
         ++compared;
@@ -295,9 +293,7 @@ protected:
         const std::string fresh_rights = castling_text(&fresh, chess960);
         EXPECT_EQ(read, FEN_OK) << where;
         if (read == FEN_OK) {
-            // moves never add or remove en-passant keys: compare the keys without them
-            const uint64_t fresh_key = fresh.hash_key ^ (fresh.ep_square != 0 ? ephashkey[fresh.ep_square] : 0);
-            EXPECT_EQ(fresh_key, p->hash_key ^ root_ep_key) << where;
+            EXPECT_EQ(fresh.hash_key, p->hash_key) << where;
             EXPECT_EQ(fresh_rights, fen_field(fen, 2)) << where;
         }
 
@@ -334,14 +330,13 @@ protected:
         std::vector<std::string> moves;
         std::vector<walk_step> history{step_of(&p, chess960)};
         int ep = p.ep_square;
-        const uint64_t root_ep_key = ep != 0 ? ephashkey[ep] : 0;
         int next_sample = static_cast<int>(rng() % MAX_GAP);
         for (int samples = 0; samples < SAMPLES_PER_WALK;) {
             move_entry list[MAX_MOVES];
             const int n = generate_legal_moves(&p, list);
             const int walked = static_cast<int>(moves.size());
             if (walked == next_sample || n == 0) {
-                if (!check_position(&p, root, moves, history, ep, root_ep_key, chess960)) break;
+                if (!check_position(&p, root, moves, history, ep, chess960)) break;
                 ++samples;
                 next_sample = walked + 2 + static_cast<int>(rng() % (MAX_GAP - 1));
             }

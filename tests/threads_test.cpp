@@ -252,15 +252,17 @@ TEST(ThreadsOne, BenchIsSingleThreaded) {
     }
 }
 
-// A Threads value out of range is brought into it; a change sent during a
-// search waits for the search to end, and takes effect for the next one.
+// A Threads value out of range is refused, one line each; a change sent
+// during a search waits for the search to end, and takes effect for the
+// next one.
 TEST(ThreadsOption, OutOfRangeAndChangedDuringASearch) {
     engine e;
     e.send("setoption name Threads value 0");
     e.send("setoption name Threads value 100000");
     e.send("setoption name Threads value 3");
     const std::string set = e.sync();
-    EXPECT_TRUE(lines_starting(set, "info ").empty()) << set;
+    const std::string refused = "info string Threads must be a number from 1 to 1024; the search stays at 1 thread";
+    EXPECT_EQ(lines_starting(set, "info "), (std::vector<std::string>{refused, refused})) << set;
     e.send(MIDDLEGAME);
     e.send("go infinite");
     EXPECT_TRUE(e.quiet(uci::starts("bestmove"), 200));
@@ -273,6 +275,34 @@ TEST(ThreadsOption, OutOfRangeAndChangedDuringASearch) {
     EXPECT_NE(after.find("arg1: Threads"), std::string::npos) << after;
     e.send("go depth 5");
     EXPECT_FALSE(best_of(e.answer()).empty());
+}
+
+// A value that is no count of threads from 1 to 1024 is refused in one line
+// that says how many threads the search keeps, as Hash refuses a value that
+// is no size; the threads stay as they were, and the search runs on.
+TEST(ThreadsOption, ValueThatIsNoCountKeepsTheThreads) {
+    engine e;
+    e.send("setoption name Threads value 3");
+    EXPECT_TRUE(lines_starting(e.sync(), "info ").empty());
+    for (const char* value : {"0", "-1", "abc", "", "1025", "12abc", "+", "3 4", "99999999999999999999"}) {
+        SCOPED_TRACE(value);
+        e.send(std::string("setoption name Threads value ") + value);
+        const std::string r = e.sync();
+        EXPECT_EQ(lines_starting(r, "info "),
+                  std::vector<std::string>{
+                      "info string Threads must be a number from 1 to 1024; the search stays at 3 threads"})
+            << r;
+    }
+    // a plus sign is a number's own, and the refusal after it names the
+    // threads the search has now
+    e.send("setoption name Threads value +2");
+    EXPECT_TRUE(lines_starting(e.sync(), "info ").empty());
+    e.send("setoption name Threads value abc");
+    EXPECT_EQ(lines_starting(e.sync(), "info "),
+              std::vector<std::string>{"info string Threads must be a number from 1 to 1024; the search stays at 2 threads"});
+    e.send(MIDDLEGAME);
+    e.send("go depth 5");
+    EXPECT_NE(e.answer().find("\nbestmove "), std::string::npos);
 }
 
 // With too little memory for all the threads asked for, the engine keeps

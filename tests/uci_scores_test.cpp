@@ -213,10 +213,12 @@ TEST(UciScores, NoLegalMoveIsScoredBeforeTheAnswer) {
         e.send(std::string("setoption name UCI_ShowWDL value ") + r.wdl);
         e.send(std::string("position fen ") + r.fen);
         e.sync();
+        bool first = true;  // the Hash 0 remark comes once, before the first search
         for (const char* go : {"go depth 5", "go movetime 50", "go infinite"}) {
             e.send(go);
             if (std::string(go) == "go infinite") e.send("stop");
-            const std::string expected = (std::string(r.search) == "Modern" ? remark : "") + r.reply;
+            const std::string expected = (first && std::string(r.search) == "Modern" ? remark : "") + r.reply;
+            first = false;
             EXPECT_EQ(e.answer(), expected) << go;
         }
     }

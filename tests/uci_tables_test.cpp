@@ -343,28 +343,81 @@ TEST(UciTables, HigherProbeDepthProbesLess) {
 
 // ---------------------------------------------------------------- go perft
 
+// The reply to a go perft, up to its total line. A sync after the go would
+// be answered during the count, in the middle of the list.
+std::string perft_reply(engine& e) {
+    std::string reply;
+    if (!e.read_until(uci::starts("Nodes searched: "), &reply)) reply += "[no total]";
+    return reply;
+}
+
 TEST(UciPerft, ListsEachMoveAndTheTotal) {
     engine e;
     e.send("position fen 8/8/8/8/8/k7/8/K6R w - - 0 1");
     e.send("go perft 1");
-    EXPECT_EQ(e.sync(), "a1b1: 1\nh1g1: 1\nh1f1: 1\nh1e1: 1\nh1d1: 1\nh1c1: 1\nh1b1: 1\nh1h2: 1\nh1h3: 1\n"
-                        "h1h4: 1\nh1h5: 1\nh1h6: 1\nh1h7: 1\nh1h8: 1\n\nNodes searched: 14\nreadyok\n");
+    EXPECT_EQ(perft_reply(e), "a1b1: 1\nh1g1: 1\nh1f1: 1\nh1e1: 1\nh1d1: 1\nh1c1: 1\nh1b1: 1\nh1h2: 1\nh1h3: 1\n"
+                              "h1h4: 1\nh1h5: 1\nh1h6: 1\nh1h7: 1\nh1h8: 1\n\nNodes searched: 14\n");
     e.send("position fen 8/8/8/8/8/k7/8/K6R w - - 0 1");
     e.send("go perft 2");
-    EXPECT_EQ(e.sync(), "a1b1: 3\nh1g1: 3\nh1f1: 3\nh1e1: 3\nh1d1: 3\nh1c1: 3\nh1b1: 1\nh1h2: 3\nh1h3: 2\n"
-                        "h1h4: 1\nh1h5: 3\nh1h6: 3\nh1h7: 3\nh1h8: 3\n\nNodes searched: 37\nreadyok\n");
+    EXPECT_EQ(perft_reply(e), "a1b1: 3\nh1g1: 3\nh1f1: 3\nh1e1: 3\nh1d1: 3\nh1c1: 3\nh1b1: 1\nh1h2: 3\nh1h3: 2\n"
+                              "h1h4: 1\nh1h5: 3\nh1h6: 3\nh1h7: 3\nh1h8: 3\n\nNodes searched: 37\n");
     // promotions name their piece
     e.send("position fen 8/1P6/8/8/8/8/8/k1K5 w - - 0 1");
     e.send("go perft 1");
-    EXPECT_EQ(e.sync(), "c1d1: 1\nc1c2: 1\nc1d2: 1\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 7\nreadyok\n");
+    EXPECT_EQ(perft_reply(e), "c1d1: 1\nc1c2: 1\nc1d2: 1\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 7\n");
     e.send("go perft 2");
-    EXPECT_EQ(e.sync(), "c1d1: 3\nc1c2: 1\nc1d2: 3\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 11\nreadyok\n");
+    EXPECT_EQ(perft_reply(e), "c1d1: 3\nc1c2: 1\nc1d2: 3\nb7b8q: 1\nb7b8r: 1\nb7b8b: 1\nb7b8n: 1\n\nNodes searched: 11\n");
+    // nothing follows the total
+    EXPECT_EQ(e.sync(), "readyok\n");
     e.send("position startpos");
     e.send("go perft 5");
-    const std::string reply = e.sync();
+    const std::string reply = perft_reply(e);
     EXPECT_NE(reply.find("\ne2e4: 405385\n"), std::string::npos) << reply;
-    EXPECT_NE(reply.find("\n\nNodes searched: 4865609\nreadyok\n"), std::string::npos) << reply;
-    EXPECT_EQ(reply.find("bestmove"), std::string::npos) << reply;
+    EXPECT_NE(reply.find("\n\nNodes searched: 4865609\n"), std::string::npos) << reply;
+    EXPECT_EQ(e.sync(), "readyok\n");
+    EXPECT_EQ(e.output().find("bestmove"), std::string::npos) << e.output();
+}
+
+// A count that would run for ever answers isready, ends at stop and lets
+// quit end the program. Its first move mates (count 0, listed at once); the
+// second one's tree is far too big to finish, so that what the count has
+// at the stop is known however busy the machine is.
+const char* const MATE_FIRST = "6rk/6p1/8/8/3QQ2K/8/8/7R w - - 0 1";
+
+TEST(UciPerft, AnswersIsreadyAndStopsAtStop) {
+    engine e;
+    e.send(std::string("position fen ") + MATE_FIRST);
+    e.send("go perft 20");
+    std::string reply;
+    ASSERT_TRUE(e.read_until(uci::is_line("h4g4: 0"), &reply)) << reply;
+    EXPECT_EQ(e.sync(), "readyok\n");
+    e.send("stop");
+    ASSERT_TRUE(e.read_until(uci::starts("info string"), &reply)) << reply;
+    EXPECT_EQ(reply, "info string go perft stopped: 1 of 57 moves counted, 0 nodes below them\n");
+    // the count is over: the command loop answers, the position is the same
+    e.send("go perft 1");
+    reply = perft_reply(e);
+    EXPECT_NE(reply.find("\n\nNodes searched: 57\n"), std::string::npos) << reply;
+    EXPECT_EQ(e.sync(), "readyok\n");
+    EXPECT_EQ(e.output().find("bestmove"), std::string::npos) << e.output();
+
+    // a stop sent with the go ends the count before a first move is done
+    e.send("position startpos");
+    e.send("go perft 20\nstop");
+    ASSERT_TRUE(e.read_until(uci::starts("info string"), &reply)) << reply;
+    EXPECT_EQ(reply, "info string go perft stopped: 0 of 20 moves counted, 0 nodes below them\n");
+    EXPECT_EQ(e.sync(), "readyok\n");
+}
+
+TEST(UciPerft, QuitEndsTheProgramDuringTheCount) {
+    engine e;
+    e.send("go perft 20");
+    // the command loop waits for the count: only the count answers this
+    EXPECT_EQ(e.sync(), "readyok\n");
+    e.send("quit");
+    EXPECT_EQ(e.wait_exit(uci::REPLY_MS), 0);
+    EXPECT_EQ(e.output().find("Nodes searched"), std::string::npos) << e.output();
+    EXPECT_EQ(e.output().find("info string go perft"), std::string::npos) << e.output();
 }
 
 TEST(UciPerft, RefusesDepthsOutsideTheConsolesRange) {
@@ -377,7 +430,7 @@ TEST(UciPerft, RefusesDepthsOutsideTheConsolesRange) {
     }
     // the refusals leave the game position untouched and the engine answering
     e.send("go perft 1");
-    const std::string reply = e.sync();
+    const std::string reply = perft_reply(e);
     EXPECT_NE(reply.find("\nNodes searched: 20\n"), std::string::npos) << reply;
 }
 

@@ -476,6 +476,44 @@ TEST(UciPosition, AGameOfAnyLengthIsPlayedWhole) {
     }
 }
 
+// A game set up from a FEN with an en-passant square: the black king's walk
+// comes back to a position the game had, and the move that repeats it holds
+// the draw of a lost ending. Each search sees the repetition at depth 1,
+// with or without the square in the FEN: the keys of the game and of the
+// search are made alike. Each search's first root move is the one that
+// repeats (Kc8 for Classic, Ke8 for Modern), the move whose subtree once
+// had keys of another making than the game's.
+TEST(UciPosition, AGameFromAFenWithAnEnPassantSquareKeepsItsRepetitions) {
+    const struct {
+        const char* search;
+        const char* moves;
+        const char* repeats;
+    } rows[] = {
+        {"Classic", "d8c8 e1d1 c8d8 d1e1", "d8c8"},
+        {"Modern", "d8e8 e1d1 e8d8 d1e1", "d8e8"},
+    };
+    engine e;
+    for (const auto& row : rows) {
+        e.send(std::string("setoption name Search value ") + row.search);
+        e.sync();
+        std::string answers[2];
+        for (int with_ep = 0; with_ep < 2; ++with_ep) {
+            SCOPED_TRACE(std::string(row.search) + (with_ep ? " with e3" : " without"));
+            e.send(std::string("position fen 3k4/8/8/8/4P3/8/8/Q3K3 b - ") + (with_ep ? "e3" : "-") + " 0 1 moves " +
+                   row.moves);
+            e.send("go depth 1");
+            answers[with_ep] = uci::mask_speed(e.answer());
+            // the modern search's remark on its own table comes before its first search only
+            const std::string remark = "info string Hash is 0: the Modern search uses a table of 16 MB\n";
+            if (answers[with_ep].rfind(remark, 0) == 0) answers[with_ep].erase(0, remark.size());
+            EXPECT_NE(answers[with_ep].find(" score cp 0 "), std::string::npos) << answers[with_ep];
+            EXPECT_NE(answers[with_ep].find("\nbestmove " + std::string(row.repeats) + "\n"), std::string::npos)
+                << answers[with_ep];
+        }
+        EXPECT_EQ(answers[0], answers[1]);
+    }
+}
+
 TEST(UciPosition, StackListsOnlyThePlayedMoves) {
     engine e;
     // a set-up game at move 600 has one move on the stack, not 1200

@@ -85,11 +85,20 @@ void set_elo(const uci_option& o, const option_request& r) {
     session_settings.elo = clamp_to_range(o, option_number(r.word[2]));
 }
 
-// A number of threads outside the range is brought into it. The option is
-// read between searches (a setoption that comes during one waits for its
-// end); when not all threads can be had, the search keeps those that could.
+// A value that is no number of threads within the range is refused in one
+// line, as Hash refuses a value that is no size, and the search keeps the
+// threads it has. The option is read between searches (a setoption that
+// comes during one waits for its end); when not all threads can be had, the
+// search keeps those that could.
 void set_threads(const uci_option& o, const option_request& r) {
-    const int v = clamp_to_range(o, option_number(r.word[2]));
+    const int64_t asked = io::is_count(r.value) ? io::leading_number(r.value, o.max + 1) : -1;
+    if (asked < o.min || asked > o.max) {
+        const int kept = search_threads();
+        std::printf("info string Threads must be a number from %d to %d; the search stays at %d thread%s\n", o.min,
+                    o.max, kept, kept == 1 ? "" : "s");
+        return;
+    }
+    const int v = static_cast<int>(asked);
     if (!set_search_threads(v)) {
         std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
         session_settings.threads = search_threads();
@@ -136,6 +145,7 @@ void set_search(const uci_option&, const option_request& r) {
         std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(session_settings.search));
         return;
     }
+    remark_own_table_again();
     if (!ready_search_threads()) {
         std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
                     search_kind_name(session_settings.search), session_settings.threads, search_threads());

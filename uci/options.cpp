@@ -8,6 +8,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "search/driver.h"
+#include "search/modern.h"
 #include "search/tt.h"
 #include "text/output.h"
 
@@ -23,29 +24,23 @@ void print_book_refusal(const std::string& why) {
     if (!why.empty()) std::printf("info string %s\n", why.c_str());
 }
 
-// True when the value is a whole number of megabytes: digits, with a plus
-// sign before them at most.
-bool is_size(const std::string& value) {
-    size_t i = !value.empty() && value[0] == '+' ? 1 : 0;
-    if (i == value.size()) return false;
-    for (; i < value.size(); ++i)
-        if (value[i] < '0' || value[i] > '9') return false;
-    return true;
-}
-
 void set_hash(const std::string& value) {
     // a size that is no number (negative, empty, words) would silently drop
     // the table: it is refused and the table stays
-    if (!is_size(value)) {
+    if (!io::is_count(value)) {
         std::printf("info string Hash must be a number of MB from 0 to %d; the table stays at %d MB\n", TT_MAX_MB,
                     engine_table.size_mb);
         return;
     }
     int64_t mb = io::leading_number(value, TT_MAX_MB + 1);
     if (mb > TT_MAX_MB) mb = TT_MAX_MB;
-    if (!tt_resize(&engine_table, static_cast<int>(mb)))
+    if (!tt_resize(&engine_table, static_cast<int>(mb))) {
         std::printf("info string no memory for a hash table of %d MB; the table stays at %d MB\n",
                     static_cast<int>(mb), engine_table.size_mb);
+        return;
+    }
+    // the next search says again which table it uses when Hash is 0
+    remark_own_table_again();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "uci/uci.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -189,30 +190,59 @@ void cmd_bench(const std::vector<std::string>& words) {
 // "go perft N": each legal move with the number of positions N plies below
 // the game position that begin with it, in the generator's order, then the
 // total, as the tools that compare move generators read it. No search starts.
-void cmd_go_perft(const std::vector<std::string>& words) {
+// While it counts, the input's reader answers "isready" and takes "stop"
+// and "quit", as during a search. A "stop" ends the count: the moves counted
+// in full stay listed, and one info string line says that the count was cut
+// short in place of the total, so that no tool takes a part for the whole.
+// True when a "quit" came: the program ends without another line. The end of
+// input does not stop the count, so that a script that pipes "go perft N" in
+// gets the whole count.
+bool cmd_go_perft(const std::vector<std::string>& words) {
     const std::string depth_word = words.size() > 2 ? words[2] : "";
     const bool digits = !depth_word.empty() && depth_word.size() <= 3 &&
                         depth_word.find_first_not_of("0123456789") == std::string::npos;
     const int depth = digits ? std::stoi(depth_word) : 0;
     if (words.size() != 3 || depth < 1 || depth > MAX_PERFT_DEPTH) {
         std::printf("info string go perft: the depth must be a number from 1 to %d\n", MAX_PERFT_DEPTH);
-        return;
+        return false;
     }
+    // the lines that came after the go are acted on now, and from here on
+    // as they come
+    io::search_signals said = io::take_signals();
+    const std::atomic<bool>& stop = io::stop_raised();
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(&uci_game, list);
     uint64_t total = 0;
-    for (int i = 0; i < n; ++i) {
+    int counted = 0;
+    for (; counted < n && !said.stop && !said.quit; ++counted) {
+        const move_entry& m = list[counted];
         uint64_t count = 1;
         if (depth > 1) {
-            domove_counting(list[i], &uci_game);
-            count = perft_leaves(&uci_game, depth - 1);
+            domove_counting(m, &uci_game);
+            count = perft_leaves(&uci_game, depth - 1, stop);
             undomove_counting(&uci_game);
         }
+        // a stop or quit that came during this move's count leaves it partial
+        if (stop.load(std::memory_order_relaxed)) {
+            said = io::take_signals();
+            break;
+        }
         total += count;
-        std::printf("%s: %llu\n", move_text(list[i]).c_str(), static_cast<unsigned long long>(count));
+        std::printf("%s: %llu\n", move_text(m).c_str(), static_cast<unsigned long long>(count));
+        // each line goes out as it is counted: a deep count shows its progress
+        std::fflush(stdout);
+        // nobody reads the answer any more
+        if (std::ferror(stdout)) break;
     }
-    std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+    io::search_over();
+    if (said.quit) return true;
+    if (said.stop)
+        std::printf("info string go perft stopped: %d of %d moves counted, %llu nodes below them\n", counted, n,
+                    static_cast<unsigned long long>(total));
+    else
+        std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
     std::fflush(stdout);
+    return false;
 }
 
 }  // namespace
@@ -253,7 +283,8 @@ void uci(search_context* search) {
             std::printf("readyok\n");
         } else if (word == "debug") {
         } else if (word == "go" && words.size() > 1 && words[1] == "perft") {
-            cmd_go_perft(words);
+            // a "quit" that arrived during the count ends the program now
+            if (cmd_go_perft(words)) return;
         } else if (word == "go") {
             // A GUI that leaves Ponder at its announced default (true)
             // sends no setoption for it and still wants the expected reply;

@@ -257,8 +257,8 @@ bool train() {
             if (t.leaves) {
                 n = perft_leaves(&p, t.depth);
             } else {
-                perft_running = 0;
-                n = static_cast<unsigned long long>(perft(&p, t.depth)) + perft_running;
+                perft_counts c;
+                n = static_cast<unsigned long long>(perft(&p, t.depth, &c)) + c.running;
             }
         } else {
             all_read = false;

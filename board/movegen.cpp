@@ -9,8 +9,6 @@ const int bishop_offsets[4] = {9, -9, 11, -11};
 const int queen_offsets[8] = {1, -1, 9, 10, 11, -9, -10, -11};
 
 
-move_entry scan_list[MAX_MOVES];
-move_entry console_list[MAX_MOVES];
 
 int generate_legal_moves(position* pos, move_entry* list) { return generate_legal_moves(pos, list, true); }
 

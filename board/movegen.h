@@ -40,11 +40,6 @@ extern const int rook_offsets[4];
 extern const int bishop_offsets[4];
 extern const int queen_offsets[8];
 
-// Global move lists: the list for parsing typed and UCI moves, and a list of
-// the console.
-extern move_entry scan_list[MAX_MOVES];
-extern move_entry console_list[MAX_MOVES];
-
 // Writes every legal move of the side to move into list (room for 256) and
 // returns their number. The position is changed only temporarily.
 int generate_legal_moves(position* pos, move_entry* list);

@@ -5,45 +5,39 @@
 #include "board/countmoves.h"
 #include "board/makemove.h"
 
-uint64_t perft_running;
-uint64_t perft_upper;
-uint64_t perft_lower;
-
-int perft(position* pos, int depth) {
+int perft(position* pos, int depth, perft_counts* c) {
     if (depth == 0) return count_legal_moves(pos);
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(pos, list);
     for (int i = 0; i < n; ++i) {
         domove_counting(list[i], pos);
-        const int r = perft(pos, depth - 1);
-        perft_running += static_cast<uint64_t>(static_cast<int64_t>(r));
+        const int r = perft(pos, depth - 1, c);
+        c->running += static_cast<uint64_t>(static_cast<int64_t>(r));
         undomove_counting(pos);
     }
     return n;
 }
 
-int bench(position* pos, int depth) {
-    const int r = perft(pos, depth);
-    perft_upper = perft_running + static_cast<uint64_t>(r);
-    perft_running = 0;
-    perft(pos, depth - 1);
-    perft_lower = static_cast<uint64_t>(r) + perft_running;
-    perft_running = perft_lower;
+int bench(position* pos, int depth, perft_counts* c) {
+    const int r = perft(pos, depth, c);
+    c->upper = c->running + static_cast<uint64_t>(r);
+    c->running = 0;
+    perft(pos, depth - 1, c);
+    c->lower = static_cast<uint64_t>(r) + c->running;
+    c->running = c->lower;
     return r;
 }
 
 int divide(position* pos, int depth, move_entry* moves, uint64_t* counts) {
     assert(depth >= 1);
-    const uint64_t running = perft_running;
     const int n = generate_legal_moves(pos, moves);
     for (int i = 0; i < n; ++i) {
         domove_counting(moves[i], pos);
-        perft_running = 0;
-        const int r = perft(pos, depth - 1);
-        counts[i] = perft_running + static_cast<uint64_t>(static_cast<int64_t>(r));
+        perft_counts c;
+        const int r = perft(pos, depth - 1, &c);
+        counts[i] = c.running + static_cast<uint64_t>(static_cast<int64_t>(r));
         undomove_counting(pos);
     }
-    perft_running = running;
     return n;
 }
 

@@ -8,16 +8,15 @@ namespace {
 
 bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq % 10 <= 8; }
 
-char problem_text[160];
-
-const char* fault(const char* what, int a, int b) {
-    std::snprintf(problem_text, sizeof problem_text, "%s (%d, %d)", what, a, b);
-    return problem_text;
+std::string fault(const char* what, int a, int b) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%d, %d)", what, a, b);
+    return text;
 }
 
 }  // namespace
 
-const char* record_problem(const position* p) {
+std::string record_problem(const position* p) {
     const int* b = p->board;
     for (int sq = 0; sq < 120; ++sq) {
         if (!playing(sq) && b[sq] != BORDER) return fault("border square holds a piece", sq, b[sq]);
@@ -59,5 +58,5 @@ const char* record_problem(const position* p) {
     for (int i = 0; i < 15; ++i)
         if (sets[i] != p->bb[i]) return fault("square set differs from the board", i - 7, 0);
     if (occ[0] != p->occ[0] || occ[1] != p->occ[1]) return fault("occupancy sets differ from the board", 0, 0);
-    return nullptr;
+    return {};
 }

@@ -2,12 +2,13 @@
 // the tests.
 #pragma once
 
+#include <string>
+
 #include "position/data.h"
 
-// Null when the board, slots, piece list, counts, king squares and square
-// sets agree with each other; otherwise a text naming the first fault found
-// (kept in a buffer that the next call overwrites).
-const char* record_problem(const position* p);
+// Empty when the board, slots, piece list, counts, king squares and square
+// sets agree with each other; otherwise a text naming the first fault found.
+std::string record_problem(const position* p);
 
 // In debug and sanitizer builds every move made or taken back is checked, so
 // that a fault shows where it happens; release builds check nothing.
@@ -16,8 +17,10 @@ const char* record_problem(const position* p);
 #include <cstdio>
 #define VORN_ASSERT_RECORD(p)                                                    \
     do {                                                                         \
-        if (const char* vorn_problem = record_problem(p)) {                      \
-            std::fprintf(stderr, "position record broken: %s\n", vorn_problem);  \
+        const std::string vorn_problem = record_problem(p);                      \
+        if (!vorn_problem.empty()) {                                             \
+            std::fprintf(stderr, "position record broken: %s\n",                \
+                         vorn_problem.c_str());                                  \
             assert(!"position record broken");                                   \
         }                                                                        \
     } while (0)

@@ -72,16 +72,18 @@ void cmd_disp(position* pos, const char*) { output_board(pos); }
 
 // Lists the legal moves in short piece-letter notation.
 void cmd_show(position* pos, const char*) {
-    const int n = generate_legal_moves(pos, console_list);
+    move_entry list[MAX_MOVES];
+    const int n = generate_legal_moves(pos, list);
     std::printf("\n%d legal moves: ", n);
-    print_move_list(*pos, console_list, n);
+    print_move_list(*pos, list, n);
 }
 
 // Lists the capture list of the quiescence search.
 void cmd_cap(position* pos, const char*) {
-    const int n = makepseudocaptures(pos, console_list);
+    move_entry list[MAX_MOVES];
+    const int n = makepseudocaptures(pos, list);
     std::printf("\n%d pseudo legal moves: ", n);
-    print_move_list(*pos, console_list, n);
+    print_move_list(*pos, list, n);
 }
 
 // Prints the static evaluation; the running balance is taken as it stands.

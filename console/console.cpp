@@ -50,19 +50,21 @@ void print_split_line(const move_entry& m, uint64_t count) {
 // of one ply.
 int list_one_ply(position* pos) {
     std::printf("\n");
-    const int n = generate_legal_moves(pos, console_list);
-    for (int i = 0; i < n; ++i) print_split_line(console_list[i], 1);
+    move_entry list[MAX_MOVES];
+    const int n = generate_legal_moves(pos, list);
+    for (int i = 0; i < n; ++i) print_split_line(list[i], 1);
     return n;
 }
 
 // The split of the positions 1 to depth plies below each move, printed; the
 // sum of the counts goes to total.
 int print_divide(position* pos, int depth, uint64_t* total) {
+    move_entry list[MAX_MOVES];
     uint64_t counts[MAX_MOVES];
-    const int n = divide(pos, depth, console_list, counts);
+    const int n = divide(pos, depth, list, counts);
     *total = 0;
     for (int i = 0; i < n; ++i) {
-        print_split_line(console_list[i], counts[i]);
+        print_split_line(list[i], counts[i]);
         *total += counts[i];
     }
     return n;
@@ -71,7 +73,7 @@ int print_divide(position* pos, int depth, uint64_t* total) {
 // "perft N" prints the count N plies deep, "perft2 N" the total of all plies
 // up to N; both time the run.
 void run_perft(position* pos, const char* line, bool total) {
-    perft_running = perft_lower = perft_upper = 0;
+    perft_counts c;
     const int n = perft_depth(line);
     if (n <= 0) {
         std::printf(total ? "\nwrong input for perft2\n" : "\nwrong input for perft\n");
@@ -79,14 +81,14 @@ void run_perft(position* pos, const char* line, bool total) {
     }
     const uint64_t start = now_ms();
     if (n == 1) {
-        const int r = perft(pos, 1);
+        const int r = perft(pos, 1, &c);
         std::printf("\nPerft (1): %d nodes", r);
     } else {
-        bench(pos, n - 1);
+        bench(pos, n - 1, &c);
         if (total)
-            std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(perft_upper));
+            std::printf("\nPerft (2): %d total nodes: %llu", n, static_cast<unsigned long long>(c.upper));
         else
-            std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(perft_upper - perft_lower));
+            std::printf("\nPerft (%d): %llu", n, static_cast<unsigned long long>(c.upper - c.lower));
     }
     std::printf(", Time: %3.3f s", seconds_since(start));
 }
@@ -109,13 +111,14 @@ void cmd_divide(position* pos, const char* line) {
         std::printf("Moves: %d\n", m);
         std::printf("Nodes: %llu\n", static_cast<unsigned long long>(total));
     } else {
+        move_entry list[MAX_MOVES];
         uint64_t deeper[MAX_MOVES], shallower[MAX_MOVES];
-        const int m = divide(pos, n - 1, console_list, deeper);
-        divide(pos, n - 2, console_list, shallower);
+        const int m = divide(pos, n - 1, list, deeper);
+        divide(pos, n - 2, list, shallower);
         uint64_t total = 0;
         std::printf("\n");
         for (int i = 0; i < m; ++i) {
-            print_split_line(console_list[i], deeper[i] - shallower[i]);
+            print_split_line(list[i], deeper[i] - shallower[i]);
             total += deeper[i] - shallower[i];
         }
         std::printf("\nMoves: %u", static_cast<unsigned>(m));

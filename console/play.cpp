@@ -127,15 +127,16 @@ void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
 void cmd_sort(position* pos, search_context* s, const char*) {
-    const int n = generate_legal_moves(pos, console_list);
-    rate_moves(s, pos, console_list, n, pos->ply);
-    shellsort(console_list, n);
+    move_entry list[MAX_MOVES];
+    const int n = generate_legal_moves(pos, list);
+    rate_moves(s, pos, list, n, pos->ply);
+    shellsort(list, n);
     std::printf("\nMoves sorted for Alpha-Beta");
     std::printf("\n%d legal moves\n", n);
     for (int i = n - 1; i >= 0; --i) {
         std::printf("\n");
-        write_move(stdout, console_list[i], promotion_mark::console_suffix);
-        std::printf(" value: %3d", console_list[i].score);
+        write_move(stdout, list[i], promotion_mark::console_suffix);
+        std::printf(" value: %3d", list[i].score);
     }
 }
 
@@ -154,8 +155,8 @@ const play_command play_commands[] = {
 const int play_command_count = sizeof play_commands / sizeof play_commands[0];
 
 void typed_move(position* pos, search_context* s, const char* word) {
-    const int i = scan_input(word, *pos);
-    if (i < 0) {
+    const std::optional<move_entry> m = scan_input(word, *pos);
+    if (!m) {
         std::printf("\ninput correct ?: %s", word);
         return;
     }
@@ -163,8 +164,7 @@ void typed_move(position* pos, search_context* s, const char* word) {
         refuse_move(pos);
         return;
     }
-    generate_legal_moves(pos, console_list);
-    domove(console_list[i], pos);
+    domove(*m, pos);
     output_board(pos);
     engine_reply(pos, s);
 }
@@ -175,17 +175,17 @@ int a_depth = 64;
 namespace {
 
 // Begins a console search and prints the report's header; the legal moves
-// are then in console_list, and their number is returned. The reply keeps
+// are then in `legal`, and their number is returned. The reply keeps
 // its killers and null-move flags from the reply before, the analysis
 // clears them; both keep the progress counter and the quiescence count.
-int begin_console_search(position* pos, search_context* s, bool analysis) {
+int begin_console_search(position* pos, search_context* s, bool analysis, move_entry* legal) {
     search_setup setup;
     setup.clear_killers = analysis;
     setup.fresh_counters = false;
     setup.first_poll = analysis ? 4096 : 16384;
     setup.allotment = analysis ? ANALYSIS_TIME : calctime;
     begin_search(s, pos, setup, nullptr);
-    const int n = generate_legal_moves(pos, console_list);
+    const int n = generate_legal_moves(pos, legal);
     print_header();
     return n;
 }
@@ -235,7 +235,7 @@ void engine_reply(position* pos, search_context* s) {
         play_reply(pos, *m, " (book)");
         return;
     }
-    const int n = begin_console_search(pos, s, false);
+    const int n = begin_console_search(pos, s, false, legal);
     if (n == 0) {
         if (mailbox_in_check(pos)) {
             if (attacked_by_white(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
@@ -251,11 +251,12 @@ void engine_reply(position* pos, search_context* s) {
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
     // in for it.
-    play_reply(pos, *finish_search(s, console_list, n), "");
+    play_reply(pos, *finish_search(s, legal, n), "");
 }
 
 void analyze(position* pos, search_context* s) {
     const int saved_halfmove_nr = pos->halfmove_nr;
-    if (begin_console_search(pos, s, true) > 0) deepen(pos, s, MAX_PLY - 1, true);
+    move_entry legal[MAX_MOVES];
+    if (begin_console_search(pos, s, true, legal) > 0) deepen(pos, s, MAX_PLY - 1, true);
     pos->halfmove_nr = saved_halfmove_nr;
 }

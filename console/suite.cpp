@@ -71,9 +71,9 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
     char text[160];
 
     // depth 1 is the number of legal moves
-    perft_running = perft_lower = perft_upper = 0;
+    perft_counts one;
     uint64_t start = now_ms();
-    const int r = perft(pos, 1);
+    const int r = perft(pos, 1, &one);
     double seconds = seconds_since(start);
     std::snprintf(text, sizeof text, "\nPerft (1): %d nodes, Time: %2.3f s, [%llu]", r, seconds,
                   static_cast<unsigned long long>(expected[1]));
@@ -82,11 +82,11 @@ void check_position(position* pos, FILE* report, int last, const uint64_t* expec
 
     // deeper counts are the difference of two runs one ply apart
     for (int d = 2; d <= last; ++d) {
-        perft_running = perft_lower = perft_upper = 0;
+        perft_counts c;
         start = now_ms();
-        bench(pos, d - 1);
+        bench(pos, d - 1, &c);
         seconds = seconds_since(start);
-        const uint64_t count = perft_upper - perft_lower;
+        const uint64_t count = c.upper - c.lower;
         std::snprintf(text, sizeof text, "\nPerft (%d): %llu nodes, Time %2.3f s, [%llu]", d,
                       static_cast<unsigned long long>(count), seconds, static_cast<unsigned long long>(expected[d]));
         both(report, text);
@@ -104,8 +104,7 @@ void run_line(position* pos, FILE* report, const char* line, int* matched, int* 
     if (line[std::strspn(line, " \t\r\n")] == '\0') return;
 
     // a refused FEN must not leave the console with a half-built position
-    static position trial;
-    trial = *pos;
+    position trial = *pos;
     init(&trial);
     const int r = fenread(&trial, line);
     if (r != FEN_OK) {

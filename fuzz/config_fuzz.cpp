@@ -78,8 +78,8 @@ void run_suite(const uint8_t* data, size_t size) {
         fuzz::quiet_stdout quiet;
         testmovegen(&pos);
     }
-    const char* problem = record_problem(&pos);
-    fuzz::check(problem == nullptr, "suite leaves a broken console position", problem != nullptr ? problem : "");
+    const std::string problem = record_problem(&pos);
+    fuzz::check(problem.empty(), "suite leaves a broken console position", problem);
 }
 
 }  // namespace

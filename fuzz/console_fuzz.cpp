@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
                       [] { console_loop(&console_pos, &search); });
 
-    const char* problem = record_problem(&console_pos);
-    fuzz::check(problem == nullptr, "console position broken", problem != nullptr ? problem : "");
+    const std::string problem = record_problem(&console_pos);
+    fuzz::check(problem.empty(), "console position broken", problem);
     return 0;
 }

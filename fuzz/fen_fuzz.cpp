@@ -38,10 +38,7 @@ std::string fen_text(const position* p) {
     return text;
 }
 
-std::string record_fault(const position* p) {
-    const char* problem = record_problem(p);
-    return problem != nullptr ? problem : "";
-}
+std::string record_fault(const position* p) { return record_problem(p); }
 
 // The material balance from scratch: what every piece is worth on its square
 // under the tables in force, White's view.
@@ -115,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
 
-    fuzz::check(record_problem(&pos) == nullptr, "accepted position has a broken record", record_fault(&pos));
+    fuzz::check(record_problem(&pos).empty(), "accepted position has a broken record", record_fault(&pos));
 
     check_moves(&pos, 2, fen_text(&pos));
 

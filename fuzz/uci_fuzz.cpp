@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
                       [] { uci(&search); });
 
-    const char* problem = record_problem(&uci_game);
-    fuzz::check(problem == nullptr, "game position broken", problem != nullptr ? problem : "");
+    const std::string problem = record_problem(&uci_game);
+    fuzz::check(problem.empty(), "game position broken", problem);
     return 0;
 }

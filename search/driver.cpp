@@ -208,14 +208,14 @@ void print_uci_score(FILE* out, int score) {
 int moves_named(position* pos, const std::vector<std::string>& words, move_entry* out, std::string* unknown) {
     int kept = 0;
     for (const std::string& w : words) {
-        const int i = scan_input(w.c_str(), *pos);
-        if (i < 0) {
+        const std::optional<move_entry> m = scan_input(w.c_str(), *pos);
+        if (!m) {
             if (unknown != nullptr) *unknown += " " + w;
             continue;
         }
         bool seen = false;
-        for (int j = 0; j < kept; ++j) seen = seen || same_move_of(out[j], scan_list[i]);
-        if (!seen) out[kept++] = scan_list[i];
+        for (int j = 0; j < kept; ++j) seen = seen || same_move_of(out[j], *m);
+        if (!seen) out[kept++] = *m;
     }
     return kept;
 }

@@ -145,7 +145,8 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
 
     // 2. the table: any stored bound that settles the window
     const uint64_t key = tt_key(pos->hash_key, pos->color);
-    const tt_entry* e = tt_probe(w.tt, key);
+    tt_entry found;
+    const tt_entry* e = tt_probe(w.tt, key, &found);
     uint16_t tt_move = 0;
     if (e != nullptr) {
         ++s->hash_hits;
@@ -219,7 +220,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check);
 
 // What the table says about a node, read once.
 struct table_view {
-    const tt_entry* e = nullptr;
+    bool found = false;
     uint16_t move = 0;
     int score = 0;
     int bound = TT_NONE;
@@ -228,20 +229,21 @@ struct table_view {
 
 table_view read_table(walker& w, int p) {
     table_view t;
-    t.e = tt_probe(w.tt, tt_key(w.pos->hash_key, w.pos->color));
-    if (t.e != nullptr) {
+    tt_entry entry;
+    if (const tt_entry* e = tt_probe(w.tt, tt_key(w.pos->hash_key, w.pos->color), &entry)) {
+        t.found = true;
         ++w.s->hash_hits;
-        t.move = t.e->move;
-        t.score = tt_score_from_table(t.e->score, p);
-        t.bound = t.e->info & 3;
-        t.depth = t.e->depth;
+        t.move = e->move;
+        t.score = tt_score_from_table(e->score, p);
+        t.bound = e->info & 3;
+        t.depth = e->depth;
     }
     return t;
 }
 
 // The stored bound settles a node searched to depth with (alpha, beta).
 bool table_cuts(const table_view& t, int alpha, int beta, int depth) {
-    if (t.e == nullptr || t.depth < depth) return false;
+    if (!t.found || t.depth < depth) return false;
     return (t.bound == TT_LOWER && t.score >= beta) || (t.bound == TT_UPPER && t.score <= alpha) ||
            t.bound == TT_EXACT;
 }
@@ -293,7 +295,7 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
 // lies on the right side of it.
 int node_eval(walker& w, const table_view& t) {
     int eval = modern_evaluate(w.pos, w.ev);
-    if (t.e != nullptr && !is_mate_score(t.score) &&
+    if (t.found && !is_mate_score(t.score) &&
         (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
         eval = t.score;
     return eval;

@@ -315,8 +315,9 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
     if (n > 1) {
         rate_moves(s, pos, list, n, depth);
         // with a table the best move of the iteration before comes first
+        tt_entry found;
         if (tt != nullptr)
-            if (const tt_entry* e = tt_probe(tt, tt_key(pos->hash_key, pos->color))) {
+            if (const tt_entry* e = tt_probe(tt, tt_key(pos->hash_key, pos->color), &found)) {
                 ++s->hash_hits;
                 rate_table_move(list, n, e->move);
             }

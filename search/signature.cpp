@@ -19,11 +19,16 @@
 namespace signature {
 
 uint64_t nodes_of(search_context* s, const entry& e, int depth) {
-    static position p;
-    // a stack of its own, so that the game the session plays keeps its moves
-    static undo_record record[STACK_SIZE];
+    // a board with a stack of its own, so that the game the session plays
+    // keeps its moves
+    struct board_and_stack {
+        position p;
+        undo_record record[STACK_SIZE];
+    };
+    const auto board = std::make_unique<board_and_stack>();
+    position& p = board->p;
     init(&p);
-    p.record = record;
+    p.record = board->record;
     p.chess960 = e.chess960 ? 1 : 0;
     const int r = fenread(&p, e.fen);
     silent_reporter quiet;

@@ -79,7 +79,8 @@ struct node_table {
     // value; otherwise the entry's move is kept in `move`.
     bool settles(search_context* s, position* pos, int alpha, int beta, int p, int* v) {
         if constexpr (Table) {
-            if (const tt_entry* e = tt_probe(s->table, tt_key(pos->hash_key, pos->color))) {
+            tt_entry found;
+            if (const tt_entry* e = tt_probe(s->table, tt_key(pos->hash_key, pos->color), &found)) {
                 ++s->hash_hits;
                 move = e->move;
                 if (tt_settles(*e, alpha, beta, depth0, p, v)) {

@@ -40,7 +40,7 @@ int restrict_root_to_tables(search_context* s, const position* pos, move_entry* 
     tb::hits.store(0, std::memory_order_relaxed);
     s->root_table = ROOT_NOT_IN_TABLES;
     if (tb::largest() == 0 || n <= 0) return n;
-    static tb::root_rank ranks[MAX_MOVES];
+    tb::root_rank ranks[MAX_MOVES];
     const int kept = tb::rank_root_moves(pos, moves, n, s->settings->syzygy_rule50, ranks);
     if (kept <= 0) return n;
     s->root_table = root_result(ranks[0].rank);

@@ -90,16 +90,14 @@ inline tt_cluster* tt_cluster_of(const hash_table* t, uint64_t key) {
     return t->clusters + static_cast<uint64_t>((static_cast<unsigned __int128>(key) * t->count) >> 64);
 }
 
-// The entry of the key, or null. The entry is a copy, which stays as it is
-// until the next probe in the same thread.
-inline const tt_entry* tt_probe(const hash_table* t, uint64_t key) {
-    static thread_local tt_entry found;
+// The entry of the key, copied into *found, or null when the table has none.
+inline const tt_entry* tt_probe(const hash_table* t, uint64_t key, tt_entry* found) {
     const tt_cluster* c = tt_cluster_of(t, key);
     for (const tt_slot& slot : c->e) {
         const tt_entry e = tt_read(slot);
         if (e.key == key && (e.info & 3) != TT_NONE) {
-            found = e;
-            return &found;
+            *found = e;
+            return found;
         }
     }
     return nullptr;

@@ -29,12 +29,12 @@ namespace {
 position after(const std::vector<std::string>& moves, const char* fen = START_FEN) {
     position p = setup(fen);
     for (const std::string& m : moves) {
-        const int i = scan_input(m.c_str(), p);
-        if (i < 0) {
+        const std::optional<move_entry> move = scan_input(m.c_str(), p);
+        if (!move) {
             ADD_FAILURE() << "illegal move " << m;
             break;
         }
-        domove(scan_list[i], &p);
+        domove(*move, &p);
     }
     return p;
 }

@@ -99,11 +99,10 @@ std::vector<unsigned long long> keys_after(const char* fen, const std::vector<st
     EXPECT_EQ(fenread(&p, fen), FEN_OK);
     std::vector<unsigned long long> keys;
     for (const std::string& m : moves) {
-        const int i = scan_input(m.c_str(), p);
-        EXPECT_GE(i, 0) << m;
-        if (i < 0) break;
-        generate_legal_moves(&p, console_list);
-        domove(console_list[i], &p);
+        const std::optional<move_entry> move = scan_input(m.c_str(), p);
+        EXPECT_TRUE(move.has_value()) << m;
+        if (!move) break;
+        domove(*move, &p);
         keys.push_back(p.hash_key);
     }
     return keys;

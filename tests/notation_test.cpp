@@ -203,19 +203,20 @@ TEST(NotationScanInput, Cases) {
         const position before = p;
         move_entry list[MAX_MOVES];
         const int n = generate_legal_moves(&p, list);
-        const int i = scan_input(c.text, p);
+        const std::optional<move_entry> m = scan_input(c.text, p);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
         if (c.from == 0) {
-            EXPECT_EQ(i, -1);
+            EXPECT_FALSE(m.has_value());
             continue;
         }
-        ASSERT_GE(i, 0);
-        ASSERT_LT(i, n);
-        // scan_list holds the position's whole list, in the generator's order
-        EXPECT_EQ(std::memcmp(scan_list, list, sizeof(move_entry) * static_cast<size_t>(n)), 0);
-        EXPECT_EQ(scan_list[i].from, c.from);
-        EXPECT_EQ(scan_list[i].to, c.to);
-        EXPECT_EQ(scan_list[i].type, c.type);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->from, c.from);
+        EXPECT_EQ(m->to, c.to);
+        EXPECT_EQ(m->type, c.type);
+        // the move is the generator's own entry, byte for byte
+        bool listed = false;
+        for (int k = 0; k < n; ++k) listed = listed || std::memcmp(&list[k], &*m, sizeof list[k]) == 0;
+        EXPECT_TRUE(listed);
     }
 }
 
@@ -240,7 +241,9 @@ TEST(NotationScanInput, ReadsBackEveryMove) {
         const int n = generate_legal_moves(&p, list);
         for (int k = 0; k < n; ++k) {
             const std::string text = move_text(list[k].from, list[k].to, list[k].type);
-            EXPECT_EQ(scan_input(text.c_str(), p), k) << text;
+            const std::optional<move_entry> m = scan_input(text.c_str(), p);
+            ASSERT_TRUE(m.has_value()) << text;
+            EXPECT_EQ(std::memcmp(&*m, &list[k], sizeof list[k]), 0) << text;
         }
     }
 }

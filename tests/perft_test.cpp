@@ -172,9 +172,6 @@ const console_case console_cases[] = {
     {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", 3, 0},
 };
 
-// Clears every perft counter as the console does before a run.
-void reset_counters() { perft_running = perft_upper = perft_lower = 0; }
-
 }  // namespace
 
 // The difference of the two runs of bench is the exact count one ply below
@@ -188,11 +185,11 @@ TEST(PerftConsoleTest, BenchDifferenceIsTheLeafCount) {
         uint64_t total = 0;
         for (int d = 1; d <= c.depth; ++d) total += perft_leaves(&p, d);
 
-        reset_counters();
-        const int moves = bench(&p, c.depth - 1);
+        perft_counts counts;
+        const int moves = bench(&p, c.depth - 1, &counts);
         EXPECT_EQ(static_cast<uint64_t>(moves), perft_leaves(&p, 1));
-        EXPECT_EQ(perft_upper - perft_lower, c.leaves);
-        EXPECT_EQ(perft_upper, total);
+        EXPECT_EQ(counts.upper - counts.lower, c.leaves);
+        EXPECT_EQ(counts.upper, total);
         EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
     }
 }
@@ -200,7 +197,7 @@ TEST(PerftConsoleTest, BenchDifferenceIsTheLeafCount) {
 // The splits one ply apart, as the console's "divide" takes them: each move's
 // count is its total over the plies below it, the difference of the two is
 // its exact share of the count depth plies deep, and the shares add up to the
-// leaf count. The running counter and the position are left as they were.
+// leaf count. The position is left as it was.
 TEST(PerftConsoleTest, DividePairSplitsTheLeafCount) {
     for (const console_case& c : console_cases) {
         for (const int depth : {3, c.depth}) {
@@ -211,10 +208,8 @@ TEST(PerftConsoleTest, DividePairSplitsTheLeafCount) {
 
             move_entry deeper_moves[MAX_MOVES], shallower_moves[MAX_MOVES];
             uint64_t deeper[MAX_MOVES], shallower[MAX_MOVES];
-            perft_running = 12345;
             const int n2 = divide(&p, depth - 1, deeper_moves, deeper);
             const int n3 = divide(&p, depth - 2, shallower_moves, shallower);
-            EXPECT_EQ(perft_running, 12345u);
 
             ASSERT_EQ(n2, static_cast<int>(split.size()));
             ASSERT_EQ(n3, n2);

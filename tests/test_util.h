@@ -135,9 +135,6 @@ inline bool random_move(position* p, std::mt19937& rng, move_entry* out) {
 // The layout rules of the record, checked from scratch: board <-> slot <->
 // piece list, colour ranges, counts, king squares and the square sets. Empty
 // when all hold.
-inline std::string layout_problems(const position* p) {
-    const char* problem = record_problem(p);
-    return problem != nullptr ? problem : "";
-}
+inline std::string layout_problems(const position* p) { return record_problem(p); }
 
 }  // namespace testutil

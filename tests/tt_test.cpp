@@ -4,6 +4,7 @@
 // depends on the path carried over to another path.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@
 using testutil::setup;
 
 namespace {
+
+// The entry the table holds for key, if any.
+std::optional<tt_entry> probe(const hash_table* t, uint64_t key) {
+    tt_entry found;
+    if (tt_probe(t, key, &found) == nullptr) return std::nullopt;
+    return found;
+}
 
 // A one-megabyte table for one test, freed at its end.
 struct small_table {
@@ -73,8 +81,8 @@ TEST(TranspositionTable, EntriesComeBackAsStored) {
         const uint64_t key = 0x1234567890abcdefULL * static_cast<uint64_t>(i + 3);
         const uint16_t move = static_cast<uint16_t>(100 + i);
         tt_store(t, key, tt_score_to_table(c.score, c.store_ply), c.bound, c.depth, move);
-        const tt_entry* e = tt_probe(t, key);
-        ASSERT_NE(e, nullptr);
+        const std::optional<tt_entry> e = probe(t, key);
+        ASSERT_TRUE(e.has_value());
         EXPECT_EQ(tt_score_from_table(e->score, c.read_ply), c.read_score);
         EXPECT_EQ(e->info & 3, c.bound);
         EXPECT_EQ(e->depth, c.depth);
@@ -124,16 +132,16 @@ TEST(TranspositionTable, KeysOfOneClusterNeverReadEachOther) {
     // four ways: four keys fit, each reads its own entry
     for (int i = 0; i < TT_WAYS; ++i) tt_store(t, same_cluster_key(i), 10 * i, TT_EXACT, 3 + i, 0);
     for (int i = 0; i < TT_WAYS; ++i) {
-        const tt_entry* e = tt_probe(t, same_cluster_key(i));
-        ASSERT_NE(e, nullptr) << i;
+        const std::optional<tt_entry> e = probe(t, same_cluster_key(i));
+        ASSERT_TRUE(e.has_value()) << i;
         EXPECT_EQ(e->score, 10 * i);
     }
     // a key of the same cluster that was never stored is not found
-    EXPECT_EQ(tt_probe(t, same_cluster_key(TT_WAYS)), nullptr);
+    EXPECT_FALSE(probe(t, same_cluster_key(TT_WAYS)).has_value());
     // the fifth key takes the way of the shallowest entry
     tt_store(t, same_cluster_key(TT_WAYS), 99, TT_LOWER, 9, 0);
-    EXPECT_EQ(tt_probe(t, same_cluster_key(0)), nullptr);
-    for (int i = 1; i <= TT_WAYS; ++i) EXPECT_NE(tt_probe(t, same_cluster_key(i)), nullptr) << i;
+    EXPECT_FALSE(probe(t, same_cluster_key(0)).has_value());
+    for (int i = 1; i <= TT_WAYS; ++i) EXPECT_TRUE(probe(t, same_cluster_key(i)).has_value()) << i;
     // after two searches even the deepest old entry gives way to a new one
     tt_new_search(t);
     tt_new_search(t);
@@ -141,8 +149,8 @@ TEST(TranspositionTable, KeysOfOneClusterNeverReadEachOther) {
     tt_store(t, same_cluster_key(21), 1, TT_EXACT, 1, 0);
     tt_store(t, same_cluster_key(22), 1, TT_EXACT, 1, 0);
     tt_store(t, same_cluster_key(23), 1, TT_EXACT, 1, 0);
-    EXPECT_EQ(tt_probe(t, same_cluster_key(TT_WAYS)), nullptr);
-    for (int i = 20; i <= 23; ++i) EXPECT_NE(tt_probe(t, same_cluster_key(i)), nullptr) << i;
+    EXPECT_FALSE(probe(t, same_cluster_key(TT_WAYS)).has_value());
+    for (int i = 20; i <= 23; ++i) EXPECT_TRUE(probe(t, same_cluster_key(i)).has_value()) << i;
 }
 
 // Threads share the table without a lock: a slot whose two words come from
@@ -156,8 +164,8 @@ TEST(TranspositionTable, HalfWrittenEntryIsNone) {
     const tt_entry second{b, -40, 654, 3, static_cast<uint8_t>(TT_LOWER)};
     tt_slot& slot = tt_cluster_of(t, a)->e[0];
     tt_write(slot, first);
-    ASSERT_NE(tt_probe(t, a), nullptr);
-    EXPECT_EQ(tt_probe(t, a)->move, 321);
+    ASSERT_TRUE(probe(t, a).has_value());
+    EXPECT_EQ(probe(t, a)->move, 321);
     tt_slot other;
     tt_write(other, second);
     for (const bool key_word_of_second : {false, true}) {
@@ -165,8 +173,8 @@ TEST(TranspositionTable, HalfWrittenEntryIsNone) {
         if (key_word_of_second) torn.check = other.check;
         else torn.data = other.data;
         slot = torn;
-        EXPECT_EQ(tt_probe(t, a), nullptr) << key_word_of_second;
-        EXPECT_EQ(tt_probe(t, b), nullptr) << key_word_of_second;
+        EXPECT_FALSE(probe(t, a).has_value()) << key_word_of_second;
+        EXPECT_FALSE(probe(t, b).has_value()) << key_word_of_second;
         tt_write(slot, first);
     }
     // whole entries read back whole
@@ -184,18 +192,18 @@ TEST(TranspositionTable, SameKeyKeepsTheDeeperResultOfThisSearch) {
     tt_store(t, key, 70, TT_LOWER, 8, 555);
     // a shallower bound leaves it; an entry without a move keeps the move
     tt_store(t, key, 10, TT_UPPER, 3, 0);
-    EXPECT_EQ(tt_probe(t, key)->score, 70);
-    EXPECT_EQ(tt_probe(t, key)->depth, 8);
+    EXPECT_EQ(probe(t, key)->score, 70);
+    EXPECT_EQ(probe(t, key)->depth, 8);
     // an exact score replaces it, keeping the move when it brings none
     tt_store(t, key, 12, TT_EXACT, 3, 0);
-    EXPECT_EQ(tt_probe(t, key)->score, 12);
-    EXPECT_EQ(tt_probe(t, key)->move, 555);
+    EXPECT_EQ(probe(t, key)->score, 12);
+    EXPECT_EQ(probe(t, key)->move, 555);
     // in a later search any result replaces it
     tt_store(t, key, 80, TT_LOWER, 9, 0);
     tt_new_search(t);
     tt_store(t, key, -5, TT_UPPER, 1, 777);
-    EXPECT_EQ(tt_probe(t, key)->score, -5);
-    EXPECT_EQ(tt_probe(t, key)->move, 777);
+    EXPECT_EQ(probe(t, key)->score, -5);
+    EXPECT_EQ(probe(t, key)->move, 777);
 }
 
 TEST(TranspositionTable, ResizeAndClearEmptyTheTable) {
@@ -206,17 +214,17 @@ TEST(TranspositionTable, ResizeAndClearEmptyTheTable) {
     EXPECT_EQ(t.size_mb, 1);
     EXPECT_EQ(t.count * sizeof(tt_cluster), 1024u * 1024u);
     tt_store(&t, 5, 1, TT_EXACT, 2, 0);
-    ASSERT_NE(tt_probe(&t, 5), nullptr);
+    ASSERT_TRUE(probe(&t, 5).has_value());
     // the same size again: emptied
     ASSERT_TRUE(tt_resize(&t, 1));
-    EXPECT_EQ(tt_probe(&t, 5), nullptr);
+    EXPECT_FALSE(probe(&t, 5).has_value());
     tt_store(&t, 5, 1, TT_EXACT, 2, 0);
     ASSERT_TRUE(tt_resize(&t, 3));
     EXPECT_EQ(t.count * sizeof(tt_cluster), 3u * 1024u * 1024u);
-    EXPECT_EQ(tt_probe(&t, 5), nullptr);
+    EXPECT_FALSE(probe(&t, 5).has_value());
     tt_store(&t, 5, 1, TT_EXACT, 2, 0);
     tt_clear(&t);
-    EXPECT_EQ(tt_probe(&t, 5), nullptr);
+    EXPECT_FALSE(probe(&t, 5).has_value());
     // hashfull counts this search's entries among the first thousand
     for (uint64_t c = 0; c < 250; ++c)
         for (tt_slot& e : t.clusters[c].e) tt_write(e, tt_entry{c + 1, 0, 0, 1, static_cast<uint8_t>(TT_EXACT)});
@@ -323,9 +331,9 @@ TEST(TableSearch, RepetitionOfOneGameDoesNotCarryOverToAnother) {
         table_for_search with(searchutil::ctx, &st.t);
         position p = setup(before);
         for (const char* m : {"h4e1", "g1h2"}) {
-            const int i = scan_input(m, p);
-            ASSERT_GE(i, 0) << m;
-            domove(scan_list[i], &p);
+            const std::optional<move_entry> move = scan_input(m, p);
+            ASSERT_TRUE(move.has_value()) << m;
+            domove(*move, &p);
         }
         const searchutil::go_output game = searchutil::run_go(&p, "go depth " + std::to_string(depth));
         ASSERT_FALSE(game.info.empty());
@@ -335,11 +343,11 @@ TEST(TableSearch, RepetitionOfOneGameDoesNotCarryOverToAnother) {
         // the position after ...Qh4+ was a draw only in this game: it keeps
         // at most its move, with no score that could settle a node
         position q = setup(bare);
-        const int i = scan_input("e1h4", q);
-        ASSERT_GE(i, 0);
-        domove(scan_list[i], &q);
-        const tt_entry* e = tt_probe(&st.t, tt_key(q.hash_key, q.color));
-        ASSERT_NE(e, nullptr) << "the node after ...Qh4+ was searched and stored";
+        const std::optional<move_entry> move = scan_input("e1h4", q);
+        ASSERT_TRUE(move.has_value());
+        domove(*move, &q);
+        const std::optional<tt_entry> e = probe(&st.t, tt_key(q.hash_key, q.color));
+        ASSERT_TRUE(e.has_value()) << "the node after ...Qh4+ was searched and stored";
         EXPECT_LT(static_cast<int>(e->depth), 1) << "score " << e->score;
         EXPECT_EQ(search_fen(bare, depth).score, plain.score);
     }

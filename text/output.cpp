@@ -57,12 +57,13 @@ void write_move(FILE* out, const move_entry& m, promotion_mark mark) { std::fput
 
 void print_piece(int code) { std::printf("%s", piece_text[piece_text_index(code)]); }
 
-int scan_input(const char* text, position pos) {
-    const int n = generate_legal_moves(&pos, scan_list);
-    if (n == 0) return -1;
+std::optional<move_entry> scan_input(const char* text, position pos) {
+    move_entry list[MAX_MOVES];
+    const int n = generate_legal_moves(&pos, list);
+    if (n == 0) return std::nullopt;
     if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8' || text[2] < 'a' ||
         text[2] > 'h' || text[3] < '1' || text[3] > '8')
-        return -1;
+        return std::nullopt;
     const int from = sq_of(text[0] - 'a' + 1, text[1] - '0');
     const int to = sq_of(text[2] - 'a' + 1, text[3] - '0');
     int k = 0;
@@ -73,12 +74,13 @@ int scan_input(const char* text, position pos) {
         default: k = 0; break;
     }
     for (int i = 0; i < n; ++i) {
-        if (scan_list[i].from != from || scan_list[i].to != to) continue;
+        if (list[i].from != from || list[i].to != to) continue;
         // The four promotions of a pawn move stand together (queen, rook,
         // bishop, knight), so the letter picks one of them. Behind any other
         // move a letter is ignored: it must never select a different move.
-        if (scan_list[i].type <= MV_EP) return i;
-        return i + k < n ? i + k : -1;
+        if (list[i].type <= MV_EP) return list[i];
+        if (i + k < n) return list[i + k];
+        return std::nullopt;
     }
-    return -1;
+    return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "board/movegen.h"
@@ -40,6 +41,6 @@ void write_move(FILE* out, const move_entry& m, promotion_mark mark = promotion_
 // The piece string of a code on standard output.
 void print_piece(int code);
 
-// Finds typed move text among the legal moves of the position, which are
-// written into scan_list. Returns the index into scan_list, or -1.
-int scan_input(const char* text, position pos);
+// Finds typed move text among the legal moves of the position: the move as
+// the generator makes it, or nothing when the text names no legal move.
+std::optional<move_entry> scan_input(const char* text, position pos);

@@ -83,12 +83,12 @@ void play_moves(const std::vector<std::string>& moves) {
     for (const std::string& m : moves) {
         if (uci_game.stack_ply >= MAX_GAME_PLY)
             trim_history(&uci_game, uci_game.fifty < HISTORY_KEPT ? uci_game.fifty : HISTORY_KEPT);
-        const int i = scan_input(m.c_str(), uci_game);
-        if (i < 0) {
+        const std::optional<move_entry> move = scan_input(m.c_str(), uci_game);
+        if (!move) {
             std::printf("\nIllegal move: %s\n", m.c_str());
             continue;
         }
-        domove(scan_list[i], &uci_game);
+        domove(*move, &uci_game);
     }
 }
 
@@ -125,10 +125,11 @@ void cmd_position(const std::vector<std::string>& words) {
 }
 
 void cmd_moves() {
-    const int n = generate_legal_moves(&uci_game, scan_list);
+    move_entry list[MAX_MOVES];
+    const int n = generate_legal_moves(&uci_game, list);
     std::printf("\n%d legal moves:\n", n);
     for (int i = 0; i < n; ++i) {
-        write_move(stdout, scan_list[i], promotion_mark::none);
+        write_move(stdout, list[i], promotion_mark::none);
         std::printf("\n");
     }
 }
@@ -310,7 +311,7 @@ void uci(search_context* search) {
             cmd_moves();
         } else if (word == "position") {
             cmd_position(words);
-        } else if (scan_input(word.c_str(), uci_game) == -1) {
+        } else if (!scan_input(word.c_str(), uci_game)) {
             // every answer ends its line: a GUI reads lines, and a reply glued
             // to the next one ("...readyok") would never be seen
             std::printf("\nIllegal move: %s\n", word.c_str());

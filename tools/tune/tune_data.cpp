@@ -129,9 +129,9 @@ std::vector<std::string> quiet_positions(const game_record& game) {
     std::snprintf(result, sizeof(result), "%g", game.result);
     for (std::size_t k = 0; k < game.moves.size(); ++k) {
         if (pos.stack_ply >= MAX_GAME_PLY) trim_history(&pos, 0);
-        const int i = scan_input(game.moves[k].c_str(), pos);
-        if (i < 0) break;  // a move the board does not know: the rest of the game is unusable
-        domove(scan_list[i], &pos);
+        const std::optional<move_entry> move = scan_input(game.moves[k].c_str(), pos);
+        if (!move) break;  // a move the board does not know: the rest of the game is unusable
+        domove(*move, &pos);
         if (game.book[k]) continue;
         if (k + 1 < game.moves.size() && game.book[k + 1]) continue;
         if (!is_quiet(&pos)) continue;

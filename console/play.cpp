@@ -8,9 +8,9 @@
 #include "book/book.h"
 #include "io/clock.h"
 #include "position/tables.h"
-#include "search/modern.h"
-#include "search/search.h"
-#include "search/sort.h"
+#include "search/engine.h"
+#include "search/root_moves.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
 #include "text/display.h"
 #include "text/output.h"
@@ -197,7 +197,7 @@ void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     s->reporter = &console_out;
     hash_table* const table_before = choose_table(s, nullptr);
     for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
-        const int v = run_iteration(s, pos, d);
+        const int v = engine_of(*s).iterate(s, pos, d);
         if (s->exit_search == 0) {
             report_line(s, pos, d, start, v, analysis);
             // The console's ply goes on from the line just shown, as if its

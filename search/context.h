@@ -160,5 +160,10 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
 // its search with it alone, as the program-wide piece tables, the shared
 // table's generation and the clock are the main thread's.
 void reset_search_state(search_context* s, const search_setup& setup);
+// The table the search uses, or null when there is none.
+inline hash_table* table_in_use(const search_context* s) {
+    return s->table != nullptr && s->table->clusters != nullptr ? s->table : nullptr;
+}
+
 // Clears from and to of every entry of the four killer tables.
 void clear_killers(search_context* s);

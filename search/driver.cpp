@@ -16,12 +16,11 @@
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/checks.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/root_moves.h"
 #include "search/strength.h"
-#include "search/table_use.h"
 #include "search/tb_search.h"
 #include "search/threads.h"
 #include "text/output.h"
@@ -284,6 +283,7 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // when it is cut short inside a later depth: a tester reads the reaction
     // time and the node count from the last line, which must not be one
     // printed long before the end.
+    const search_engine& engine = engine_of(*s);
     const bool modern = s->settings->search == search_kind::modern;
     const bool several = lines > 1 && !plan.active;
     int shown_depth = 0, shown_seldepth = 0;
@@ -294,8 +294,8 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     if (n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, lim.last_depth);
     if (n > 0) {
         for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
-            for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
-            const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
+            engine.next_depth(s);
+            const int score = lines > 1 ? engine.iterate_lines(s, pos, depth, lines, &searching) : engine.iterate(s, pos, depth);
             // an iteration cut short counts for nothing
             if (s->exit_search != 0) {
                 cut_short = true;

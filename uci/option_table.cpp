@@ -5,7 +5,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/settings.h"

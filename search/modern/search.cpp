@@ -1,4 +1,4 @@
-#include "search/modern.h"
+#include "search/modern/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,32 +6,20 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/captures.h"
-#include "io/words.h"
 #include "search/checks.h"
-#include "search/draws.h"
-#include "search/driver.h"
-#include "search/exchange.h"
-#include "search/modern_state.h"
+#include "search/modern/draws.h"
+#include "search/engine.h"
+#include "search/modern/exchange.h"
+#include "search/modern/modern_state.h"
 #include "search/multipv.h"
-#include "search/null_move.h"
-#include "search/picker.h"
+#include "search/modern/null_move.h"
+#include "search/modern/picker.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/root_moves.h"
 #include "search/state.h"
-#include "search/static_eval.h"
-#include "search/table_use.h"
-#include "search/threads.h"
+#include "search/modern/static_eval.h"
 #include "search/tb_search.h"
 
-
-const char* search_kind_name(search_kind k) { return k == search_kind::modern ? "Modern" : "Classic"; }
-
-bool read_search_kind(const std::string& text, search_kind* out) {
-    if (io::same_text(text, "Classic")) *out = search_kind::classic;
-    else if (io::same_text(text, "Modern")) *out = search_kind::modern;
-    else return false;
-    return true;
-}
 
 modern_state::modern_state() {
     history.clear();
@@ -69,9 +57,6 @@ struct technique_switches {
 constexpr technique_switches use{};
 
 constexpr int INF = MATE + 1;
-
-// The modern search's own table, for Hash 0.
-hash_table own_table;
 
 // Everything one node needs: the context, the board, the state, the table.
 struct walker {
@@ -558,8 +543,9 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     walker w{s, pos, &st, table_in_use(s), s->eval};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
-        if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) tt_resize(&own_table, 1);
-        w.tt = &own_table;
+        hash_table& own = stand_in_table();
+        if (own.clusters == nullptr && !tt_resize(&own, MODERN_DEFAULT_HASH_MB)) tt_resize(&own, 1);
+        w.tt = &own;
     }
     if (s->completed_depths == 0) {
         st.history.age();
@@ -619,31 +605,28 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
     return score;
 }
 
-int run_iteration(search_context* s, position* pos, int depth) {
-    return s->settings->search == search_kind::modern ? modern_iteration(s, pos, depth) : search_iteration(s, pos, depth);
-}
+namespace {
 
-int run_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out) {
-    return s->settings->search == search_kind::modern ? modern_lines_iteration(s, pos, depth, wanted, out)
-                                                : multipv_iteration(s, pos, depth, wanted, out);
-}
+// The modern search as the shared search sees it.
+struct modern_search_engine final : search_engine {
+    int iterate(search_context* s, position* pos, int depth) const override { return modern_iteration(s, pos, depth); }
+    int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const override {
+        return modern_lines_iteration(s, pos, depth, wanted, out);
+    }
+    void make_tables(search_context* s) const override {
+        if (!s->modern) s->modern = std::make_shared<modern_state>();
+    }
+    bool has_tables(const search_context& s) const override { return s.modern != nullptr; }
+    void forget(search_context* s) const override { s->modern.reset(); }
+    void new_game(search_context* s) const override {
+        if (s->modern) s->modern->forget();
+    }
+    bool wants_a_table() const override { return true; }
+};
 
-hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
-    hash_table* const had = s->table;
-    const bool modern = s->settings->search == search_kind::modern;
-    if ((!modern && !threaded) || table_in_use(s) != nullptr) return had;
-    if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
-    s->table = &own_table;
-    if (out != nullptr)
-        out->remark(std::string("Hash is 0: the ") + (modern ? "Modern search uses" : "threads share") + " a table of " +
-                    std::to_string(MODERN_DEFAULT_HASH_MB) + " MB");
-    return had;
-}
+}  // namespace
 
-void modern_forget(search_context* s) { s->modern.reset(); }
-
-void modern_new_game(search_context* s) {
-    if (own_table.clusters != nullptr) tt_clear(&own_table);
-    if (s != nullptr && s->modern) s->modern->forget();
-    forget_helpers_learning();
+const search_engine& modern_engine() {
+    static const modern_search_engine e;
+    return e;
 }

@@ -1,4 +1,4 @@
-#include "search/search.h"
+#include "search/classic/search.h"
 
 #include <cassert>
 #include <climits>
@@ -9,10 +9,13 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/classic/lines.h"
+#include "search/engine.h"
 #include "search/poll.h"
-#include "search/sort.h"
+#include "search/root_moves.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
-#include "search/table_use.h"
+#include "search/classic/table_use.h"
 #include "search/tb_search.h"
 
 namespace {
@@ -94,17 +97,6 @@ inline void report_progress(search_context* s) {
 }
 
 }  // namespace
-
-int keep_root_moves(const search_context* s, move_entry* list, int n) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < s->root_filter_count; ++j)
-            if (same_move_of(s->root_filter[j], list[i])) {
-                list[kept++] = list[i];
-                break;
-            }
-    return kept;
-}
 
 namespace {
 
@@ -381,9 +373,24 @@ int search_iteration(search_context* s, position* pos, int depth) {
     return s->root_score;
 }
 
-const move_entry* finish_search(search_context* s, const move_entry* legal, int n) {
-    if (s->exit_search) s->pv[0][0] = s->last_best;
-    const move_entry* best = answer_from(s, legal, n);
-    if (best != nullptr) s->pv[0][0] = *best;
-    return best;
+namespace {
+
+// The Classic search as the shared search sees it: its lines search is
+// search/classic/lines.cpp, and every depth of a go search starts with the
+// null-move flags cleared.
+struct classic_search_engine final : search_engine {
+    int iterate(search_context* s, position* pos, int depth) const override { return search_iteration(s, pos, depth); }
+    int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const override {
+        return multipv_iteration(s, pos, depth, wanted, out);
+    }
+    void next_depth(search_context* s) const override {
+        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
+    }
+};
+
+}  // namespace
+
+const search_engine& classic_engine() {
+    static const classic_search_engine e;
+    return e;
 }

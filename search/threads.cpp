@@ -12,6 +12,7 @@
 
 #include "board/makemove.h"
 #include "eval/modern_eval.h"
+#include "search/deepen.h"
 #include "search/engine.h"
 
 namespace {
@@ -67,6 +68,19 @@ helper_pool& pool() {
     return p;
 }
 
+// A helper's duties beside its depths: it looks at the main thread's signal
+// before each depth and records the depths it completes.
+struct helper_duties final : deepening_duties {
+    helper* h;
+    const std::atomic<bool>* stop;
+    helper_duties(helper* owner, const std::atomic<bool>* signal) : h(owner), stop(signal) {}
+    bool may_start_depth(const search_context&) override { return !stop->load(std::memory_order_relaxed); }
+    bool depth_completed(search_context*, position*, int depth, int) override {
+        h->completed.store(depth, std::memory_order_relaxed);
+        return false;
+    }
+};
+
 // A helper's search of the job: iterations from its first depth on, until
 // the last depth is done or the main thread says stop.
 void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>* stop) {
@@ -93,14 +107,11 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     for (int i = 0; i < job.root_filter_count; ++i) s->root_filter[i] = job.root_filter[i];
     s->root_table = job.root_table;
     // odd helpers one depth ahead of the iteration count
-    const int ahead = h->number % 2;
-    for (int iteration = 1; iteration + ahead <= job.last_depth; ++iteration) {
-        if (stop->load(std::memory_order_relaxed)) break;
-        engine.next_depth(s);
-        engine.iterate(s, pos, iteration + ahead);
-        if (s->exit_search != 0) break;
-        h->completed.store(iteration + ahead, std::memory_order_relaxed);
-    }
+    deepening d;
+    d.first_depth = 1 + h->number % 2;
+    d.last_depth = job.last_depth;
+    helper_duties duties(h, stop);
+    deepen(s, pos, d, duties);
     h->nodes.store(s->nodes, std::memory_order_relaxed);
 }
 

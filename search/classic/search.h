@@ -13,7 +13,7 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
 // returns beta on a cutoff. At remaining depth 0 it hands over to qsearch.
 // in_check (1 or 0) says whether the side to move is in check: the caller has
 // just made the move and tested it.
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
+int full_width_search(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
 // Searches one root move, the number-th of n, with the window (alpha, beta)
 // to the given depth, and returns its score from the root's side. The first
 // move that gives check clears *null_flag, so that no later subtree starts

@@ -52,7 +52,7 @@ inline void rate_table_move(move_entry* list, int n, uint16_t move) {
 // move the table names, the draws its value rests on (the null-move searches
 // and every move searched), the best move found, and the one store at each
 // exit. Built with Table false, every call compiles to nothing, so that a
-// search without a table runs exactly the code it ran before there was one.
+// search without a table pays nothing for it.
 template <bool Table>
 struct node_table {
     int alpha0;                // alpha on entry: no move above it, an upper bound

@@ -44,18 +44,6 @@ modern_state& modern_of(search_context* s) {
 
 namespace {
 
-// The techniques of the search, each on its own switch, in the order they
-// went in; doc/strength/README.md has the match that kept each.
-struct technique_switches {
-    bool aspiration = true;
-    bool reductions = true;
-    bool leaf_pruning = true;
-    bool null_move = true;
-    bool iir = true;
-    bool check_extension = true;
-};
-constexpr technique_switches use{};
-
 constexpr int INF = MATE + 1;
 
 // Everything one node needs: the context, the board, the state, the table.
@@ -68,14 +56,6 @@ struct walker {
 };
 
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
-
-// Makes move m the head of the line at ply p, the child's line behind it.
-void update_pv(search_context* s, int p, const move_entry& m) {
-    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
-    s->pv[p][p] = m;
-    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
-    s->pv_length[p] = child_end;
-}
 
 // The side to move has a piece other than pawns and king: a null move is
 // then seldom the best it has (no zugzwang).
@@ -232,7 +212,7 @@ bool table_cuts(const table_view& t, int alpha, int beta, int depth) {
 // cut. The reduction grows with depth and with the margin above beta.
 bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
     ply_info& here = w.st->at(p);
-    if (!use.null_move || depth < 3 || eval < beta || is_mate_score(beta) || !has_pieces(w.pos)) return false;
+    if (depth < 3 || eval < beta || is_mate_score(beta) || !has_pieces(w.pos)) return false;
     if (w.st->at(p - 1).null_move || w.pos->stack_ply >= STACK_SIZE - 2) return false;
     const int r = 3 + depth / 3 + std::min(3, (eval - beta) / 200);
     here.null_move = true;
@@ -309,10 +289,10 @@ template <bool PV>
 int search_move(walker& w, const move_picker& picker, const move_entry& m, const move_facts& f, int alpha, int beta,
                 int depth) {
     // 11. the check extension
-    const int new_depth = depth - 1 + (use.check_extension && f.gives_check ? 1 : 0);
+    const int new_depth = depth - 1 + (f.gives_check ? 1 : 0);
     int v;
     // 12. late quiet moves get a reduced look first, then a full one when it fails high
-    if (use.reductions && depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
+    if (depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
         const int hist = picker.quiet_score(m);
         const int r =
             std::clamp(late_reduction(w, depth, f.number, PV, f.improving, f.killer, hist), 0, new_depth - 1);
@@ -372,7 +352,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     here.static_eval = eval;
     const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
 
-    if (!PV && !in_check && use.leaf_pruning) {
+    if (!PV && !in_check) {
         // 5. razoring: far below alpha, only captures can help
         if (depth <= 3 && eval + 200 + 250 * depth <= alpha) {
             const int v = quiescence(w, alpha, alpha + 1, false);
@@ -386,7 +366,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     if (!PV && !in_check && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
 
     // 8. internal iterative reduction: no move from the table, a shallower look
-    if (use.iir && depth >= 4 && t.move == 0) depth -= 1;
+    if (depth >= 4 && t.move == 0) depth -= 1;
 
     // 9. the moves
     move_entry* list = s->moves[p];
@@ -402,7 +382,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         // 10. pruning of late moves near the leaves: quiet moves late in the
         // list or far below alpha, captures that lose too much; a move that
         // gives check is always searched
-        if (p > 0 && !in_check && loop.best > -MATE_BOUND && use.leaf_pruning && depth <= 8) {
+        if (p > 0 && !in_check && loop.best > -MATE_BOUND && depth <= 8) {
             const bool late = quiet && loop.searched >= (3 + depth * depth) / (improving ? 1 : 2);
             const bool futile = quiet && !killer && eval + 100 + 100 * depth <= alpha;
             const bool losing = !quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth);
@@ -480,7 +460,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
         const uint64_t before = s->nodes;
         make(w, 0, r.move);
         const bool gives_check = in_check_now(w.pos);
-        const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
+        const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;
         if (i == first) {
             v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
@@ -516,7 +496,7 @@ int aspirate(walker& w, int depth, int first) {
     modern_state* st = w.st;
     int delta = 25;
     int alpha = -INF, beta = INF;
-    if (use.aspiration && depth >= 4 && !is_mate_score(st->last_score)) {
+    if (depth >= 4 && !is_mate_score(st->last_score)) {
         alpha = st->last_score - delta;
         beta = st->last_score + delta;
     }

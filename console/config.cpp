@@ -11,7 +11,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/state.h"
 
 int own_book = 0;

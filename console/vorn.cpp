@@ -18,7 +18,7 @@
 #include "board/setup.h"
 #include "console/console.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/signature.h"
 #include "uci/uci.h"
 

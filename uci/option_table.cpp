@@ -5,7 +5,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/settings.h"
@@ -145,7 +145,7 @@ void set_search(const uci_option&, const option_request& r) {
         std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(session_settings.search));
         return;
     }
-    remark_own_table_again();
+    remark_stand_in_table_again();
     if (!ready_search_threads()) {
         std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
                     search_kind_name(session_settings.search), session_settings.threads, search_threads());

@@ -15,7 +15,7 @@
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/driver.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/settings.h"
@@ -278,7 +278,7 @@ void uci(search_context* search) {
         if (word == "new" || word == "ucinewgame") {
             set_start_position();
             table_new_game();
-            modern_new_game(search);
+            search_new_game(search);
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {

@@ -21,7 +21,7 @@ namespace {
 using netgen::record_bytes;
 using netgen::training_position;
 
-const std::string FIXTURES = std::string(VORN_SOURCE_DIR) + "/tests/netgen";
+const std::string FIXTURES = std::string(VORN_SOURCE_DIR) + "/tests/tools/netgen";
 
 training_position make(const std::string& fen, int score, int result, const std::string& move) {
     training_position t;

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-TOOLS = os.path.join(HERE, "..", "..", "tools", "datagen")
+TOOLS = os.path.join(HERE, "..", "..", "..", "tools", "datagen")
 STOCKFISH = "/usr/games/stockfish"
 
 # "FEN;result" lines as vorn_extract writes them

@@ -13,7 +13,7 @@ import tempfile
 import unittest
 
 NETGEN = sys.argv[1] if len(sys.argv) > 1 else ""
-SOURCE = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..")
+SOURCE = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(__file__), "..", "..", "..")
 sys.path.insert(0, os.path.join(SOURCE, "tools", "netgen"))
 import netdata  # noqa: E402
 
@@ -40,7 +40,7 @@ class Reader(unittest.TestCase):
     def test_reader_reads_what_the_tool_writes(self):
         with tempfile.TemporaryDirectory() as d:
             out = os.path.join(d, "run.bin")
-            subprocess.run([NETGEN, "play", "--out", out, "--book", os.path.join(SOURCE, "tests/netgen/openings.pgn"),
+            subprocess.run([NETGEN, "play", "--out", out, "--book", os.path.join(SOURCE, "tests/tools/netgen/openings.pgn"),
                             "--games", "2", "--nodes", "1000", "--seed", "3"], check=True,
                            stderr=subprocess.DEVNULL)
             tool = subprocess.run([NETGEN, "dump", out], check=True, capture_output=True, text=True).stdout

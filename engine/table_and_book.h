@@ -5,13 +5,19 @@
 
 #include <string>
 
+#include "book/book.h"
 #include "position/data.h"
 #include "search/driver.h"
 
-// Acts on a setoption line's name and value for Hash, Clear Hash, OwnBook or
-// BookFile (names and the words true and false without regard to case; a
-// book file's name as written). Returns false for any other option.
-bool set_table_or_book_option(const std::string& name, const std::string& value);
+struct setting;
+
+// The Hash option (o is its row): a size in MB within the row's range. A
+// value that is no size is refused in one line and the table stays.
+void set_hash_option(const setting& o, const std::string& value);
+
+// The OwnBook and BookFile options: the book switched on or off and its file
+// (empty: none), then opened or closed; a refused file is named in one line.
+void set_book_option(engine_book* book, bool on, const std::string& file);
 
 // A new game: the table forgets what it holds.
 void table_new_game();
@@ -20,4 +26,4 @@ void table_new_game();
 // position: plays the move on game, answers with it through out and writes
 // it to the log. An analysis or a ponder search is never answered from the
 // book. Returns false when the search must run.
-bool answer_go_from_book(position* game, const std::string& line, go_reporter* out);
+bool answer_go_from_book(engine_book* book, position* game, const std::string& line, go_reporter* out);

@@ -24,7 +24,12 @@ void set_hash_option(const setting& o, const std::string& value) {
         return;
     }
     int64_t mb = io::leading_number(value, o.max + 1);
-    if (mb > o.max) mb = o.max;
+    // a size beyond the largest is taken as the largest, and said so
+    if (mb > o.max) {
+        std::printf("info string Hash must be a number of MB from %d to %d; %s is taken as %d\n", o.min, o.max,
+                    value.c_str(), o.max);
+        mb = o.max;
+    }
     if (!tt_resize(&engine_table, static_cast<int>(mb))) {
         std::printf("info string no memory for a hash table of %d MB; the table stays at %d MB\n",
                     static_cast<int>(mb), engine_table.size_mb);

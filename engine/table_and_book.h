@@ -12,7 +12,8 @@
 struct setting;
 
 // The Hash option (o is its row): a size in MB within the row's range. A
-// value that is no size is refused in one line and the table stays.
+// value that is no size is refused in one line and the table stays; a size
+// beyond the range is taken as its largest, said in one line.
 void set_hash_option(const setting& o, const std::string& value);
 
 // The OwnBook and BookFile options: the book switched on or off and its file

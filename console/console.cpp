@@ -151,7 +151,7 @@ void set_up(position* pos, const char* text) {
 }
 
 void cmd_new(position* pos, const char*) {
-    init(pos);
+    init(pos, pos->record);
     fenread(pos, START_FEN);
 }
 
@@ -251,7 +251,7 @@ void start_up(engine& e) {
 
     // the keys exist before the first position is read and hashed
     setup_tables();
-    init(console_pos);
+    init(console_pos, e.record);
     fenread(console_pos, START_FEN);
 
     std::printf("Vorn version: %s - Travunel\n", VERSION);

@@ -29,6 +29,9 @@ struct config_values {
 struct engine {
     position console_position{};
     position uci_game{};
+    // The undo stack of both games: UCI mode begins where the console ends,
+    // so the two are never played at once.
+    undo_record record[STACK_SIZE]{};
     // one search context for the whole run: the console's searches and then
     // the GUI's use it in turn
     search_context search{};

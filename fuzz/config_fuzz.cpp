@@ -74,7 +74,7 @@ void run_suite(const uint8_t* data, size_t size) {
 
     static position pos;
     session_settings.chess960 = 0;
-    init(&pos);
+    init(&pos, fuzz::shared_record);
     fenread(&pos, START_FEN);
     {
         fuzz::quiet_stdout quiet;

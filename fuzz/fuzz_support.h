@@ -19,12 +19,16 @@
 #include "console/console.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "position/data.h"
 
 // The two entry points libFuzzer calls; each harness defines both.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzz {
+
+// The undo stack of the harnesses' positions.
+inline undo_record shared_record[STACK_SIZE];
 
 // Stops the run with a message; libFuzzer keeps the input that did it.
 [[noreturn]] inline void fail(const char* what, const std::string& detail = "") {

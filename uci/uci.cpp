@@ -43,7 +43,7 @@ using io::words_of;
 constexpr int HISTORY_KEPT = 101;
 
 void set_start_position(position* game) {
-    init(game);
+    init(game, game->record);
     game->chess960 = session_settings.chess960;
     fenread(game, START_FEN);
 }
@@ -236,7 +236,7 @@ void uci(engine& e) {
     position& uci_game = e.uci_game;
     search_context* search = &e.search;
     session_settings.chess960 = 0;
-    init(&uci_game);
+    init(&uci_game, e.record);
     log_dialogue = 1;
     session_settings.ponder = 1;
 

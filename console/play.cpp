@@ -54,7 +54,6 @@ struct console_reporter : search_reporter {
         std::fflush(stdout);
     }
 };
-console_reporter console_out;
 
 void print_header() {
     std::printf("\n D.");
@@ -196,7 +195,8 @@ int begin_console_search(position* pos, search_context* s, int64_t allotment, bo
 // the report line of every completed depth.
 void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
     const uint64_t start = now_ms();
-    s->reporter = &console_out;
+    console_reporter out;
+    s->reporter = &out;
     hash_table* const table_before = choose_table(s, nullptr);
     for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
         const int v = run_iteration(s, pos, d);

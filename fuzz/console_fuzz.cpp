@@ -23,6 +23,7 @@
 #include "board/validate.h"
 #include "console/console.h"
 #include "engine/engine.h"
+#include "io/words.h"
 #include "fuzz/fuzz_support.h"
 #include "io/input.h"
 #include "io/log.h"

@@ -12,7 +12,8 @@ struct console_command {
     command_handler run;
 };
 
-// The search-setting and diagnostic commands.
+// The diagnostic commands (the setting words are rows of the settings
+// table, engine/settings.h).
 extern const console_command diagnostic_commands[];
 extern const int diagnostic_command_count;
 

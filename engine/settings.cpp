@@ -383,7 +383,9 @@ constexpr setting SETTINGS[] = {
      config_log_file, nullptr, nullptr},
     {"BookDepth", CONFIG, option_type::spin, "", 0, 0, NUMBER_CAP, {}, 0, original_echo::none, nullptr, "BookDepth",
      config_book_depth, nullptr, nullptr},
-    // the console's limits of the engine reply: seconds per move, depth
+    // the console's limits of the engine reply: seconds per move, depth (the
+    // defaults are reply_limits' start values; a reply limited by time runs
+    // to depth 64, beyond the range a user may give)
     {"st", CONSOLE, option_type::spin, "", 15, 1, 300, {}, 0, original_echo::none, nullptr, nullptr, nullptr, "st",
      console_time},
     {"sd", CONSOLE, option_type::spin, "", 64, 2, 63, {}, 0, original_echo::none, nullptr, nullptr, nullptr, "sd",

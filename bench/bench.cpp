@@ -30,7 +30,7 @@
 #include "io/input.h"
 #include "position/tables.h"
 #include "search/driver.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "eval/console_see.h"
 #include "io/words.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/signature.h"
 #include "search/state.h"
 #include "text/display.h"

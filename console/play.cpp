@@ -9,9 +9,10 @@
 #include "engine/engine.h"
 #include "io/clock.h"
 #include "position/tables.h"
-#include "search/modern.h"
-#include "search/search.h"
-#include "search/sort.h"
+#include "search/deepen.h"
+#include "search/engine.h"
+#include "search/root_moves.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
 #include "text/display.h"
 #include "text/output.h"
@@ -191,23 +192,33 @@ int begin_console_search(position* pos, search_context* s, int64_t allotment, bo
     return n;
 }
 
+// The console's duties beside the depths it searches: the report line of
+// every completed depth.
+struct console_duties final : deepening_duties {
+    uint64_t start;
+    bool analysis;
+    console_duties(uint64_t began, bool analysing) : start(began), analysis(analysing) {}
+    bool depth_completed(search_context* s, position* pos, int depth, int score) override {
+        report_line(s, pos, depth, start, score, analysis);
+        // The console's ply goes on from the line just shown, as if its
+        // moves were made: "sort" rates with the killers at that ply.
+        pos->ply += s->pv_length[0];
+        return false;
+    }
+};
+
 // Deepens from depth 1 to last_depth, or until the search is stopped, with
-// the report line of every completed depth.
-void deepen(position* pos, search_context* s, int last_depth, bool analysis) {
-    const uint64_t start = now_ms();
+// the report line of every completed depth; each depth keeps the null-move
+// flags the one before left.
+void deepen_at_console(position* pos, search_context* s, int last_depth, bool analysis) {
+    console_duties duties(now_ms(), analysis);
     console_reporter out;
     s->reporter = &out;
     hash_table* const table_before = choose_table(s, nullptr);
-    for (int d = 1; d <= last_depth && s->exit_search == 0; ++d) {
-        const int v = run_iteration(s, pos, d);
-        if (s->exit_search == 0) {
-            report_line(s, pos, d, start, v, analysis);
-            // The console's ply goes on from the line just shown, as if its
-            // moves were made: "sort" rates with the killers at that ply,
-            // as it always has.
-            pos->ply += s->pv_length[0];
-        }
-    }
+    deepening d;
+    d.last_depth = last_depth;
+    d.fresh_depths = false;
+    deepen(s, pos, d, duties);
     s->reporter = nullptr;
     restore_table(s, table_before);
     // "quit" ends only the search at the console
@@ -250,7 +261,7 @@ void engine_reply(engine& e) {
         return;
     }
     // "sd N" makes N - 1 the last depth
-    deepen(pos, s, e.reply.depth - 1, false);
+    deepen_at_console(pos, s, e.reply.depth - 1, false);
 
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
@@ -263,6 +274,6 @@ void analyze(engine& e) {
     search_context* s = &e.search;
     const int saved_halfmove_nr = pos->halfmove_nr;
     move_entry legal[MAX_MOVES];
-    if (begin_console_search(pos, s, ANALYSIS_TIME, true, legal) > 0) deepen(pos, s, MAX_PLY - 1, true);
+    if (begin_console_search(pos, s, ANALYSIS_TIME, true, legal) > 0) deepen_at_console(pos, s, MAX_PLY - 1, true);
     pos->halfmove_nr = saved_halfmove_nr;
 }

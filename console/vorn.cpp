@@ -20,7 +20,7 @@
 #include "console/console.h"
 #include "engine/engine.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/signature.h"
 #include "uci/uci.h"
 

@@ -8,7 +8,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/settings.h"
@@ -202,7 +202,7 @@ void set_search(engine&, const setting&, const option_request& r) {
         std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(session_settings.search));
         return;
     }
-    remark_own_table_again();
+    remark_stand_in_table_again();
     if (!ready_search_threads()) {
         std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
                     search_kind_name(session_settings.search), session_settings.threads, search_threads());
@@ -244,7 +244,7 @@ void config_own_book(engine& e, const setting&, const char* line) { e.config.own
 void config_book_depth(engine& e, const setting&, const char* line) { e.config.book_depth = number_value(line); }
 void config_hash(engine& e, const setting&, const char* line) { e.config.hash_size = number_value(line); }
 
-// the search the iterations run: Classic or Modern (search/modern.h)
+// the search the iterations run: Classic or Modern (search/engine.h)
 void config_search(engine&, const setting&, const char* line) {
     read_search_kind(text_value(line), &session_settings.search);
 }

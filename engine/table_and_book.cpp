@@ -9,7 +9,7 @@
 #include "io/log.h"
 #include "io/words.h"
 #include "search/driver.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/tt.h"
 #include "text/output.h"
 
@@ -36,7 +36,7 @@ void set_hash_option(const setting& o, const std::string& value) {
         return;
     }
     // the next search says again which table it uses when Hash is 0
-    remark_own_table_again();
+    remark_stand_in_table_again();
 }
 
 void set_book_option(engine_book* book, bool on, const std::string& file) {

@@ -1,4 +1,5 @@
-// Check tests on the square sets, for the modern search.
+// Check tests on the square sets: the modern search's, and the one the
+// Classic search keeps a compiled-in copy of (search/classic/search.cpp).
 #pragma once
 
 #include "board/bitboard.h"

@@ -160,5 +160,20 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
 // its search with it alone, as the program-wide piece tables, the shared
 // table's generation and the clock are the main thread's.
 void reset_search_state(search_context* s, const search_setup& setup);
+// The table the search uses, or null when there is none.
+inline hash_table* table_in_use(const search_context* s) {
+    return s->table != nullptr && s->table->clusters != nullptr ? s->table : nullptr;
+}
+
+// Makes move m the head of the line at ply p, followed by the child's line.
+// The child at ply MAX_PLY (a quiescence node that only returned its static
+// value) keeps no line of its own.
+inline void update_pv(search_context* s, int p, const move_entry& m) {
+    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
+    s->pv[p][p] = m;
+    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
+    s->pv_length[p] = child_end;
+}
+
 // Clears from and to of every entry of the four killer tables.
 void clear_killers(search_context* s);

@@ -16,12 +16,12 @@
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/checks.h"
-#include "search/modern.h"
+#include "search/deepen.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/root_moves.h"
 #include "search/strength.h"
-#include "search/table_use.h"
 #include "search/tb_search.h"
 #include "search/threads.h"
 #include "text/output.h"
@@ -241,8 +241,85 @@ int restrict_root(search_context* s, position* pos, const go_limits& lim, move_e
 
 }  // namespace
 
-void go(search_context* s, position* pos, const char* line, go_reporter* out) {
-    const go_limits lim = read_go_line(line, pos->color);
+namespace {
+
+// What a go search carries from its set-up to its answer.
+struct go_search {
+    go_limits lim;
+    strength_plan plan;
+    hash_table* table_before = nullptr;
+    move_entry moves[MAX_MOVES];  // the root moves the search may play
+    int n = 0;
+    // Several root lines: asked for by the MultiPV option, or wanted by the
+    // strength limit to choose its move among them; `several` when they are
+    // reported as such.
+    int lines = 1;
+    bool several = false;
+    bool modern = false;
+    int last_depth_started = 0;  // the deepening's count, for the log's summary
+};
+
+// The main thread's duties in a go search, beside searching its depths: the
+// report of every completed depth, the log, the expected reply, "go mate"'s
+// stop and the strength limit's budget; and what the modern search prints
+// when it is cut short inside a depth.
+struct main_duties final : deepening_duties {
+    go_search& g;
+    go_reporter* out;
+    root_lines& completed;
+    // the expected reply of the last completed iteration, for "bestmove ... ponder"
+    move_entry iteration_best{}, expected_reply{};
+    bool has_reply = false;
+    // The last depth printed, kept for the line the modern search ends with
+    // when it is cut short inside a later depth: a tester reads the reaction
+    // time and the node count from the last line, which must not be one
+    // printed long before the end.
+    int shown_depth = 0, shown_seldepth = 0;
+    root_line shown;
+    bool cut_short = false;
+
+    main_duties(go_search& search, go_reporter* reporter, root_lines& lines)
+        : g(search), out(reporter), completed(lines) {}
+
+    void depth_cut_short() override { cut_short = true; }
+
+    bool depth_completed(search_context* s, position*, int depth, int score) override {
+        const uint64_t elapsed = now_ms() - s->start_time;
+        if (g.lines > 1) completed = *s->lines_searching;
+        if (g.several) out->lines(*s, depth, completed, elapsed);
+        else out->iteration(*s, depth, score, elapsed);
+        shown_depth = depth;
+        shown_seldepth = s->sel_depth;
+        if (!g.several) {
+            shown.score = score;
+            shown.length = std::min(s->pv_length[0], MAX_PLY);
+            std::copy(s->pv[0], s->pv[0] + shown.length, shown.pv);
+        }
+        // "Logging" switched off in UCI mode silences these too
+        if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
+        iteration_best = s->pv[0][0];
+        has_reply = s->pv_length[0] >= 2;
+        if (has_reply) expected_reply = s->pv[0][1];
+        // "go mate N" answers once a mate in at most N moves is proven
+        if (g.lim.mate > 0 && score > MATE_BOUND && mate_moves(score) <= g.lim.mate) return true;
+        // a weakened search starts no iteration beyond its budget, and
+        // stops one that runs past it (a ponder search only between
+        // depths: it must not answer before the ponder hit)
+        if (g.plan.active) {
+            if (s->nodes >= g.plan.nodes) return true;
+            // the GUI's own node limit still counts when it is the smaller
+            if (!g.lim.ponder && (s->node_limit == 0 || g.plan.nodes < s->node_limit)) s->node_limit = g.plan.nodes;
+        }
+        return false;
+    }
+};
+
+// The set-up of a go search: the limits, the clock, the table, the root
+// moves (those "searchmoves" and the endgame tables leave) and the lines.
+// True when the search runs in several threads.
+bool set_up_go(search_context* s, position* pos, const char* line, go_reporter* out, go_search& g) {
+    g.lim = read_go_line(line, pos->color);
+    const go_limits& lim = g.lim;
     for (const std::string& r : lim.refused) out->remark(r + " refused: a limit must be a positive number");
     search_setup setup;
     setup.first_poll = 256;
@@ -254,112 +331,90 @@ void go(search_context* s, position* pos, const char* line, go_reporter* out) {
     // helper threads search beside this one when Threads asks for them, for
     // a game move or an analysis at full strength (a limited engine keeps
     // its one thread, so that its strength stays the one measured)
-    const strength_plan plan = plan_for_search(*s->settings, lim);
-    const bool threaded = s->settings->threads > 1 && search_threads() > 1 && !plan.active && s->stop_signal == nullptr;
-    hash_table* const table_before = choose_table(s, out, threaded);
+    g.plan = plan_for_search(*s->settings, lim);
+    const bool threaded =
+        s->settings->threads > 1 && search_threads() > 1 && !g.plan.active && s->stop_signal == nullptr;
+    g.table_before = choose_table(s, out, threaded);
     begin_search(s, pos, setup, out);
     s->node_limit = static_cast<uint64_t>(lim.nodes);
-    move_entry moves[MAX_MOVES];
-    const int listed = restrict_root(s, pos, lim, moves, generate_legal_moves(pos, moves), out);
+    const int listed = restrict_root(s, pos, lim, g.moves, generate_legal_moves(pos, g.moves), out);
     // with endgame tables loaded, only the moves that keep the best result
-    const int n = restrict_root_to_tables(s, pos, moves, listed);
+    g.n = restrict_root_to_tables(s, pos, g.moves, listed);
     compute_hash_key(pos);
-
-    // the expected reply of the last completed iteration, for "bestmove ... ponder"
-    move_entry iteration_best{}, expected_reply{};
-    bool has_reply = false;
-    // Several root lines: asked for by the MultiPV option, or wanted by the
-    // strength limit to choose its move among them.
-    const int lines = plan.active ? plan.lines : s->settings->multipv;
+    g.lines = g.plan.active ? g.plan.lines : s->settings->multipv;
     if (s->lines_searching == nullptr) {
         s->lines_searching = std::make_shared<root_lines>();
         s->lines_completed = std::make_shared<root_lines>();
     }
-    root_lines& searching = *s->lines_searching;
-    root_lines& completed = *s->lines_completed;
-    completed.count = 0;
+    s->lines_completed->count = 0;
+    g.modern = s->settings->search == search_kind::modern;
+    g.several = g.lines > 1 && !g.plan.active;
+    return threaded;
+}
 
-    int depth = lim.first_depth;
-    // The last depth printed, kept for the line the modern search ends with
-    // when it is cut short inside a later depth: a tester reads the reaction
-    // time and the node count from the last line, which must not be one
-    // printed long before the end.
-    const bool modern = s->settings->search == search_kind::modern;
-    const bool several = lines > 1 && !plan.active;
-    int shown_depth = 0, shown_seldepth = 0;
-    root_line shown;
-    bool cut_short = false;
+// The search itself: the main thread deepens as worker 0 of the pool, the
+// helpers (when `threaded`) beside it.
+void iterate_go(search_context* s, position* pos, bool threaded, go_search& g, main_duties& duties) {
+    deepening d;
+    d.first_depth = g.lim.first_depth;
+    d.last_depth = g.lim.last_depth;
+    d.lines = g.lines;
+    d.searching = s->lines_searching.get();
+    g.last_depth_started = d.first_depth;
     // the helpers share what they find through the table: without one (no
     // memory for it) the search keeps to this thread
-    if (n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, lim.last_depth);
-    if (n > 0) {
-        for (; depth <= lim.last_depth && s->exit_search == 0; ++depth) {
-            for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
-            const int score = lines > 1 ? run_lines_iteration(s, pos, depth, lines, &searching) : run_iteration(s, pos, depth);
-            // an iteration cut short counts for nothing
-            if (s->exit_search != 0) {
-                cut_short = true;
-                continue;
-            }
-            const uint64_t elapsed = now_ms() - s->start_time;
-            if (lines > 1) completed = searching;
-            if (several) out->lines(*s, depth, completed, elapsed);
-            else out->iteration(*s, depth, score, elapsed);
-            shown_depth = depth;
-            shown_seldepth = s->sel_depth;
-            if (!several) {
-                shown.score = score;
-                shown.length = std::min(s->pv_length[0], MAX_PLY);
-                std::copy(s->pv[0], s->pv[0] + shown.length, shown.pv);
-            }
-            // "Logging" switched off in UCI mode silences these too
-            if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
-            iteration_best = s->pv[0][0];
-            has_reply = s->pv_length[0] >= 2;
-            if (has_reply) expected_reply = s->pv[0][1];
-            // "go mate N" answers once a mate in at most N moves is proven
-            if (lim.mate > 0 && score > MATE_BOUND && mate_moves(score) <= lim.mate) break;
-            // a weakened search starts no iteration beyond its budget, and
-            // stops one that runs past it (a ponder search only between
-            // depths: it must not answer before the ponder hit)
-            if (plan.active) {
-                if (s->nodes >= plan.nodes) break;
-                // the GUI's own node limit still counts when it is the smaller
-                if (!lim.ponder && (s->node_limit == 0 || plan.nodes < s->node_limit)) s->node_limit = plan.nodes;
-            }
-        }
-    }
+    if (g.n > 0 && threaded && table_in_use(s) != nullptr) start_helpers(s, pos, g.lim.last_depth);
+    if (g.n > 0) g.last_depth_started = deepen(s, pos, d, duties);
+}
+
+// The end of a go search: the strength limit's choice, the wait a ponder or
+// infinite search owes the GUI, the last lines, the helpers' stop, and the
+// answer, which is played on pos unless the search is an analysis.
+void conclude_go(search_context* s, position* pos, go_search& g, main_duties& duties, go_reporter* out) {
+    const root_lines& completed = duties.completed;
     // the weakened answer: one of the best lines of the last completed depth
-    if (plan.active && completed.count > 0) {
-        const move_entry chosen = completed.line[choose_line(completed, plan.temperature, strength_random())].pv[0];
+    if (g.plan.active && completed.count > 0) {
+        const move_entry chosen = completed.line[choose_line(completed, g.plan.temperature, strength_random())].pv[0];
         s->pv[0][0] = chosen;
         s->last_best = chosen;
     }
     // A search that ran out of depths while pondering, or under "infinite",
     // may not answer before the GUI says so.
-    while (s->exit_search == 0 && (s->pondering || lim.infinite)) {
+    while (s->exit_search == 0 && (s->pondering || g.lim.infinite)) {
         if (check_input(s)) break;
-        if (!s->pondering && !lim.infinite) break;
+        if (!s->pondering && !g.lim.infinite) break;
         io::wait_for_signal();
     }
     // lines that come from now on are the command loop's
     io::search_over();
     // before the helpers stop, so that their nodes still count
-    if (modern && cut_short && shown_depth > 0) {
+    if (g.modern && duties.cut_short && duties.shown_depth > 0) {
         const uint64_t elapsed = now_ms() - s->start_time;
-        if (several) out->last_depth(*s, shown_depth, shown_seldepth, completed.line, completed.count, true, elapsed);
-        else out->last_depth(*s, shown_depth, shown_seldepth, &shown, 1, false, elapsed);
+        if (g.several)
+            out->last_depth(*s, duties.shown_depth, duties.shown_seldepth, completed.line, completed.count, true,
+                            elapsed);
+        else out->last_depth(*s, duties.shown_depth, duties.shown_seldepth, &duties.shown, 1, false, elapsed);
     }
     stop_helpers();
-    if (modern && n == 0) out->no_move(*s, in_check_now(pos));
+    if (g.modern && g.n == 0) out->no_move(*s, in_check_now(pos));
     s->reporter = nullptr;
-    restore_table(s, table_before);
+    restore_table(s, g.table_before);
 
     // Never answer with an empty move or one that is not legal here: without
     // a completed iteration the first legal move stands in.
-    const move_entry* best = finish_search(s, moves, n);
-    const bool reply_fits = has_reply && best != nullptr && same_move_of(*best, iteration_best);
-    if (!lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
-    out->answer(best, reply_fits ? &expected_reply : nullptr);
-    if (s->ponder_stop == 0 && log_dialogue && log_stream != nullptr) log_summary(s, depth, best);
+    const move_entry* best = finish_search(s, g.moves, g.n);
+    const bool reply_fits = duties.has_reply && best != nullptr && same_move_of(*best, duties.iteration_best);
+    if (!g.lim.analysis && best != nullptr && pos->stack_ply < MAX_GAME_PLY) domove(*best, pos);
+    out->answer(best, reply_fits ? &duties.expected_reply : nullptr);
+    if (s->ponder_stop == 0 && log_dialogue && log_stream != nullptr) log_summary(s, g.last_depth_started, best);
+}
+
+}  // namespace
+
+void go(search_context* s, position* pos, const char* line, go_reporter* out) {
+    go_search g;
+    const bool threaded = set_up_go(s, pos, line, out, g);
+    main_duties duties(g, out, *s->lines_completed);
+    iterate_go(s, pos, threaded, g, duties);
+    conclude_go(s, pos, g, duties, out);
 }

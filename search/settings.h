@@ -4,8 +4,15 @@
 // with a record of its own at the values the program starts with.
 #pragma once
 
+#include <string>
+
 // Which search the iterations run (the Search option).
 enum class search_kind { classic, modern };
+
+// The option's value names, and a value read back (either spelling of case);
+// false for a name that is neither.
+const char* search_kind_name(search_kind k);
+bool read_search_kind(const std::string& text, search_kind* out);
 
 // The null-move reduction the program starts with; the UCI option announces 2.
 constexpr int START_NULL_MOVE = 1;

@@ -10,7 +10,7 @@
 #include "io/input.h"
 #include "io/log.h"
 #include "position/tables.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/state.h"
 #include "search/strength.h"
@@ -35,7 +35,7 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     // the modern search starts every position afresh: an empty table and
     // nothing learnt, so that each position's count stands on its own
     if (s->settings->search == search_kind::modern) {
-        modern_forget(s);
+        engine_of(*s).forget(s);
         if (s->table != nullptr) tt_clear(s->table);
     }
     if (r == FEN_OK) {

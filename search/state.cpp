@@ -2,22 +2,6 @@
 
 #include <algorithm>
 
-#include "board/makemove.h"
-
-int check_draw(const position* pos) {
-    if (pos->fifty > 100) return 1;
-    const int k = pos->fifty + pos->ply;
-    if (k <= 4) return 0;
-    // the same side is to move every second half-move back, as far as the
-    // last irreversible move and the start of the record allow
-    const int n = pos->stack_ply;
-    const int last = k - 1 < n ? k - 1 : n;
-    const uint64_t key = pos->hash_key;
-    for (int t = 4; t <= last; t += 2)
-        if (pos->record[n - t].key == key) return 1;
-    return 0;
-}
-
 int mate_moves(int score) {
     const int plies = MATE - (score < 0 ? -score : score);
     return score > 0 ? plies / 2 + 1 : plies / 2;

@@ -1,5 +1,4 @@
-// The score scale, the search settings and the rules that every search
-// shares: the draw test and the choice of the answer.
+// The score scale and the choice of the answer, which every search shares.
 #pragma once
 
 #include "board/movegen.h"
@@ -26,10 +25,6 @@ constexpr int TABLE_CP = 20000;
 
 // The centipawns a score that is no mate score prints as.
 int printed_cp(int score);
-
-// 1 when the position is drawn by the fifty-move rule or by a repetition of a
-// position in the undo stack (one earlier occurrence is enough).
-int check_draw(const position* pos);
 
 // The move a search answers with: the entry of the position's legal list that
 // is the best move pv[0][0], or the first legal move when pv[0][0] is none of

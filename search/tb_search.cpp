@@ -1,6 +1,6 @@
 #include "search/tb_search.h"
 
-#include "search/search.h"
+#include "search/root_moves.h"
 #include "tb/syzygy.h"
 
 namespace {

@@ -12,9 +12,8 @@
 
 #include "board/makemove.h"
 #include "eval/modern_eval.h"
-#include "search/modern.h"
-#include "search/modern_state.h"
-#include "search/search.h"
+#include "search/deepen.h"
+#include "search/engine.h"
 
 namespace {
 
@@ -58,9 +57,9 @@ struct helper_pool {
     std::atomic<bool> stop{false};  // the main thread's signal to stop
     bool running = false;           // the main thread's own record
 
-    ~helper_pool() { resize(0, false); }
-    void resize(int count, bool modern);
-    bool ready_for(bool modern);
+    ~helper_pool() { resize(0, classic_engine()); }
+    void resize(int count, const search_engine& engine);
+    bool ready_for(const search_engine& engine);
     void run(helper* h, uint64_t seen);
 };
 
@@ -69,13 +68,27 @@ helper_pool& pool() {
     return p;
 }
 
+// A helper's duties beside its depths: it looks at the main thread's signal
+// before each depth and records the depths it completes.
+struct helper_duties final : deepening_duties {
+    helper* h;
+    const std::atomic<bool>* stop;
+    helper_duties(helper* owner, const std::atomic<bool>* signal) : h(owner), stop(signal) {}
+    bool may_start_depth(const search_context&) override { return !stop->load(std::memory_order_relaxed); }
+    bool depth_completed(search_context*, position*, int depth, int) override {
+        h->completed.store(depth, std::memory_order_relaxed);
+        return false;
+    }
+};
+
 // A helper's search of the job: iterations from its first depth on, until
 // the last depth is done or the main thread says stop.
 void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>* stop) {
     search_context* s = &h->context;
-    // A helper never allocates while it searches: one whose modern tables
+    // A helper never allocates while it searches: one whose engine's tables
     // could not be made sits this search out (ready_for lets it go before).
-    if (job.settings->search == search_kind::modern && !s->modern) return;
+    const search_engine& engine = engine_for(job.settings->search);
+    if (!engine.has_tables(*s)) return;
     position* pos = &h->pos;
     std::memcpy(pos, job.root, sizeof *pos);
     std::memcpy(h->record, job.root->record, static_cast<size_t>(job.root->stack_ply + 1) * sizeof(undo_record));
@@ -94,14 +107,11 @@ void search_as_helper(helper* h, const search_job& job, const std::atomic<bool>*
     for (int i = 0; i < job.root_filter_count; ++i) s->root_filter[i] = job.root_filter[i];
     s->root_table = job.root_table;
     // odd helpers one depth ahead of the iteration count
-    const int ahead = h->number % 2;
-    for (int iteration = 1; iteration + ahead <= job.last_depth; ++iteration) {
-        if (stop->load(std::memory_order_relaxed)) break;
-        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
-        run_iteration(s, pos, iteration + ahead);
-        if (s->exit_search != 0) break;
-        h->completed.store(iteration + ahead, std::memory_order_relaxed);
-    }
+    deepening d;
+    d.first_depth = 1 + h->number % 2;
+    d.last_depth = job.last_depth;
+    helper_duties duties(h, stop);
+    deepen(s, pos, d, duties);
     h->nodes.store(s->nodes, std::memory_order_relaxed);
 }
 
@@ -128,12 +138,12 @@ void helper_pool::run(helper* h, uint64_t seen) {
     }
 }
 
-// Makes `count` helpers, each with the modern search's tables when
-// `modern`, so that no helper allocates once a search runs. When memory or a
+// Makes `count` helpers, each with the tables of `engine`, so that no helper
+// allocates once a search runs. When memory or a
 // thread runs out, the helpers made so far stay and the exception goes on.
-void helper_pool::resize(int count, bool modern) {
+void helper_pool::resize(int count, const search_engine& engine) {
     if (count == static_cast<int>(helpers.size())) {
-        ready_for(modern);
+        ready_for(engine);
         return;
     }
     {
@@ -152,20 +162,19 @@ void helper_pool::resize(int count, bool modern) {
     for (int i = 0; i < count; ++i) {
         auto h = std::make_unique<helper>();
         h->number = i + 1;
-        if (modern) h->context.modern = std::make_shared<modern_state>();
+        engine.make_tables(&h->context);
         h->thread = std::thread([this, p = h.get(), n = search_number] { run(p, n); });
         helpers.push_back(std::move(h));
     }
 }
 
-// Gives every helper the modern search's tables when `modern`; the helpers
-// from the first that cannot have them on are let go. False when any was.
-bool helper_pool::ready_for(bool modern) {
-    if (!modern) return true;
+// Gives every helper the tables of `engine`; the helpers from the first that
+// cannot have them on are let go. False when any was.
+bool helper_pool::ready_for(const search_engine& engine) {
     size_t ready = 0;
     try {
         for (; ready < helpers.size(); ++ready)
-            if (!helpers[ready]->context.modern) helpers[ready]->context.modern = std::make_shared<modern_state>();
+            if (!engine.has_tables(helpers[ready]->context)) engine.make_tables(&helpers[ready]->context);
     } catch (const std::exception&) {
     }
     if (ready == helpers.size()) return true;
@@ -196,9 +205,8 @@ bool helper_pool::ready_for(bool modern) {
 bool set_search_threads(int threads) {
     threads = std::clamp(threads, 1, MAX_THREADS);
     helper_pool& p = pool();
-    const bool modern = session_settings.search == search_kind::modern;
     try {
-        p.resize(threads - 1, modern);
+        p.resize(threads - 1, engine_for(session_settings.search));
     } catch (const std::exception&) {
         // no memory or no thread: the helpers made so far, each with all it
         // needs, stay
@@ -207,11 +215,10 @@ bool set_search_threads(int threads) {
     return true;
 }
 
-bool ready_search_threads() { return pool().ready_for(session_settings.search == search_kind::modern); }
+bool ready_search_threads() { return pool().ready_for(engine_for(session_settings.search)); }
 
-void forget_helpers_learning() {
-    for (auto& h : pool().helpers)
-        if (h->context.modern) h->context.modern->forget();
+void for_each_helper_context(const std::function<void(search_context*)>& act) {
+    for (auto& h : pool().helpers) act(&h->context);
 }
 
 int search_threads() { return static_cast<int>(pool().helpers.size()) + 1; }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "position/data.h"
 #include "search/context.h"
@@ -34,8 +35,8 @@ bool set_search_threads(int threads);
 // search's tables), after the Search choice changed; called only while no
 // search runs. False when some helpers could not have it: they are let go.
 bool ready_search_threads();
-// Forgets what the modern search learnt on every helper (a new game).
-void forget_helpers_learning();
+// Calls act on every helper's search context; only while no search runs.
+void for_each_helper_context(const std::function<void(search_context*)>& act);
 // The number of search threads the helpers make up with the main thread.
 int search_threads();
 

@@ -6,7 +6,6 @@
 
 #include "board/makemove.h"
 #include "search/state.h"
-#include "search/table_use.h"
 
 hash_table engine_table;
 
@@ -124,18 +123,4 @@ uint16_t tt_pack_move(const move_entry& m) {
     if (m.type >= 8 && m.type <= 10) kind = m.type - 7;
     else if (m.type >= 18 && m.type <= 20) kind = m.type - 17;
     return static_cast<uint16_t>((m.from & 127) | ((m.to & 127) << 7) | (kind << 14));
-}
-
-int draw_reference(const position* pos) {
-    // the fifty-move count began this many moves back
-    if (pos->fifty > 100) return pos->stack_ply - pos->fifty;
-    const int k = pos->fifty + pos->ply;
-    for (int t = 4; t < k && t <= pos->stack_ply; t += 2)
-        if (pos->record[pos->stack_ply - t].key == pos->hash_key) return pos->stack_ply - t;
-    return INT_MIN;  // not reached for a draw; counts as reaching back furthest
-}
-
-void note_draw(search_context* s, const position* pos) {
-    const int r = draw_reference(pos);
-    if (r < s->draw_floor) s->draw_floor = r;
 }

@@ -15,7 +15,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/classic/search.h"
 #include "search/state.h"
 #include "fingerprint.h"
 #include "search_util.h"

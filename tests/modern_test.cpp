@@ -1,7 +1,9 @@
 // The modern search (Search = Modern): its null move as a move of the record,
 // the rules' draws, the exchange test, mates, legal answers, the option
 // through the built program, and its signature.
-#include "search/modern.h"
+#include "search/modern/search.h"
+#include "search/engine.h"
+#include "search/classic/draw.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +16,10 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/checks.h"
-#include "search/draws.h"
+#include "search/modern/draws.h"
 #include "search/multipv.h"
-#include "search/exchange.h"
-#include "search/null_move.h"
+#include "search/modern/exchange.h"
+#include "search/modern/null_move.h"
 #include "search/signature.h"
 #include "search/state.h"
 #include "search_util.h"
@@ -36,8 +38,8 @@ using testutil::setup;
 struct modern_on {
     modern_on() {
         session_settings.search = search_kind::modern;
-        modern_forget(searchutil::ctx);
-        modern_new_game();
+        modern_engine().forget(searchutil::ctx);
+        search_new_game();
     }
     ~modern_on() { session_settings.search = search_kind::classic; }
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "search/multipv.h"
+#include "search/classic/lines.h"
 #include "search/strength.h"
 #include "fingerprint.h"
 #include "search_util.h"

@@ -16,7 +16,7 @@
 #include "io/input.h"
 #include "search/driver.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/classic/search.h"
 #include "search/state.h"
 #include "search_util.h"
 #include "test_util.h"

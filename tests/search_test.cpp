@@ -1,7 +1,7 @@
 // The search's own rules: the draw test, mate and stalemate at the root and
 // below it, the move ordering with its killer tables, and the quiescence
 // search.
-#include "search/search.h"
+#include "search/classic/search.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
-#include "search/sort.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
+#include "search/classic/draw.h"
 #include "search_util.h"
 #include "test_util.h"
 

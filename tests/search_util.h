@@ -23,7 +23,7 @@
 #include "io/input.h"
 #include "search/driver.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/classic/search.h"
 #include "search/state.h"
 #include "test_util.h"
 #include "uci/report.h"

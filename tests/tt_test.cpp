@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/signature.h"
-#include "search/search.h"
+#include "search/classic/search.h"
 #include "search/state.h"
-#include "search/table_use.h"
+#include "search/classic/table_use.h"
 #include "search/tt.h"
 #include "board/makemove.h"
 #include "search_util.h"

@@ -187,7 +187,7 @@ TEST(UciScores, ModernOffersThePonderMoveWheneverPonderIsOn) {
 
 // A root with no legal move: the modern search prints the score first, as
 // clients that read the score of an analysis need it; Classic answers with
-// bestmove alone, as before.
+// bestmove alone.
 TEST(UciScores, NoLegalMoveIsScoredBeforeTheAnswer) {
     struct row {
         const char* search;

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "io/clock.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/tb_search.h"
 #include "search/threads.h"

@@ -18,7 +18,7 @@
 #include "io/words.h"
 #include "position/tables.h"
 #include "search/driver.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/multipv.h"
 #include "search/poll.h"
 #include "search/settings.h"
@@ -266,7 +266,7 @@ void uci(engine& e) {
         if (word == "new" || word == "ucinewgame") {
             set_start_position(&uci_game);
             table_new_game();
-            modern_new_game(search);
+            search_new_game(search);
         } else if (word == "isready") {
             std::printf("readyok\n");
         } else if (word == "debug") {

@@ -18,7 +18,7 @@
 #include "io/input.h"
 #include "position/tables.h"
 #include "search/driver.h"
-#include "search/modern.h"
+#include "search/engine.h"
 #include "search/state.h"
 #include "search/tt.h"
 
@@ -342,7 +342,7 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
     // every game starts on an empty table with nothing learnt
     if (e.table.size_mb != settings.hash_mb && !tt_resize(&e.table, settings.hash_mb)) return o;
     tt_clear(&e.table);
-    modern_forget(e.context.get());
+    modern_engine().forget(e.context.get());
 
     const std::string go_line = "go nodes " + std::to_string(settings.nodes);
     // the positions since the last capture or pawn move, for the repetitions

@@ -1,4 +1,4 @@
-#include "search/sort.h"
+#include "search/classic/sort.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -21,19 +21,8 @@
 #include "board/makemove.h"
 #include "position/data.h"
 #include "search/context.h"
+#include "search/classic/draw.h"
 #include "search/tt.h"
-
-// The table the search uses, or null when there is none.
-inline hash_table* table_in_use(const search_context* s) {
-    return s->table != nullptr && s->table->clusters != nullptr ? s->table : nullptr;
-}
-
-// The undo-stack index a draw found at pos (check_draw said 1) looked back to.
-int draw_reference(const position* pos);
-
-// Notes a draw found at pos for the nodes above. Draws are rare among the
-// nodes, so this stays out of the searches' own code.
-[[gnu::cold]] void note_draw(search_context* s, const position* pos);
 
 // Stores a node's result unless the search is stopping. A result that rests
 // on a draw from before the node keeps only its move.
@@ -63,7 +52,7 @@ inline void rate_table_move(move_entry* list, int n, uint16_t move) {
 // move the table names, the draws its value rests on (the null-move searches
 // and every move searched), the best move found, and the one store at each
 // exit. Built with Table false, every call compiles to nothing, so that a
-// search without a table runs exactly the code it ran before there was one.
+// search without a table pays nothing for it.
 template <bool Table>
 struct node_table {
     int alpha0;                // alpha on entry: no move above it, an upper bound

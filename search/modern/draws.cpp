@@ -1,8 +1,8 @@
-#include "search/draws.h"
+#include "search/modern/draws.h"
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "search/null_move.h"
+#include "search/modern/null_move.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/modern.h"
+#include "search/modern/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,32 +6,20 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/captures.h"
-#include "io/words.h"
 #include "search/checks.h"
-#include "search/draws.h"
-#include "search/driver.h"
-#include "search/exchange.h"
-#include "search/modern_state.h"
+#include "search/modern/draws.h"
+#include "search/engine.h"
+#include "search/modern/exchange.h"
+#include "search/modern/modern_state.h"
 #include "search/multipv.h"
-#include "search/null_move.h"
-#include "search/picker.h"
+#include "search/modern/null_move.h"
+#include "search/modern/picker.h"
 #include "search/poll.h"
-#include "search/search.h"
+#include "search/root_moves.h"
 #include "search/state.h"
-#include "search/static_eval.h"
-#include "search/table_use.h"
-#include "search/threads.h"
+#include "search/modern/static_eval.h"
 #include "search/tb_search.h"
 
-
-const char* search_kind_name(search_kind k) { return k == search_kind::modern ? "Modern" : "Classic"; }
-
-bool read_search_kind(const std::string& text, search_kind* out) {
-    if (io::same_text(text, "Classic")) *out = search_kind::classic;
-    else if (io::same_text(text, "Modern")) *out = search_kind::modern;
-    else return false;
-    return true;
-}
 
 modern_state::modern_state() {
     history.clear();
@@ -56,25 +44,7 @@ modern_state& modern_of(search_context* s) {
 
 namespace {
 
-// The techniques of the search, each on its own switch, in the order they
-// went in; doc/strength/README.md has the match that kept each.
-struct technique_switches {
-    bool aspiration = true;
-    bool reductions = true;
-    bool leaf_pruning = true;
-    bool null_move = true;
-    bool iir = true;
-    bool check_extension = true;
-};
-constexpr technique_switches use{};
-
 constexpr int INF = MATE + 1;
-
-// The modern search's own table, for Hash 0.
-hash_table own_table;
-// The remark last made about that table: a GUI hears it once, not at every
-// search, and again after Hash or Search is set.
-std::string own_table_remark;
 
 // Everything one node needs: the context, the board, the state, the table.
 struct walker {
@@ -86,14 +56,6 @@ struct walker {
 };
 
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
-
-// Makes move m the head of the line at ply p, the child's line behind it.
-void update_pv(search_context* s, int p, const move_entry& m) {
-    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
-    s->pv[p][p] = m;
-    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
-    s->pv_length[p] = child_end;
-}
 
 // The side to move has a piece other than pawns and king: a null move is
 // then seldom the best it has (no zugzwang).
@@ -252,7 +214,7 @@ bool table_cuts(const table_view& t, int alpha, int beta, int depth) {
 // cut. The reduction grows with depth and with the margin above beta.
 bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
     ply_info& here = w.st->at(p);
-    if (!use.null_move || depth < 3 || eval < beta || is_mate_score(beta) || !has_pieces(w.pos)) return false;
+    if (depth < 3 || eval < beta || is_mate_score(beta) || !has_pieces(w.pos)) return false;
     if (w.st->at(p - 1).null_move || w.pos->stack_ply >= STACK_SIZE - 2) return false;
     const int r = 3 + depth / 3 + std::min(3, (eval - beta) / 200);
     here.null_move = true;
@@ -329,10 +291,10 @@ template <bool PV>
 int search_move(walker& w, const move_picker& picker, const move_entry& m, const move_facts& f, int alpha, int beta,
                 int depth) {
     // 11. the check extension
-    const int new_depth = depth - 1 + (use.check_extension && f.gives_check ? 1 : 0);
+    const int new_depth = depth - 1 + (f.gives_check ? 1 : 0);
     int v;
     // 12. late quiet moves get a reduced look first, then a full one when it fails high
-    if (use.reductions && depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
+    if (depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
         const int hist = picker.quiet_score(m);
         const int r =
             std::clamp(late_reduction(w, depth, f.number, PV, f.improving, f.killer, hist), 0, new_depth - 1);
@@ -392,7 +354,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     here.static_eval = eval;
     const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
 
-    if (!PV && !in_check && use.leaf_pruning) {
+    if (!PV && !in_check) {
         // 5. razoring: far below alpha, only captures can help
         if (depth <= 3 && eval + 200 + 250 * depth <= alpha) {
             const int v = quiescence(w, alpha, alpha + 1, false);
@@ -406,7 +368,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     if (!PV && !in_check && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
 
     // 8. internal iterative reduction: no move from the table, a shallower look
-    if (use.iir && depth >= 4 && t.move == 0) depth -= 1;
+    if (depth >= 4 && t.move == 0) depth -= 1;
 
     // 9. the moves
     move_entry* list = s->moves[p];
@@ -422,7 +384,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         // 10. pruning of late moves near the leaves: quiet moves late in the
         // list or far below alpha, captures that lose too much; a move that
         // gives check is always searched
-        if (p > 0 && !in_check && loop.best > -MATE_BOUND && use.leaf_pruning && depth <= 8) {
+        if (p > 0 && !in_check && loop.best > -MATE_BOUND && depth <= 8) {
             const bool late = quiet && loop.searched >= (3 + depth * depth) / (improving ? 1 : 2);
             const bool futile = quiet && !killer && eval + 100 + 100 * depth <= alpha;
             const bool losing = !quiet && depth <= 6 && !see_at_least(pos, m, -100 * depth);
@@ -500,7 +462,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
         const uint64_t before = s->nodes;
         make(w, 0, r.move);
         const bool gives_check = in_check_now(w.pos);
-        const int new_depth = depth - 1 + (use.check_extension && gives_check ? 1 : 0);
+        const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;
         if (i == first) {
             v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
@@ -536,7 +498,7 @@ int aspirate(walker& w, int depth, int first) {
     modern_state* st = w.st;
     int delta = 25;
     int alpha = -INF, beta = INF;
-    if (use.aspiration && depth >= 4 && !is_mate_score(st->last_score)) {
+    if (depth >= 4 && !is_mate_score(st->last_score)) {
         alpha = st->last_score - delta;
         beta = st->last_score + delta;
     }
@@ -563,8 +525,9 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     walker w{s, pos, &st, table_in_use(s), s->eval};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
-        if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) tt_resize(&own_table, 1);
-        w.tt = &own_table;
+        hash_table& own = stand_in_table();
+        if (own.clusters == nullptr && !tt_resize(&own, MODERN_DEFAULT_HASH_MB)) tt_resize(&own, 1);
+        w.tt = &own;
     }
     if (s->completed_depths == 0) {
         st.history.age();
@@ -624,36 +587,28 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
     return score;
 }
 
-int run_iteration(search_context* s, position* pos, int depth) {
-    return s->settings->search == search_kind::modern ? modern_iteration(s, pos, depth) : search_iteration(s, pos, depth);
-}
+namespace {
 
-int run_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out) {
-    return s->settings->search == search_kind::modern ? modern_lines_iteration(s, pos, depth, wanted, out)
-                                                : multipv_iteration(s, pos, depth, wanted, out);
-}
-
-hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
-    hash_table* const had = s->table;
-    const bool modern = s->settings->search == search_kind::modern;
-    if ((!modern && !threaded) || table_in_use(s) != nullptr) return had;
-    if (own_table.clusters == nullptr && !tt_resize(&own_table, MODERN_DEFAULT_HASH_MB)) return had;
-    s->table = &own_table;
-    if (out != nullptr) {
-        const std::string remark = std::string("Hash is 0: the ") + (modern ? "Modern search uses" : "threads share") +
-                                   " a table of " + std::to_string(MODERN_DEFAULT_HASH_MB) + " MB";
-        if (remark != own_table_remark) out->remark(remark);
-        own_table_remark = remark;
+// The modern search as the shared search sees it.
+struct modern_search_engine final : search_engine {
+    int iterate(search_context* s, position* pos, int depth) const override { return modern_iteration(s, pos, depth); }
+    int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const override {
+        return modern_lines_iteration(s, pos, depth, wanted, out);
     }
-    return had;
-}
+    void make_tables(search_context* s) const override {
+        if (!s->modern) s->modern = std::make_shared<modern_state>();
+    }
+    bool has_tables(const search_context& s) const override { return s.modern != nullptr; }
+    void forget(search_context* s) const override { s->modern.reset(); }
+    void new_game(search_context* s) const override {
+        if (s->modern) s->modern->forget();
+    }
+    bool wants_a_table() const override { return true; }
+};
 
-void remark_own_table_again() { own_table_remark.clear(); }
+}  // namespace
 
-void modern_forget(search_context* s) { s->modern.reset(); }
-
-void modern_new_game(search_context* s) {
-    if (own_table.clusters != nullptr) tt_clear(&own_table);
-    if (s != nullptr && s->modern) s->modern->forget();
-    forget_helpers_learning();
+const search_engine& modern_engine() {
+    static const modern_search_engine e;
+    return e;
 }

@@ -13,7 +13,7 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
 // returns beta on a cutoff. At remaining depth 0 it hands over to qsearch.
 // in_check (1 or 0) says whether the side to move is in check: the caller has
 // just made the move and tested it.
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
+int full_width_search(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
 // Searches one root move, the number-th of n, with the window (alpha, beta)
 // to the given depth, and returns its score from the root's side. The first
 // move that gives check clears *null_flag, so that no later subtree starts
@@ -23,10 +23,6 @@ int search_root_move(search_context* s, position* pos, const move_entry& m, int 
 // One iteration: every legal move of the position to the given depth. The
 // best move ends in s->pv[0][0], the line in s->pv[0][0 .. s->pv_length[0] - 1].
 int root(search_context* s, position* pos, int alpha, int beta, int depth);
-
-// Keeps the moves of list that the root may play (s->root_filter, when it
-// holds any), in their order; returns how many.
-int keep_root_moves(const search_context* s, move_entry* list, int n);
 
 // The steps every root search takes before its moves: the poll, the
 // progress line, and the legal moves (only those a "searchmoves" list
@@ -38,7 +34,3 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list);
 // full window. The best move of the iteration before is kept in
 // s->last_best, since an iteration cut short is worth nothing.
 int search_iteration(search_context* s, position* pos, int depth);
-// After a search: the move to answer with, from the last completed
-// iteration, as answer_from chooses it. The principal variation's first
-// move is set to it.
-const move_entry* finish_search(search_context* s, const move_entry* legal, int n);

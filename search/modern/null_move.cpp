@@ -1,4 +1,4 @@
-#include "search/null_move.h"
+#include "search/modern/null_move.h"
 
 #include <cassert>
 

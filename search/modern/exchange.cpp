@@ -1,4 +1,4 @@
-#include "search/exchange.h"
+#include "search/modern/exchange.h"
 
 #include "board/bitboard.h"
 

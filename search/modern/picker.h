@@ -10,7 +10,7 @@
 
 #include "board/movegen.h"
 #include "position/data.h"
-#include "search/modern_state.h"
+#include "search/modern/modern_state.h"
 
 class move_picker {
 public:

@@ -1,4 +1,4 @@
-#include "search/static_eval.h"
+#include "search/modern/static_eval.h"
 
 #include "eval/modern_eval.h"
 

@@ -7,7 +7,7 @@
 
 #include "board/movegen.h"
 #include "search/context.h"
-#include "search/history.h"
+#include "search/modern/history.h"
 
 // What each ply of the current line knows about itself.
 struct ply_info {

@@ -1,6 +1,6 @@
-#include "search/picker.h"
+#include "search/modern/picker.h"
 
-#include "search/exchange.h"
+#include "search/modern/exchange.h"
 #include "search/tt.h"
 
 namespace {

@@ -1,12 +1,11 @@
-#include "search/multipv.h"
+#include "search/classic/lines.h"
 
 #include "board/attack.h"
 #include "board/movegen.h"
 #include "search/poll.h"
-#include "search/search.h"
-#include "search/sort.h"
+#include "search/classic/search.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
-
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/search.h"
+#include "search/classic/search.h"
 
 #include <cassert>
 #include <climits>
@@ -9,29 +9,25 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/classic/lines.h"
+#include "search/engine.h"
 #include "search/poll.h"
-#include "search/sort.h"
+#include "search/root_moves.h"
+#include "search/classic/sort.h"
 #include "search/state.h"
-#include "search/table_use.h"
+#include "search/classic/table_use.h"
 #include "search/tb_search.h"
 
 namespace {
 
-// Makes move m the head of the line at ply p, followed by the child's line.
-// The child at ply MAX_PLY (a quiescence node that only returned its static
-// value) keeps no line of its own.
-inline void update_pv(search_context* s, int p, const move_entry& m) {
-    const int child_end = p + 1 < MAX_PLY ? s->pv_length[p + 1] : p + 1;
-    s->pv[p][p] = m;
-    for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
-    s->pv_length[p] = child_end;
-}
-
-// The king of colour Us is attacked: the same answer as the attack tests on
-// the board, read from the square sets kept beside it, which costs a few
-// table look-ups instead of a walk along every ray.
+// The king of colour Us is attacked: king_in_danger (search/checks.h) with
+// the colour as a template argument, so that each colour's test is compiled
+// with its own constants and inlined into this search's nodes. Called
+// through king_in_danger instead, the compiler keeps the test out of line
+// and "vorn bench 4" runs 1% to 4% more instructions (callgrind), so this
+// search keeps this copy.
 template <int Us>
-inline bool king_attacked(const position* p) {
+inline bool king_attacked_inline(const position* p) {
     constexpr int Them = -Us;
     const int k = bb::index_of(Us == WHITE ? p->w_king : p->b_king);
     const uint64_t* s = p->bb + 7;
@@ -46,7 +42,7 @@ inline bool king_attacked(const position* p) {
 
 // 1 when the side to move is in check.
 inline int side_in_check(const position* p) {
-    const bool r = p->color == WHITE ? king_attacked<WHITE>(p) : king_attacked<BLACK>(p);
+    const bool r = p->color == WHITE ? king_attacked_inline<WHITE>(p) : king_attacked_inline<BLACK>(p);
     assert(r == (mailbox_in_check(p) != 0));
     return r ? 1 : 0;
 }
@@ -58,10 +54,10 @@ inline int side_in_check(const position* p) {
 inline bool exposes_own_king(const position* pos, const move_entry& m) {
     if (pos->color == BLACK) {
         const int k = pos->w_king;
-        return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<WHITE>(pos);
+        return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked_inline<WHITE>(pos);
     }
     const int k = pos->b_king;
-    return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked<BLACK>(pos);
+    return (m.type == MV_EP || aligned[m.from][k] != 0) && king_attacked_inline<BLACK>(pos);
 }
 
 // The clock and input poll of a node, every 1024 nodes of the given
@@ -94,17 +90,6 @@ inline void report_progress(search_context* s) {
 }
 
 }  // namespace
-
-int keep_root_moves(const search_context* s, move_entry* list, int n) {
-    int kept = 0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < s->root_filter_count; ++j)
-            if (same_move_of(s->root_filter[j], list[i])) {
-                list[kept++] = list[i];
-                break;
-            }
-    return kept;
-}
 
 namespace {
 
@@ -173,7 +158,7 @@ int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, in
 }
 
 template <bool Table>
-int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
+int full_width_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check);
 
 namespace {
 
@@ -198,12 +183,12 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
     pos->color = -pos->color;
     t.child_begins(s);
     // the side now to move is not in check: the side that passed moved last
-    const int v = -alphabeta2_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - s->settings->null_move_reduction, 1, 0);
+    const int v = -full_width_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - s->settings->null_move_reduction, 1, 0);
     pos->color = -pos->color;
     t.null_searched(s);
     if (v >= beta) {
         t.child_begins(s);
-        const int w = alphabeta2_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
+        const int w = full_width_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
         t.null_searched(s);
         if (w >= beta) {
             ++s->stats.null_move_cutoffs;
@@ -219,9 +204,9 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
 }  // namespace
 
 // The full-width search, built twice: with the table and without it, so that
-// a search without a table runs exactly the code it ran before there was one.
+// a search without a table pays nothing for the table's bookkeeping.
 template <bool Table>
-int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
+int full_width_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
     assert(in_check == side_in_check(pos));
     const int p = pos->ply;
     --s->progress_countdown;
@@ -278,7 +263,7 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
         const int quiet = !gives_check && m.type == MV_NORMAL && m.captured == 0;
         ++s->nodes;
         t.child_begins(s);
-        const int v = -alphabeta2_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet, gives_check);
+        const int v = -full_width_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet, gives_check);
         undomove(pos);
         t.move_searched(s);
         if (v >= beta) {
@@ -297,9 +282,9 @@ int alphabeta2_with(search_context* s, position* pos, int alpha, int beta, int d
     return alpha;
 }
 
-int alphabeta2(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
-    return table_in_use(s) != nullptr ? alphabeta2_with<true>(s, pos, alpha, beta, depth, null_ok, in_check)
-                                      : alphabeta2_with<false>(s, pos, alpha, beta, depth, null_ok, in_check);
+int full_width_search(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
+    return table_in_use(s) != nullptr ? full_width_with<true>(s, pos, alpha, beta, depth, null_ok, in_check)
+                                      : full_width_with<false>(s, pos, alpha, beta, depth, null_ok, in_check);
 }
 
 int prepare_root(search_context* s, position* pos, int depth, move_entry* list) {
@@ -336,7 +321,7 @@ int search_root_move(search_context* s, position* pos, const move_entry& m, int 
     // after the first checking root move no subtree may start with a null move
     if (gives_check) *null_flag = 0;
     ++s->nodes;
-    const int v = -alphabeta2(s, pos, -beta, -alpha, depth - 1, *null_flag, gives_check);
+    const int v = -full_width_search(s, pos, -beta, -alpha, depth - 1, *null_flag, gives_check);
     undomove(pos);
     return v;
 }
@@ -382,9 +367,24 @@ int search_iteration(search_context* s, position* pos, int depth) {
     return s->root_score;
 }
 
-const move_entry* finish_search(search_context* s, const move_entry* legal, int n) {
-    if (s->exit_search) s->pv[0][0] = s->last_best;
-    const move_entry* best = answer_from(s, legal, n);
-    if (best != nullptr) s->pv[0][0] = *best;
-    return best;
+namespace {
+
+// The Classic search as the shared search sees it: its lines search is
+// search/classic/lines.cpp, and every depth of a go search starts with the
+// null-move flags cleared.
+struct classic_search_engine final : search_engine {
+    int iterate(search_context* s, position* pos, int depth) const override { return search_iteration(s, pos, depth); }
+    int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const override {
+        return multipv_iteration(s, pos, depth, wanted, out);
+    }
+    void next_depth(search_context* s) const override {
+        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
+    }
+};
+
+}  // namespace
+
+const search_engine& classic_engine() {
+    static const classic_search_engine e;
+    return e;
 }

@@ -35,6 +35,9 @@
 
 namespace {
 
+// The undo stack of the benchmark's positions, one at a time.
+undo_record bench_record[STACK_SIZE];
+
 struct bench_case {
     const char* name;
     const char* fen;
@@ -65,7 +68,7 @@ void perft_section(int extra) {
     double total_seconds = 0;
     for (const bench_case& c : cases) {
         static position p;
-        init(&p);
+        init(&p, bench_record);
         fenread(&p, c.fen);
         const int depth = c.depth + extra < 1 ? 1 : c.depth + extra;
         const auto t0 = bench_clock::now();
@@ -163,7 +166,7 @@ void movetime_section(int ms) {
     const std::string line = "go movetime " + std::to_string(ms);
     for (const signature::entry& e : signature::positions) {
         static position p;
-        init(&p);
+        init(&p, bench_record);
         p.chess960 = e.chess960 ? 1 : 0;
         uint64_t nodes = 0;
         double s = 0;
@@ -187,7 +190,7 @@ bool check_figures() {
     bool same = true;
     for (const bench_case& c : cases) {
         static position p;
-        init(&p);
+        init(&p, bench_record);
         fenread(&p, c.fen);
         const unsigned long long leaves = perft_leaves(&p, c.depth);
         std::printf("perft %-11s depth %d  %12llu leaves %s\n", c.name, c.depth, leaves,
@@ -236,7 +239,7 @@ bool train() {
     bool all_read = true;
     for (const training::search_case& t : training::searches) {
         static position p;
-        init(&p);
+        init(&p, bench_record);
         p.chess960 = t.chess960 ? 1 : 0;
         uint64_t n = 0;
         if (fenread(&p, t.fen) == FEN_OK) {
@@ -251,7 +254,7 @@ bool train() {
     }
     for (const training::perft_case& t : training::perfts) {
         static position p;
-        init(&p);
+        init(&p, bench_record);
         unsigned long long n = 0;
         if (fenread(&p, t.fen) == FEN_OK) {
             if (t.leaves) {

@@ -5,8 +5,6 @@
 #include "book/polyglot.h"
 #include "io/files.h"
 
-book_settings engine_book_settings;
-polyglot_book engine_book;
 
 namespace {
 
@@ -134,22 +132,22 @@ const move_entry* book_choice(const polyglot_book* b, position* pos, uint64_t r,
     return &legal[cand_index[pick]];
 }
 
-std::string engine_book_update() {
-    const book_settings& s = engine_book_settings;
+std::string engine_book_update(engine_book* b) {
+    const book_settings& s = b->settings;
     if (!s.on || s.file.empty()) {
-        book_close(&engine_book);
+        book_close(&b->file);
         return "";
     }
     std::string why;
-    if (book_open(&engine_book, s.file, &why)) return "";
+    if (book_open(&b->file, s.file, &why)) return "";
     return "book " + s.file + " refused: it " + why + "; the engine searches instead";
 }
 
-const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed, int allowed_count) {
-    const book_settings& s = engine_book_settings;
-    if (!s.on || engine_book.file == nullptr || pos->chess960) return nullptr;
+const move_entry* engine_book_move(engine_book* b, position* pos, move_entry* legal, const move_entry* allowed,
+                                   int allowed_count) {
+    const book_settings& s = b->settings;
+    if (!s.on || b->file.file == nullptr || pos->chess960) return nullptr;
     const int move_number = (pos->halfmove_nr + 1) / 2;
     if (s.depth > 0 && move_number > s.depth) return nullptr;
-    static std::mt19937_64 random{std::random_device{}()};
-    return book_choice(&engine_book, pos, random(), legal, allowed, allowed_count);
+    return book_choice(&b->file, pos, b->random(), legal, allowed, allowed_count);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
 
 #include "board/movegen.h"
@@ -49,15 +50,24 @@ struct book_settings {
     int depth = 0;     // answer while the game is within this many moves; 0: no limit
     std::string file;  // BookFile
 };
-extern book_settings engine_book_settings;
-extern polyglot_book engine_book;
 
-// Opens the engine's book as the settings say, or closes it when the book is
+// The book the engine answers from: its settings, the open file, the random
+// numbers that choose among its moves, and whether the GUI was told that the
+// book is on without a file (told again only after OwnBook or BookFile
+// changes).
+struct engine_book {
+    book_settings settings;
+    polyglot_book file;
+    std::mt19937_64 random{std::random_device{}()};
+    bool gap_told = false;
+};
+
+// Opens the engine's book as its settings say, or closes it when the book is
 // off or names no file. Returns the refusal's text, or an empty text.
-std::string engine_book_update();
+std::string engine_book_update(engine_book* b);
 // The engine's book move for the game position pos, chosen at random, or null
 // when the book is off, the game is past the book's depth, the position is
 // not in the book, or the rules are Chess960's. With a list of allowed moves
 // (the GUI's "searchmoves") the book answers only with one of them.
-const move_entry* engine_book_move(position* pos, move_entry* legal, const move_entry* allowed = nullptr,
-                                   int allowed_count = 0);
+const move_entry* engine_book_move(engine_book* b, position* pos, move_entry* legal,
+                                   const move_entry* allowed = nullptr, int allowed_count = 0);

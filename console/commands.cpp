@@ -23,11 +23,6 @@
 
 namespace {
 
-// The depth limit when the engine reply is limited by time only.
-constexpr int FULL_DEPTH = 64;
-// Milliseconds that stand for no time limit at all.
-constexpr int64_t NO_TIME_LIMIT = 99999999999999;
-
 // A key as the type its print format expects.
 unsigned long long as_ull(uint64_t v) { return static_cast<unsigned long long>(v); }
 
@@ -35,36 +30,6 @@ unsigned long long as_ull(uint64_t v) { return static_cast<unsigned long long>(v
 void cmd_undo(position* pos, const char*) {
     if (pos->stack_ply > 0) undomove(pos);
     output_board(pos);
-}
-
-// Limits the engine reply by time: N seconds per move, 1 to 300.
-void cmd_st(position*, const char* line) {
-    int n = 0;
-    if (read_int_argument(line, &n) && n >= 1 && n <= 300) {
-        calctime = static_cast<int64_t>(n) * 1000;
-        a_depth = FULL_DEPTH;
-        std::printf("\nset search time per move to %ds\n", n);
-        return;
-    }
-    std::printf("\nsearch time out of bounds, valid values: 1-300s\n");
-}
-
-// Limits the engine reply by depth: "sd N" for N from 2 to 63, after which
-// the reply searches depths 1 to N - 1. The refusal names the range the help
-// text gives.
-void cmd_sd(position*, const char* line) {
-    int n = 0;
-    // without a number there is nothing to echo
-    if (read_int_argument(line, &n)) {
-        std::printf("\nsd %d", n);
-        if (n >= 2 && n <= 63) {
-            a_depth = n;
-            calctime = NO_TIME_LIMIT;
-            std::printf("\nset search depth to %ds\n", n);
-            return;
-        }
-    }
-    std::printf("\nsearch depth out of bounds, valid depths: 1-64\n");
 }
 
 // Shows the board.
@@ -228,15 +193,6 @@ void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 // Searches the signature positions, all to the depth given or each to its
 // own, and prints the node total and the speed. The console position and
 // its search are left as they were.
-// "search" names the search the iterations run; "search Classic" or
-// "search Modern" chooses it.
-void cmd_search(position*, const char* line) {
-    const std::vector<std::string> words = io::words_of(line);
-    if (words.size() >= 2 && !read_search_kind(words[1], &session_settings.search))
-        std::printf("\nsearch: Classic or Modern");
-    std::printf("\nsearch: %s\n", search_kind_name(session_settings.search));
-}
-
 void cmd_bench(position*, const char* line) {
     const std::vector<std::string> words = io::words_of(line);
     int depth = 0;
@@ -251,8 +207,6 @@ void cmd_bench(position*, const char* line) {
 
 const console_command diagnostic_commands[] = {
     {"undo", cmd_undo},
-    {"st", cmd_st},
-    {"sd", cmd_sd},
     {"disp", cmd_disp},
     {"d", cmd_disp},
     {"show", cmd_show},
@@ -272,6 +226,5 @@ const console_command diagnostic_commands[] = {
     {"help", cmd_help},
     {"testmovegen", cmd_testmovegen},
     {"bench", cmd_bench},
-    {"search", cmd_search},
 };
 const int diagnostic_command_count = sizeof diagnostic_commands / sizeof diagnostic_commands[0];

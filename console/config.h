@@ -1,11 +1,9 @@
 // The configuration file read once at start-up.
 #pragma once
 
-// Settings that are only reported in the log.
-extern int own_book;
-extern int book_depth;
-extern int hash_size;
+struct engine;
 
-// Reads Vorn.cfg from the current directory and prints one status text
-// without a line end.
-int config();
+// Reads Vorn.cfg from the current directory into the settings (each line by
+// the settings table's Vorn.cfg keys) and prints one status text without a
+// line end.
+int config(engine& e);

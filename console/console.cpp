@@ -1,8 +1,6 @@
 #include "console/console.h"
 
-#include <cerrno>
 #include <csignal>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,9 +16,12 @@
 #include "console/config.h"
 #include "console/help.h"
 #include "console/play.h"
+#include "engine/engine.h"
+#include "engine/settings.h"
 #include "io/clock.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "io/words.h"
 #include "position/tables.h"
 #include "search/state.h"
 #include "search/tt.h"
@@ -36,7 +37,7 @@ bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
 // A perft depth from the line, or 0 when it is missing or out of range.
 int perft_depth(const char* line) {
     int n = 0;
-    if (!read_int_argument(line, &n) || n > MAX_PERFT_DEPTH) return 0;
+    if (!io::read_int_argument(line, &n) || n > MAX_PERFT_DEPTH) return 0;
     return n;
 }
 
@@ -150,7 +151,7 @@ void set_up(position* pos, const char* text) {
 }
 
 void cmd_new(position* pos, const char*) {
-    init(pos);
+    init(pos, pos->record);
     fenread(pos, START_FEN);
 }
 
@@ -176,7 +177,9 @@ const console_command position_commands[] = {
 };
 
 // Runs the command for word, or returns false when word is no command.
-bool run_command(position* pos, search_context* search, const char* word, const char* line) {
+bool run_command(engine& e, const char* word, const char* line) {
+    position* pos = &e.console_position;
+    if (apply_console_word(e, word, line)) return true;
     for (const console_command& c : position_commands)
         if (std::strcmp(word, c.word) == 0) {
             c.run(pos, line);
@@ -189,7 +192,7 @@ bool run_command(position* pos, search_context* search, const char* word, const 
         }
     for (int i = 0; i < play_command_count; ++i)
         if (std::strcmp(word, play_commands[i].word) == 0) {
-            play_commands[i].run(pos, search, line);
+            play_commands[i].run(e, line);
             return true;
         }
     return false;
@@ -197,47 +200,31 @@ bool run_command(position* pos, search_context* search, const char* word, const 
 
 }  // namespace
 
-bool read_int_argument(const char* line, int* out) {
-    while (is_space(*line)) ++line;
-    while (!is_space(*line) && !is_line_end(*line)) ++line;
-    while (is_space(*line)) ++line;
-    const char* digits = line;
-    if (*digits == '+' || *digits == '-') ++digits;
-    if (*digits < '0' || *digits > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(line, &end, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    // "3abc" is no number: the digits must end the word
-    if (!is_space(*end) && !is_line_end(*end)) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
 
 // The log's header records the settings as they stand after Vorn.cfg.
 // Vorn.cfg's Hash, OwnBook and BookDepth keys put into force: the table's
 // size and the book. Returns what the log's header says of the book.
-static std::string start_table_and_book() {
-    const int mb = hash_size > TT_MAX_MB ? TT_MAX_MB : hash_size;
+static std::string start_table_and_book(engine& e) {
+    const int mb = e.config.hash_size > TT_MAX_MB ? TT_MAX_MB : e.config.hash_size;
     if (!tt_resize(&engine_table, mb)) std::printf("\nwarning: no memory for a hash table of %d MB", mb);
-    engine_book_settings.on = own_book != 0;
-    engine_book_settings.depth = book_depth;
-    const std::string refused = engine_book_update();
+    e.book.settings.on = e.config.own_book != 0;
+    e.book.settings.depth = e.config.book_depth;
+    const std::string refused = engine_book_update(&e.book);
     if (!refused.empty()) {
         std::printf("\nwarning: %s", refused.c_str());
         return refused;
     }
-    if (engine_book.file != nullptr) return engine_book.path + ", " + std::to_string(engine_book.entries) + " entries";
-    return own_book ? "no book file named (BookFile)" : "off";
+    if (e.book.file.file != nullptr) return e.book.file.path + ", " + std::to_string(e.book.file.entries) + " entries";
+    return e.config.own_book ? "no book file named (BookFile)" : "off";
 }
 
-static log_header header_of_settings(const std::string& book_state) {
+static log_header header_of_settings(const config_values& c, const std::string& book_state) {
     log_header h{};
     h.null_move = session_settings.null_move_reduction;
-    h.hash_size = hash_size;
-    h.own_book = own_book;
-    h.book_depth = book_depth;
-    h.table_or_book_on = hash_size > 0 || own_book != 0;
+    h.hash_size = c.hash_size;
+    h.own_book = c.own_book;
+    h.book_depth = c.book_depth;
+    h.table_or_book_on = c.hash_size > 0 || c.own_book != 0;
     h.table_mb = engine_table.size_mb;
     h.book = book_state.c_str();
     for (int k = 0; k < 5; ++k) {
@@ -247,7 +234,8 @@ static log_header header_of_settings(const std::string& book_state) {
     return h;
 }
 
-void start_up(position* console_pos) {
+void start_up(engine& e) {
+    position* console_pos = &e.console_position;
     // Every line reaches the screen or the GUI at once, and in one write, so
     // that a reader never sees half a line; what is left of an unfinished
     // line (a prompt) goes out before the program waits for input
@@ -259,12 +247,11 @@ void start_up(position* console_pos) {
     session_settings.chess960 = 0;
     session_settings.null_move_reduction = START_NULL_MOVE;
     session_settings.quiescence = 1;
-    calctime = 15000;
-    a_depth = 64;
+    e.reply = reply_limits{};
 
     // the keys exist before the first position is read and hashed
     setup_tables();
-    init(console_pos);
+    init(console_pos, e.record);
     fenread(console_pos, START_FEN);
 
     std::printf("Vorn version: %s - Travunel\n", VERSION);
@@ -273,10 +260,10 @@ void start_up(position* console_pos) {
     log_wanted = 1;
     std::strcpy(log_file, "Vorn.log");
     set_default_values();
-    config();
-    const std::string book_state = start_table_and_book();
+    config(e);
+    const std::string book_state = start_table_and_book(e);
     std::printf("\n");
-    open_log(header_of_settings(book_state));
+    open_log(header_of_settings(e.config, book_state));
 
     // A GUI that dies closes the pipe of our output: writing then fails
     // instead of killing the program, and the loops end in order, with the
@@ -284,7 +271,8 @@ void start_up(position* console_pos) {
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-console_end console_loop(position* console_pos, search_context* search) {
+console_end console_loop(engine& e) {
+    position* console_pos = &e.console_position;
     std::string input;
     for (;;) {
         std::printf("\nvorn: ");
@@ -319,7 +307,7 @@ console_end console_loop(position* console_pos, search_context* search) {
             set_up(console_pos, start);
             continue;
         }
-        if (run_command(console_pos, search, word, line)) continue;
-        typed_move(console_pos, search, word);
+        if (run_command(e, word, line)) continue;
+        typed_move(e, word);
     }
 }

@@ -12,21 +12,21 @@ struct console_command {
     command_handler run;
 };
 
-// The search-setting and diagnostic commands.
+// The diagnostic commands (the setting words are rows of the settings
+// table, engine/settings.h).
 extern const console_command diagnostic_commands[];
 extern const int diagnostic_command_count;
 
-// Reads the number that follows the command word of line. False when there
-// is none (no digits, trailing text such as "3abc", or a value beyond the
-// range of an int).
-bool read_int_argument(const char* line, int* out);
+struct engine;
 
-// The program's start-up: settings, the console position at the start
-// position, the tables, the banner, piece values, Vorn.cfg and the log.
-void start_up(position* console_pos);
+// The program's start-up: settings, the engine's console position at the
+// start position, the tables, the banner, piece values, Vorn.cfg and the
+// log.
+void start_up(engine& e);
 
 // How the console loop ended.
 enum class console_end { quit, uci };
 // The console loop: prompt, line, command, until "quit", the end of input
-// or "uci". Its searches run on `search`.
-console_end console_loop(position* console_pos, search_context* search);
+// or "uci", on the engine's console position. Its searches run on the
+// engine's search context.
+console_end console_loop(engine& e);

@@ -6,6 +6,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "engine/engine.h"
 #include "io/clock.h"
 #include "position/tables.h"
 #include "search/deepen.h"
@@ -54,7 +55,6 @@ struct console_reporter : search_reporter {
         std::fflush(stdout);
     }
 };
-console_reporter console_out;
 
 void print_header() {
     std::printf("\n D.");
@@ -123,11 +123,13 @@ void refuse_move(const position* pos) {
                 pos->stack_ply);
 }
 
-void cmd_analyze(position* pos, search_context* s, const char*) { analyze(pos, s); }
+void cmd_analyze(engine& e, const char*) { analyze(e); }
 
 // Lists the legal moves in the order the full-width search would try them,
 // rated with the current ply as the killer index.
-void cmd_sort(position* pos, search_context* s, const char*) {
+void cmd_sort(engine& e, const char*) {
+    position* pos = &e.console_position;
+    search_context* s = &e.search;
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(pos, list);
     rate_moves(s, pos, list, n, pos->ply);
@@ -142,8 +144,9 @@ void cmd_sort(position* pos, search_context* s, const char*) {
 }
 
 // Prints the squares of the first nine moves of the principal variation.
-void cmd_pv(position*, search_context* s, const char*) {
-    for (int i = 0; i <= 8; ++i) std::printf("\n%d-%d", s->pv[0][i].from, s->pv[0][i].to);
+void cmd_pv(engine& e, const char*) {
+    const search_context& s = e.search;
+    for (int i = 0; i <= 8; ++i) std::printf("\n%d-%d", s.pv[0][i].from, s.pv[0][i].to);
 }
 
 }  // namespace
@@ -155,7 +158,8 @@ const play_command play_commands[] = {
 };
 const int play_command_count = sizeof play_commands / sizeof play_commands[0];
 
-void typed_move(position* pos, search_context* s, const char* word) {
+void typed_move(engine& e, const char* word) {
+    position* pos = &e.console_position;
     const std::optional<move_entry> m = scan_input(word, *pos);
     if (!m) {
         std::printf("\ninput correct ?: %s", word);
@@ -167,11 +171,8 @@ void typed_move(position* pos, search_context* s, const char* word) {
     }
     domove(*m, pos);
     output_board(pos);
-    engine_reply(pos, s);
+    engine_reply(e);
 }
-
-int64_t calctime = 15000;
-int a_depth = 64;
 
 namespace {
 
@@ -179,12 +180,12 @@ namespace {
 // are then in `legal`, and their number is returned. The reply keeps
 // its killers and null-move flags from the reply before, the analysis
 // clears them; both keep the progress counter and the quiescence count.
-int begin_console_search(position* pos, search_context* s, bool analysis, move_entry* legal) {
+int begin_console_search(position* pos, search_context* s, int64_t allotment, bool analysis, move_entry* legal) {
     search_setup setup;
     setup.clear_killers = analysis;
     setup.fresh_counters = false;
     setup.first_poll = analysis ? 4096 : 16384;
-    setup.allotment = analysis ? ANALYSIS_TIME : calctime;
+    setup.allotment = allotment;
     begin_search(s, pos, setup, nullptr);
     const int n = generate_legal_moves(pos, legal);
     print_header();
@@ -211,7 +212,8 @@ struct console_duties final : deepening_duties {
 // flags the one before left.
 void deepen_at_console(position* pos, search_context* s, int last_depth, bool analysis) {
     console_duties duties(now_ms(), analysis);
-    s->reporter = &console_out;
+    console_reporter out;
+    s->reporter = &out;
     hash_table* const table_before = choose_table(s, nullptr);
     deepening d;
     d.last_depth = last_depth;
@@ -235,18 +237,20 @@ void play_reply(position* pos, const move_entry best, const char* remark) {
 
 }  // namespace
 
-void engine_reply(position* pos, search_context* s) {
+void engine_reply(engine& e) {
+    position* pos = &e.console_position;
+    search_context* s = &e.search;
     if (pos->stack_ply >= MAX_GAME_PLY) {
         refuse_move(pos);
         return;
     }
     // the book, when it is on, answers before any search
     move_entry legal[MAX_MOVES];
-    if (const move_entry* m = engine_book_move(pos, legal)) {
+    if (const move_entry* m = engine_book_move(&e.book, pos, legal)) {
         play_reply(pos, *m, " (book)");
         return;
     }
-    const int n = begin_console_search(pos, s, false, legal);
+    const int n = begin_console_search(pos, s, e.reply.time_ms, false, legal);
     if (n == 0) {
         if (mailbox_in_check(pos)) {
             if (attacked_by_white(pos, pos->b_king)) std::printf("\n1-0 {White mates}\n");
@@ -257,7 +261,7 @@ void engine_reply(position* pos, search_context* s) {
         return;
     }
     // "sd N" makes N - 1 the last depth
-    deepen_at_console(pos, s, a_depth - 1, false);
+    deepen_at_console(pos, s, e.reply.depth - 1, false);
 
     // Play only a move that is legal here: a depth cut short leaves the move
     // of an earlier search (or none) behind, and the first legal move stands
@@ -265,9 +269,11 @@ void engine_reply(position* pos, search_context* s) {
     play_reply(pos, *finish_search(s, legal, n), "");
 }
 
-void analyze(position* pos, search_context* s) {
+void analyze(engine& e) {
+    position* pos = &e.console_position;
+    search_context* s = &e.search;
     const int saved_halfmove_nr = pos->halfmove_nr;
     move_entry legal[MAX_MOVES];
-    if (begin_console_search(pos, s, true, legal) > 0) deepen_at_console(pos, s, MAX_PLY - 1, true);
+    if (begin_console_search(pos, s, ANALYSIS_TIME, true, legal) > 0) deepen_at_console(pos, s, MAX_PLY - 1, true);
     pos->halfmove_nr = saved_halfmove_nr;
 }

@@ -105,7 +105,7 @@ void run_line(position* pos, FILE* report, const char* line, int* matched, int* 
 
     // a refused FEN must not leave the console with a half-built position
     position trial = *pos;
-    init(&trial);
+    init(&trial, pos->record);
     const int r = fenread(&trial, line);
     if (r != FEN_OK) {
         const int len = static_cast<int>(std::strcspn(line, "\r\n"));

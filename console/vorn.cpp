@@ -14,9 +14,11 @@
 // sits waiting for input it will never get.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "board/setup.h"
 #include "console/console.h"
+#include "engine/engine.h"
 #include "position/tables.h"
 #include "search/engine.h"
 #include "search/signature.h"
@@ -53,11 +55,10 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return 2;
     }
-    static position console_pos;
-    // one search context for the whole run: the console's searches and then
-    // the GUI's use it in turn
-    static search_context search;
-    start_up(&console_pos);
-    if (console_loop(&console_pos, &search) == console_end::uci) uci(&search);
+    // what the front ends keep for the whole run: the console and then the
+    // GUI take it in turn
+    const std::unique_ptr<engine> e = std::make_unique<engine>();
+    start_up(*e);
+    if (console_loop(*e) == console_end::uci) uci(*e);
     return 0;
 }

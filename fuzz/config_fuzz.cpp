@@ -11,6 +11,7 @@
 // report are all reached.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/fen.h"
@@ -18,6 +19,7 @@
 #include "board/validate.h"
 #include "console/config.h"
 #include "console/suite.h"
+#include "engine/engine.h"
 #include "fuzz/fuzz_support.h"
 #include "io/log.h"
 #include "position/tables.h"
@@ -35,16 +37,15 @@ void restore_settings() {
     session_settings.null_move_reduction = 1;
     log_wanted = 1;
     std::strcpy(log_file, "Vorn.log");
-    own_book = 0;
-    book_depth = 0;
-    hash_size = 0;
 }
 
 void run_config(const uint8_t* data, size_t size) {
     fuzz::write_file("Vorn.cfg", data, size);
+    // a fresh engine for each file: its Vorn.cfg values start at 0
+    const std::unique_ptr<engine> e = std::make_unique<engine>();
     {
         fuzz::quiet_stdout quiet;
-        config();
+        config(*e);
     }
     // what the reader may set stays within its limits
     for (int code = PAWN; code <= QUEEN; ++code) {
@@ -57,7 +58,8 @@ void run_config(const uint8_t* data, size_t size) {
                 std::to_string(session_settings.null_move_reduction));
     fuzz::check(log_wanted == 0 || log_wanted == 1, "logging flag");
     fuzz::check(std::memchr(log_file, '\0', sizeof log_file) != nullptr, "log file name without its end");
-    fuzz::check(book_depth >= 0 && book_depth <= NUMBER_CAP && hash_size >= 0 && hash_size <= NUMBER_CAP,
+    const config_values& c = e->config;
+    fuzz::check(c.book_depth >= 0 && c.book_depth <= NUMBER_CAP && c.hash_size >= 0 && c.hash_size <= NUMBER_CAP,
                 "book depth or hash size");
     // The log is not opened: its name comes from the input and could point
     // anywhere on the machine.
@@ -72,7 +74,7 @@ void run_suite(const uint8_t* data, size_t size) {
 
     static position pos;
     session_settings.chess960 = 0;
-    init(&pos);
+    init(&pos, fuzz::shared_record);
     fenread(&pos, START_FEN);
     {
         fuzz::quiet_stdout quiet;

@@ -17,10 +17,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/validate.h"
 #include "console/console.h"
+#include "engine/engine.h"
+#include "io/words.h"
 #include "fuzz/fuzz_support.h"
 #include "io/input.h"
 #include "io/log.h"
@@ -63,7 +66,7 @@ std::string with_small_counts(const std::string& input) {
         seen = seen.substr(0, std::strlen(seen.c_str()));
         const std::string word = command_word(seen);
         int depth = 0;
-        if (is_counting_command(word) && read_int_argument(seen.c_str(), &depth) && depth > MAX_COUNT_DEPTH)
+        if (is_counting_command(word) && io::read_int_argument(seen.c_str(), &depth) && depth > MAX_COUNT_DEPTH)
             return word + " " + std::to_string(MAX_COUNT_DEPTH);
         return line;
     });
@@ -86,12 +89,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input =
         fuzz::with_small_bench(with_small_counts(std::string(reinterpret_cast<const char*>(data), size)));
-    static position console_pos;
-    static search_context search;
-    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
-                      [] { console_loop(&console_pos, &search); });
+    const std::unique_ptr<engine> e = std::make_unique<engine>();
+    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), *e, [&e] { console_loop(*e); });
 
-    const std::string problem = record_problem(&console_pos);
+    const std::string problem = record_problem(&e->console_position);
     fuzz::check(problem.empty(), "console position broken", problem);
     return 0;
 }

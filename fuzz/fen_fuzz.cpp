@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(exact, text.c_str(), text.size() + 1);
 
     static position pos;
-    init(&pos);
+    init(&pos, fuzz::shared_record);
     pos.chess960 = chess960;
     fuzz::check(fenread(&pos, previous_positions[previous]) == FEN_OK, "a previous position is refused");
     const position saved = pos;
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string written = fen_text(&pos);
     fuzz::check(written.size() < 84, "written FEN too long", written);
     static position again;
-    init(&again);
+    init(&again, fuzz::shared_record);
     again.chess960 = chess960;
     fuzz::check(fenread(&again, written.c_str()) == FEN_OK, "written FEN is refused", written);
     const std::string rewritten = fen_text(&again);

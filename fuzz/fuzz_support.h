@@ -19,12 +19,16 @@
 #include "console/console.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "position/data.h"
 
 // The two entry points libFuzzer calls; each harness defines both.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace fuzz {
+
+// The undo stack of the harnesses' positions.
+inline undo_record shared_record[STACK_SIZE];
 
 // Stops the run with a message; libFuzzer keeps the input that did it.
 [[noreturn]] inline void fail(const char* what, const std::string& detail = "") {
@@ -185,10 +189,10 @@ inline int pipe_with(const uint8_t* data, size_t size) {
 
 // Runs one program session on input, as the engine runs from start-up: the
 // log of the last run closed, the same keys drawn, the settings, values and
-// the console position set up again; then loop (the console or the UCI
+// the engine's console position set up again; then loop (the console or the UCI
 // loop) reads the input from a pipe with standard output silenced.
 template <class Loop>
-inline void run_session(const uint8_t* data, size_t size, position* console_pos, Loop loop) {
+inline void run_session(const uint8_t* data, size_t size, engine& e, Loop loop) {
     const int fd = pipe_with(data, size);
     if (fd < 0) return;
     {
@@ -196,7 +200,7 @@ inline void run_session(const uint8_t* data, size_t size, position* console_pos,
         if (log_stream != nullptr) std::fclose(log_stream);
         log_stream = nullptr;
         std::srand(1);
-        start_up(console_pos);
+        start_up(e);
         io::use_input(fd);
         loop();
     }

@@ -50,7 +50,7 @@ std::vector<std::string> positions_of(const std::string& name) {
         }
         fen += (k & 2) ? " b - - 0 1" : " w - - 0 1";
         position p{};
-        init(&p);
+        init(&p, fuzz::shared_record);
         if (fenread(&p, fen.c_str()) == FEN_OK) fens.push_back(fen);
     }
     return fens;
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(r.tables + r.problems.size() >= 1, "a file neither kept nor refused");
     for (const std::string& fen : positions[which]) {
         position p{};
-        init(&p);
+        init(&p, fuzz::shared_record);
         if (fenread(&p, fen.c_str()) != FEN_OK) fuzz::fail("a prepared position was refused", fen);
         int wdl = 0, dtz = 0;
         if (tb::probe_wdl(&p, &wdl)) fuzz::check(wdl >= tb::LOSS && wdl <= tb::WIN, "a result out of range", fen);

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "board/validate.h"
@@ -18,6 +19,7 @@
 #include "fuzz/fuzz_support.h"
 #include "io/input.h"
 #include "io/log.h"
+#include "engine/engine.h"
 #include "uci/uci.h"
 
 // A GUI session may ask for a hash table of up to 4 GB. Allocations beyond
@@ -32,13 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static position console_pos;
-    static search_context search;
+    const std::unique_ptr<engine> e = std::make_unique<engine>();
     const std::string input = fuzz::with_small_bench(std::string(reinterpret_cast<const char*>(data), size));
-    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), &console_pos,
-                      [] { uci(&search); });
+    fuzz::run_session(reinterpret_cast<const uint8_t*>(input.data()), input.size(), *e, [&e] { uci(*e); });
 
-    const std::string problem = record_problem(&uci_game);
+    const std::string problem = record_problem(&e->uci_game);
     fuzz::check(problem.empty(), "game position broken", problem);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "io/words.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 namespace io {
 
@@ -46,6 +49,28 @@ bool same_text(const std::string& a, const char* b) {
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return i == a.size() && b[i] == '\0';
+}
+
+namespace {
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_line_end(char c) { return c == '\n' || c == '\r' || c == '\0'; }
+}  // namespace
+
+bool read_int_argument(const char* line, int* out) {
+    while (is_space_or_tab(*line)) ++line;
+    while (!is_space_or_tab(*line) && !is_line_end(*line)) ++line;
+    while (is_space_or_tab(*line)) ++line;
+    const char* digits = line;
+    if (*digits == '+' || *digits == '-') ++digits;
+    if (*digits < '0' || *digits > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(line, &end, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    // "3abc" is no number: the digits must end the word
+    if (!is_space_or_tab(*end) && !is_line_end(*end)) return false;
+    *out = static_cast<int>(v);
+    return true;
 }
 
 }  // namespace io

@@ -33,4 +33,9 @@ int64_t leading_number(const std::string& word, int64_t cap);
 // must be to be taken.
 bool is_count(const std::string& text);
 
+// Reads the number that follows the command word of line. False when there
+// is none (no digits, trailing text such as "3abc", or a value beyond the
+// range of an int).
+bool read_int_argument(const char* line, int* out);
+
 }  // namespace io

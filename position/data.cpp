@@ -1,7 +1,5 @@
 #include "position/data.h"
 
-undo_record game_record[STACK_SIZE];
-
 namespace {
 
 constexpr int B = BORDER;

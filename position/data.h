@@ -36,14 +36,11 @@ struct undo_record {
 
 // Entries of the undo stack: entry k holds move k, entry 0 the set-up key.
 constexpr int STACK_SIZE = 1024;
-// The undo stack that init gives a position: the front ends' games keep
-// their moves here. The bench's positions and each search thread's position
-// have stacks of their own.
-extern undo_record game_record[STACK_SIZE];
 
 // One chess position. A plain aggregate that copies byte for byte, but a copy
 // is not independent of the original: the undo records of the moves made
-// since set-up live in the undo stack `record` points to, which both share.
+// since set-up live in the undo stack `record` points to, which both share
+// (init gives a position the stack its caller owns).
 // Moves made on one record overwrite the entries the other would need to take
 // its own moves back, so moves are made and taken back on only one record at
 // a time; a copy serves as a snapshot to read or to restore. A search in

@@ -185,7 +185,7 @@ void switch_if_thinned(const side_sum& side) {
 static_assert(mirror(21) == 91 && mirror(98) == 28 && mirror(85) == 35 && mirror(5) == 115);
 
 // Clears the record to an empty board and rebuilds both table sets.
-void init(position* pos) {
+void init(position* pos, undo_record* record) {
     // empty board, start flags
     std::memcpy(pos->board, board, sizeof(pos->board));
     pos->w_no_castling = 0;
@@ -198,7 +198,7 @@ void init(position* pos) {
     pos->halfmove_nr = 0;
     pos->fifty = 0;
     pos->color = 1;
-    pos->record = game_record;
+    pos->record = record;
     pos->ply = 0;
     pos->chess960 = 0;
     static constexpr int start_rooks[4] = {91, 98, 21, 28};

@@ -33,8 +33,9 @@ constexpr int relative_square(int sq) {
 }
 
 // Resets the record's board to the empty template, its flags and counters to
-// their start values, and rebuilds square_value and square_movesort.
-void init(position* pos);
+// their start values, gives it the undo stack `record` (STACK_SIZE entries,
+// the caller's), and rebuilds square_value and square_movesort.
+void init(position* pos, undo_record* record);
 
 // Recomputes `material` from scratch, then switches a side's king and pawn
 // tables to their endgame forms when that side's material has thinned.

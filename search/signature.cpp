@@ -27,8 +27,7 @@ uint64_t nodes_of(search_context* s, const entry& e, int depth) {
     };
     const auto board = std::make_unique<board_and_stack>();
     position& p = board->p;
-    init(&p);
-    p.record = board->record;
+    init(&p, board->record);
     p.chess960 = e.chess960 ? 1 : 0;
     const int r = fenread(&p, e.fen);
     silent_reporter quiet;

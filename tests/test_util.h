@@ -24,6 +24,10 @@
 
 namespace testutil {
 
+// The undo stack the tests' positions share, as a front end's games share
+// theirs: a position's copy made and taken back on only one at a time.
+inline undo_record shared_record[STACK_SIZE];
+
 // The castling rules the positions the tests set up are given (setup and
 // reset_position below): 1 for Chess960.
 inline int chess960_rules = 0;
@@ -44,7 +48,7 @@ inline bool playing(int sq) { return sq >= 21 && sq <= 98 && sq % 10 >= 1 && sq 
 // the test.
 inline position setup(const std::string& fen) {
     position p{};
-    init(&p);
+    init(&p, shared_record);
     p.chess960 = chess960_rules;
     if (fenread(&p, fen.c_str()) != FEN_OK) {
         // carry on from a sound record so that one bad case cannot crash the rest

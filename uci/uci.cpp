@@ -10,6 +10,9 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
+#include "engine/engine.h"
+#include "engine/settings.h"
+#include "engine/table_and_book.h"
 #include "io/input.h"
 #include "io/log.h"
 #include "io/words.h"
@@ -24,12 +27,8 @@
 #include "search/strength.h"
 #include "text/display.h"
 #include "text/output.h"
-#include "uci/option_table.h"
-#include "uci/options.h"
 #include "search/wdl_model.h"
 #include "uci/report.h"
-
-position uci_game;
 
 namespace {
 
@@ -43,28 +42,14 @@ using io::words_of;
 // game without one for more than a hundred half-moves is drawn anyway.
 constexpr int HISTORY_KEPT = 101;
 
-void set_start_position() {
-    init(&uci_game);
-    uci_game.chess960 = session_settings.chess960;
-    fenread(&uci_game, START_FEN);
-}
-
-// Echoes the words of a setoption line (the "arg1: " lines keep the original
-// output), then acts on it.
-void cmd_setoption(const std::vector<std::string>& words, const std::string& line) {
-    std::string w[5];
-    for (int i = 0; i < 5; ++i)
-        if (words.size() > static_cast<size_t>(i) + 2) w[i] = words[static_cast<size_t>(i) + 2];
-    std::printf("\narg1: %s", w[0].c_str());
-    std::printf("\narg2: %s", w[1].c_str());
-    std::printf("\narg3: %s", w[2].c_str());
-    std::printf("\narg4: %s", w[3].c_str());
-    std::printf("\narg5: %s\n", w[4].c_str());
-    apply_setoption(words, line);
+void set_start_position(position* game) {
+    init(game, game->record);
+    game->chess960 = session_settings.chess960;
+    fenread(game, START_FEN);
 }
 
 // The log's record of a position set up with moves.
-void log_position() {
+void log_position(const position& uci_game) {
     write_log_board(uci_game, log_stream);
     char text[96];
     fenwrite(&uci_game, text);
@@ -79,7 +64,7 @@ void log_position() {
 // is played whole: when the record fills up, the moves before the last
 // capture or pawn move (at most HISTORY_KEPT half-moves back) are dropped
 // from it, since no repetition can reach them.
-void play_moves(const std::vector<std::string>& moves) {
+void play_moves(position& uci_game, const std::vector<std::string>& moves) {
     for (const std::string& m : moves) {
         if (uci_game.stack_ply >= MAX_GAME_PLY)
             trim_history(&uci_game, uci_game.fifty < HISTORY_KEPT ? uci_game.fifty : HISTORY_KEPT);
@@ -95,7 +80,7 @@ void play_moves(const std::vector<std::string>& moves) {
 // "position startpos [moves ...]" or "position fen <FEN> [moves ...]", read
 // as words: any run of blanks or tabs separates them. A FEN that is refused
 // leaves the position as it was and plays none of the moves.
-void cmd_position(const std::vector<std::string>& words) {
+void cmd_position(position& uci_game, const std::vector<std::string>& words) {
     size_t moves_at = words.size();
     for (size_t k = 2; k < words.size(); ++k)
         if (words[k] == "moves") {
@@ -114,17 +99,17 @@ void cmd_position(const std::vector<std::string>& words) {
                         moves.empty() ? "" : ", no move played");
             return;
         }
-        play_moves(moves);
+        play_moves(uci_game, moves);
     } else if (kind == "startpos") {
-        set_start_position();
+        set_start_position(&uci_game);
         if (moves_at < words.size()) {
-            play_moves(moves);
-            if (log_dialogue && log_stream != nullptr) log_position();
+            play_moves(uci_game, moves);
+            if (log_dialogue && log_stream != nullptr) log_position(uci_game);
         }
     }
 }
 
-void cmd_moves() {
+void cmd_moves(position& uci_game) {
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(&uci_game, list);
     std::printf("\n%d legal moves:\n", n);
@@ -136,7 +121,7 @@ void cmd_moves() {
 
 // Lists the moves of the undo stack, numbered from 1; the German lines keep
 // the original output.
-void cmd_stack() {
+void cmd_stack(const position& uci_game) {
     std::printf("fuer Debug-Zwecke\n");
     const bool to_log = log_dialogue && log_stream != nullptr;
     if (to_log) std::fprintf(log_stream, "stack");
@@ -197,7 +182,7 @@ void cmd_bench(const std::vector<std::string>& words) {
 // True when a "quit" came: the program ends without another line. The end of
 // input does not stop the count, so that a script that pipes "go perft N" in
 // gets the whole count.
-bool cmd_go_perft(const std::vector<std::string>& words) {
+bool cmd_go_perft(position& uci_game, const std::vector<std::string>& words) {
     const std::string depth_word = words.size() > 2 ? words[2] : "";
     const bool digits = !depth_word.empty() && depth_word.size() <= 3 &&
                         depth_word.find_first_not_of("0123456789") == std::string::npos;
@@ -247,9 +232,11 @@ bool cmd_go_perft(const std::vector<std::string>& words) {
 
 }  // namespace
 
-void uci(search_context* search) {
+void uci(engine& e) {
+    position& uci_game = e.uci_game;
+    search_context* search = &e.search;
     session_settings.chess960 = 0;
-    init(&uci_game);
+    init(&uci_game, e.record);
     log_dialogue = 1;
     session_settings.ponder = 1;
 
@@ -258,7 +245,8 @@ void uci(search_context* search) {
     std::printf("\nhave fun\n");
     std::printf("id name Vorn 0.0380\n");
     std::printf("id author Delvo Skarrit\n");
-    for (const uci_option& o : uci_options()) std::printf("%s\n", option_line(o).c_str());
+    for (const setting& o : settings_table())
+        if ((o.front_ends & TAKEN_BY_UCI) != 0) std::printf("%s\n", option_line(o).c_str());
     fenread(&uci_game, START_FEN);
     std::printf("uciok\n");
 
@@ -276,7 +264,7 @@ void uci(search_context* search) {
         const std::string& word = words[0];
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {
-            set_start_position();
+            set_start_position(&uci_game);
             table_new_game();
             search_new_game(search);
         } else if (word == "isready") {
@@ -284,7 +272,7 @@ void uci(search_context* search) {
         } else if (word == "debug") {
         } else if (word == "go" && words.size() > 1 && words[1] == "perft") {
             // a "quit" that arrived during the count ends the program now
-            if (cmd_go_perft(words)) return;
+            if (cmd_go_perft(uci_game, words)) return;
         } else if (word == "go") {
             // A GUI that leaves Ponder at its announced default (true)
             // sends no setoption for it and still wants the expected reply;
@@ -292,15 +280,15 @@ void uci(search_context* search) {
             out.offer_ponder = session_settings.offer_ponder ||
                                (session_settings.search == search_kind::modern && session_settings.ponder == 1);
             out.root_material = wdl_material(&uci_game);
-            if (!answer_go_from_book(&uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
+            if (!answer_go_from_book(&e.book, &uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
         } else if (word == "bench") {
             cmd_bench(words);
         } else if (word == "setoption") {
-            cmd_setoption(words, line);
+            apply_setoption(e, words, line);
         } else if (word == "stack") {
-            cmd_stack();
+            cmd_stack(uci_game);
         } else if (word == "disp") {
             std::printf("\n");
             output_board(&uci_game);
@@ -308,9 +296,9 @@ void uci(search_context* search) {
         } else if (word == "val") {
             cmd_val();
         } else if (word == "moves") {
-            cmd_moves();
+            cmd_moves(uci_game);
         } else if (word == "position") {
-            cmd_position(words);
+            cmd_position(uci_game, words);
         } else if (!scan_input(word.c_str(), uci_game)) {
             // every answer ends its line: a GUI reads lines, and a reply glued
             // to the next one ("...readyok") would never be seen

@@ -4,10 +4,9 @@
 #include "position/data.h"
 #include "search/context.h"
 
-// The game position of UCI mode.
-extern position uci_game;
+struct engine;
 
 // Announces the engine and its options, then answers the GUI's commands
-// line by line until "quit" or the end of input. Its searches run on
-// `search`.
-void uci(search_context* search);
+// line by line until "quit" or the end of input, on the engine's UCI game.
+// Its searches run on the engine's search context.
+void uci(engine& e);

@@ -843,7 +843,7 @@ TEST(BoardMakeMove, RandomPlacementsStaySound) {
         }
         fen += rng() % 2 ? " w KQkq - 0 1" : " b KQkq - 0 1";
         position p{};
-        init(&p);
+        init(&p, testutil::shared_record);
         if (fenread(&p, fen.c_str()) != FEN_OK) continue;
         ++games;
         random_games({{fen, false}}, 1, static_cast<unsigned>(attempt), 40, [&](position* q, const walk_ctx& ctx) {

@@ -27,7 +27,7 @@ namespace {
 // what the reader sets shows, and what it leaves keeps its mark.
 position setup_over_marks(const std::string& fen, int chess960) {
     position p{};
-    init(&p);
+    init(&p, testutil::shared_record);
     p.chess960 = chess960;
     p.castle_kings[0] = 11;
     p.castle_kings[1] = 12;
@@ -262,7 +262,7 @@ TEST(PositionFen, Refusals) {
     }
     // the side to move may be in check
     position p{};
-    init(&p);
+    init(&p, testutil::shared_record);
     EXPECT_EQ(fenread(&p, "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1"), FEN_OK);
 }
 
@@ -399,7 +399,7 @@ TEST(PositionFen, WriteReadRoundTrip) {
             const std::string text = fen_of(&p) + "0 1";
             SCOPED_TRACE(text);
             position q{};
-            init(&q);
+            init(&q, testutil::shared_record);
             ASSERT_EQ(fenread(&q, text.c_str()), FEN_OK);
             ++positions;
             EXPECT_EQ(std::memcmp(q.board, p.board, sizeof p.board), 0);
@@ -431,7 +431,7 @@ TEST(PositionFen, ArbitraryText) {
         for (int k = 0; k < len; ++k) text += alphabet[rng() % alphabet.size()];
         if (i % 3 == 0) text = "4k3/8/8/8/8/8/8/4K3" + text;
         position p{};
-        init(&p);
+        init(&p, testutil::shared_record);
         if (fenread(&p, text.c_str()) != FEN_OK) continue;
         ++accepted;
         SCOPED_TRACE(text);

@@ -21,6 +21,7 @@
 #include "board/perft.h"
 #include "position/tables.h"
 #include "tests/oracle.h"
+#include "test_util.h"
 
 namespace {
 
@@ -287,7 +288,7 @@ protected:
 
         // the same position read from the FEN has the same key and rights
         static position fresh;
-        init(&fresh);
+        init(&fresh, testutil::shared_record);
         fresh.chess960 = chess960 ? 1 : 0;
         const int read = fenread(&fresh, fen.c_str());
         const std::string fresh_rights = castling_text(&fresh, chess960);
@@ -321,7 +322,7 @@ protected:
         if (stopped) return;
         if (!oracle_set_chess960(&sf, chess960)) return lost_oracle(root);
         static position p;
-        init(&p);
+        init(&p, testutil::shared_record);
         p.chess960 = chess960 ? 1 : 0;
         ASSERT_EQ(fenread(&p, root.c_str()), FEN_OK) << root;
         ASSERT_EQ(castling_text(&p, chess960), fen_field(root, 2)) << root;

@@ -220,7 +220,7 @@ TEST(SuiteShipped, EveryDepthMatches) {
     for (const suite_line& l : lines) {
         ASSERT_GE(l.counts.size(), 2u) << l.text;
         static position p;
-        init(&p);
+        init(&p, testutil::shared_record);
         ASSERT_EQ(fenread(&p, l.text.c_str()), FEN_OK) << l.text;
         out += "\n\nfen: " + testutil::fen_of(&p) + std::to_string(p.fifty);
         report += "\n\nfen: " + l.text + "\n";

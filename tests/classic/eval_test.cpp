@@ -42,7 +42,7 @@ int positional(const position* p) { return classic_eval(p) * p->color - p->mater
 
 TEST(TablesTest, RowsAreBuiltFromTheWhiteTablesAndTheirMirrors) {
     position p{};
-    init(&p);
+    init(&p, testutil::shared_record);
     const int* white[7] = {nullptr,    white_pawn,  white_knight,         white_bishop,
                            white_rook, white_queen, white_king_middlegame};
     for (int kind = PAWN; kind <= KING; ++kind) {
@@ -152,7 +152,7 @@ TEST(TablesTest, StateComputesMaterialBeforeSwitching) {
 
 TEST(TablesTest, OnlyInitUndoesTheEndgameSwitch) {
     position full{};
-    init(&full);
+    init(&full, testutil::shared_record);
     ASSERT_EQ(fenread(&full, START_FEN), FEN_OK);
     position bare = setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     refresh_material_and_phase(&bare);
@@ -163,14 +163,14 @@ TEST(TablesTest, OnlyInitUndoesTheEndgameSwitch) {
     EXPECT_TRUE(row_is(7 + KING, white_king_endgame));
     EXPECT_TRUE(row_is(7 - PAWN, white_pawn_endgame));
 
-    init(&bare);
+    init(&bare, testutil::shared_record);
     EXPECT_TRUE(row_is(7 + KING, white_king_middlegame));
     EXPECT_TRUE(row_is(7 - PAWN, white_pawn));
 }
 
 TEST(TablesTest, InitResetsFlagsAndBoard) {
     position p = setup("r3k2r/8/8/8/3Pp3/8/8/R3K2R b KQkq d3 7 30");
-    init(&p);
+    init(&p, testutil::shared_record);
     for (int s = 0; s < 120; ++s) EXPECT_EQ(p.board[s], board[s]);
     EXPECT_EQ(p.w_no_castling + p.b_no_castling + p.w_short_rook_moved + p.w_long_rook_moved + p.b_short_rook_moved +
                   p.b_long_rook_moved,

@@ -87,7 +87,7 @@ std::string testsort_listing() {
 // tables with the same generator the program uses).
 unsigned long long key_of(const char* fen) {
     static position p;
-    init(&p);
+    init(&p, testutil::shared_record);
     EXPECT_EQ(fenread(&p, fen), FEN_OK);
     return p.hash_key;
 }
@@ -95,7 +95,7 @@ unsigned long long key_of(const char* fen) {
 // The keys after each of the typed moves, played in the test process.
 std::vector<unsigned long long> keys_after(const char* fen, const std::vector<std::string>& moves) {
     static position p;
-    init(&p);
+    init(&p, testutil::shared_record);
     EXPECT_EQ(fenread(&p, fen), FEN_OK);
     std::vector<unsigned long long> keys;
     for (const std::string& m : moves) {
@@ -410,7 +410,7 @@ TEST(CliCounting, PerftAndDivideScreens) {
 // the counts found move by move.
 TEST(CliCounting, DivideSplitsTheStartPosition) {
     static position p;
-    init(&p);
+    init(&p, testutil::shared_record);
     ASSERT_EQ(fenread(&p, START_FEN), FEN_OK);
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(&p, list);

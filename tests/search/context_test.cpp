@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "console/play.h"
+#include "engine/engine.h"
 #include "search_util.h"
 #include "test_util.h"
 
@@ -24,16 +26,16 @@ constexpr int MARK_PROGRESS = 12345;
 constexpr uint64_t MARK_QNODES = 777;
 constexpr int MARK_QS_POLL = 321;
 
-// Leaves marks in every table and counter that some caller keeps.
-void leave_marks(position*) {
-    ctx->killer[3] = move_entry{81, 71, 0, 0, 0};
-    ctx->mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
-    ctx->pv[0][0] = move_entry{83, 73, 0, 0, 0};
-    ctx->progress_countdown = MARK_PROGRESS;
-    ctx->qnodes = MARK_QNODES;
-    ctx->qs_poll_countdown = MARK_QS_POLL;
-    ctx->stats.null_move_calls = 9;
-    ctx->null_cut[4] = 1;
+// Leaves marks in every table and counter of s that some caller keeps.
+void leave_marks(search_context* s) {
+    s->killer[3] = move_entry{81, 71, 0, 0, 0};
+    s->mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
+    s->pv[0][0] = move_entry{83, 73, 0, 0, 0};
+    s->progress_countdown = MARK_PROGRESS;
+    s->qnodes = MARK_QNODES;
+    s->qs_poll_countdown = MARK_QS_POLL;
+    s->stats.null_move_calls = 9;
+    s->null_cut[4] = 1;
 }
 
 struct kept {
@@ -41,48 +43,55 @@ struct kept {
     int first_poll;
 };
 
-void expect_kept(const position&, const kept& k, const char* caller) {
+void expect_kept(const search_context* s, const kept& k, const char* caller) {
     SCOPED_TRACE(caller);
-    EXPECT_EQ(ctx->killer[3].from == 81 && ctx->mate_killer2[5].from == 82, k.killers);
-    EXPECT_EQ(ctx->null_cut[4] == 1, k.null_flags);
-    EXPECT_EQ(ctx->progress_countdown == MARK_PROGRESS, k.progress);
-    EXPECT_EQ(ctx->qnodes == MARK_QNODES, k.qnodes);
-    EXPECT_EQ(ctx->stats.null_move_calls == 9, k.stats);
-    EXPECT_EQ(ctx->pv[0][0].from == 83, k.best_move);
-    EXPECT_EQ(ctx->poll_countdown, k.first_poll);
+    EXPECT_EQ(s->killer[3].from == 81 && s->mate_killer2[5].from == 82, k.killers);
+    EXPECT_EQ(s->null_cut[4] == 1, k.null_flags);
+    EXPECT_EQ(s->progress_countdown == MARK_PROGRESS, k.progress);
+    EXPECT_EQ(s->qnodes == MARK_QNODES, k.qnodes);
+    EXPECT_EQ(s->stats.null_move_calls == 9, k.stats);
+    EXPECT_EQ(s->pv[0][0].from == 83, k.best_move);
+    EXPECT_EQ(s->poll_countdown, k.first_poll);
     // no caller resets the quiescence poll count
-    EXPECT_EQ(ctx->qs_poll_countdown, MARK_QS_POLL);
-    EXPECT_EQ(ctx->nodes, 0u);
-    EXPECT_EQ(ctx->exit_search, 0);
+    EXPECT_EQ(s->qs_poll_countdown, MARK_QS_POLL);
+    EXPECT_EQ(s->nodes, 0u);
+    EXPECT_EQ(s->exit_search, 0);
+}
+
+// An engine whose console position is set up at fen, with its search
+// context marked.
+std::unique_ptr<engine> marked_engine(const char* fen) {
+    auto e = std::make_unique<engine>();
+    e->console_position = setup(fen);
+    leave_marks(&e->search);
+    return e;
 }
 
 TEST(SearchStart, GoStartsAfresh) {
     position p = setup(MATED);
-    leave_marks(&p);
+    leave_marks(ctx);
     const searchutil::go_output out = searchutil::run_go(&p, "go depth 3");
     EXPECT_EQ(out.bestmove, "(none)");
-    expect_kept(p, {false, false, false, false, false, false, 256}, "go");
+    expect_kept(ctx, {false, false, false, false, false, false, 256}, "go");
     // its first progress line comes sooner than a console search's
     EXPECT_EQ(ctx->progress_countdown, 16384);
 }
 
 TEST(SearchStart, ConsoleReplyKeepsItsTables) {
-    position p = setup(MATED);
-    leave_marks(&p);
+    const std::unique_ptr<engine> e = marked_engine(MATED);
     testing::internal::CaptureStdout();
-    engine_reply(&p, ctx);
+    engine_reply(*e);
     const std::string text = testing::internal::GetCapturedStdout();
     EXPECT_NE(text.find("1-0 {White mates}"), std::string::npos) << text;
-    expect_kept(p, {true, true, true, true, true, true, 16384}, "reply");
+    expect_kept(&e->search, {true, true, true, true, true, true, 16384}, "reply");
 }
 
 TEST(SearchStart, AnalysisClearsKillersOnly) {
-    position p = setup(MATED);
-    leave_marks(&p);
+    const std::unique_ptr<engine> e = marked_engine(MATED);
     testing::internal::CaptureStdout();
-    analyze(&p, ctx);
+    analyze(*e);
     testing::internal::GetCapturedStdout();
-    expect_kept(p, {false, false, true, true, true, true, 4096}, "analysis");
+    expect_kept(&e->search, {false, false, true, true, true, true, 4096}, "analysis");
 }
 
 }  // namespace

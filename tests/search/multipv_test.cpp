@@ -12,6 +12,7 @@
 #include "fingerprint.h"
 #include "search_util.h"
 #include "uci_util.h"
+#include "test_util.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST(MultiPvRoot, OneLineSearchesAsTheOrdinaryRoot) {
         std::vector<std::string> line[2];
         for (int run = 0; run < 2; ++run) {
             position p;
-            init(&p);
+            init(&p, testutil::shared_record);
             ASSERT_EQ(fenread(&p, fen), FEN_OK);
             search_setup setup;
             setup.allotment = 99999999;

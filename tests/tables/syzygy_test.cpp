@@ -21,6 +21,7 @@
 #include "tb/syzygy.h"
 #include "tests/oracle.h"
 #include "tests/test_util.h"
+#include "test_util.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ std::string random_position(const std::string& name, bool swap, bool black_to_mo
         }
         fen += black_to_move ? " b - - 0 1" : " w - - 0 1";
         position p{};
-        init(&p);
+        init(&p, testutil::shared_record);
         if (fenread(&p, fen.c_str()) != FEN_OK) continue;
         move_entry list[MAX_MOVES];
         if (generate_legal_moves(&p, list) == 0) continue;  // mates and stalemates are tested on their own

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli_util.h"
 #include "uci_util.h"
 
 namespace {
@@ -177,4 +179,33 @@ TEST(UciLimits, HashValueThatIsNoSizeKeepsTheTable) {
     e.send("setoption name Hash value 0");
     e.send("go depth 3");
     EXPECT_EQ(e.answer().find(" hashfull "), std::string::npos);
+}
+
+// A size beyond 4096 MB is taken as 4096 and said so in one line; 4096
+// itself is no such size. The address space is limited, as "ulimit -v"
+// does, so that the largest table is refused rather than made: the line
+// that says so follows, naming the table of 2 MB that stays (no sanitizer
+// build runs under the limit).
+TEST(UciLimits, HashBeyondTheLargestIsTakenAsTheLargestAndSaidSo) {
+    if (std::getenv("VORN_SANITIZED") != nullptr) GTEST_SKIP() << "a sanitizer needs an address space beyond the limit";
+    constexpr rlim_t LIMIT = 1024ull << 20;
+    const std::string refused = "info string no memory for a hash table of 4096 MB; the table stays at 2 MB";
+    const struct {
+        const char* value;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"4097", {"info string Hash must be a number of MB from 0 to 4096; 4097 is taken as 4096", refused}},
+        {"+5000", {"info string Hash must be a number of MB from 0 to 4096; +5000 is taken as 4096", refused}},
+        {"99999999999999999999",
+         {"info string Hash must be a number of MB from 0 to 4096; 99999999999999999999 is taken as 4096", refused}},
+        {"4096", {refused}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const cli::result r = cli::run(std::string("uci\nsetoption name Hash value 2\nsetoption name Hash value ") +
+                                           c.value + "\nquit\n",
+                                       {}, LIMIT);
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(lines_starting(r.out, "info string"), c.said) << r.out;
+    }
 }

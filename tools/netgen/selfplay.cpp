@@ -28,16 +28,14 @@ namespace {
 
 constexpr const char* START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-// A position with an undo stack of its own, so that the games never touch
-// the stack the front ends' games use.
+// A position with an undo stack of its own.
 struct board_with_stack {
     undo_record stack[STACK_SIZE];
     position pos;
 };
 
 bool set_up(board_with_stack* b, const std::string& fen) {
-    init(&b->pos);
-    b->pos.record = b->stack;
+    init(&b->pos, b->stack);
     b->pos.chess960 = 0;
     return fenread(&b->pos, fen.c_str()) == FEN_OK;
 }

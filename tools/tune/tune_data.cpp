@@ -17,6 +17,9 @@ namespace tune {
 
 namespace {
 
+// The undo stack of the positions the reader plays through, one at a time.
+undo_record positions_record[STACK_SIZE];
+
 double result_of(const std::string& r) {
     if (r == "1-0") return 1.0;
     if (r == "0-1") return 0.0;
@@ -123,7 +126,7 @@ bool is_quiet(position* pos) {
 std::vector<std::string> quiet_positions(const game_record& game) {
     std::vector<std::string> out;
     position pos{};
-    init(&pos);
+    init(&pos, positions_record);
     fenread(&pos, START_FEN);
     char result[8];
     std::snprintf(result, sizeof(result), "%g", game.result);
@@ -147,7 +150,7 @@ data_set parse_positions(const std::string& text, long* skipped) {
     std::istringstream in(text);
     std::string line;
     position pos{};
-    init(&pos);
+    init(&pos, positions_record);
     meval::eval_trace trace;
     *skipped = 0;
     while (std::getline(in, line)) {
@@ -163,7 +166,7 @@ data_set parse_positions(const std::string& text, long* skipped) {
             ++*skipped;
             continue;
         }
-        init(&pos);
+        init(&pos, positions_record);
         if (fenread(&pos, fen.c_str()) != FEN_OK) {
             ++*skipped;
             continue;

@@ -1,0 +1,41 @@
+// What the front ends keep between one command and the next: the console's
+// and the GUI's games, the search context they take turns on, the console's
+// limits of the engine reply, the Vorn.cfg values only the log reports, and
+// the opening book. main makes one and hands it to the console and then to
+// UCI; a test makes its own.
+#pragma once
+
+#include <cstdint>
+
+#include "book/book.h"
+#include "position/data.h"
+#include "search/context.h"
+
+// The console's limits of the engine reply: "st" and "sd" set them.
+struct reply_limits {
+    int64_t time_ms = 15000;  // milliseconds per move
+    // the reply searches depths 1 to depth - 1
+    int depth = 64;
+};
+
+// The Vorn.cfg keys the log's header reports as read: the table's size and
+// the book are put into force from them at start-up.
+struct config_values {
+    int own_book = 0;
+    int book_depth = 0;
+    int hash_size = 0;
+};
+
+struct engine {
+    position console_position{};
+    position uci_game{};
+    // The undo stack of both games: UCI mode begins where the console ends,
+    // so the two are never played at once.
+    undo_record record[STACK_SIZE]{};
+    // one search context for the whole run: the console's searches and then
+    // the GUI's use it in turn
+    search_context search{};
+    reply_limits reply;
+    config_values config;
+    engine_book book;
+};

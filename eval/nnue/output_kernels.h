@@ -13,13 +13,18 @@
 namespace nnue {
 namespace {
 
-// sum_i clamp(acc[i], 0, qa)^2 * w[i] in plain C++: int16 loads, products
-// in int32, the sum kept unsigned so that it wraps like the vector lanes.
+// sum_i clamp(acc[i], 0, qa)^2 * w[i] in plain C++ written the way the
+// vector path computes it, which compilers turn into the same instructions
+// (16-bit clamp and product, then a 16 x 16 -> 32-bit multiply-add): the
+// product clamp * w fits int16 (the loader makes sure), the sum is kept
+// unsigned so that it wraps like the vector lanes.
 inline uint32_t output_half_plain(const int16_t* acc, const int16_t* w, int h, int qa) {
+    const auto top = static_cast<int16_t>(qa);
     uint32_t sum = 0;
     for (int i = 0; i < h; ++i) {
-        const int v = std::clamp(static_cast<int>(acc[i]), 0, qa);
-        sum += static_cast<uint32_t>(v * w[i] * v);
+        const int16_t c = std::clamp<int16_t>(acc[i], 0, top);
+        const auto t = static_cast<int16_t>(c * w[i]);
+        sum += static_cast<uint32_t>(t * c);
     }
     return sum;
 }

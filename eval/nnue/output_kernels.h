@@ -34,29 +34,29 @@ inline uint32_t output_plain(const int16_t* w2, int h, int qa, const int16_t* us
 }
 
 #if defined(__AVX2__)
-// The same 16 lanes at a time: clamp in int16, clamp(x) * W2 in int16 (the
-// loader makes sure it fits), then madd by clamp(x) into int32 lanes.
-inline __m256i output_half_avx2(const int16_t* acc, const int16_t* w, int h, int qa, __m256i sum) {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i top = _mm256_set1_epi16(static_cast<int16_t>(qa));
-    for (int i = 0; i < h; i += 16) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + i));
-        const __m256i c = _mm256_min_epi16(_mm256_max_epi16(x, zero), top);
-        const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
-        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_mullo_epi16(c, wv), c));
-    }
-    return sum;
+// clamp(acc) * W2 in int16 (the loader makes sure it fits), then madd by
+// clamp(acc) into int32 lanes, for 16 neurons.
+inline __m256i output_step_avx2(const int16_t* acc, const int16_t* w, __m256i top) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc));
+    const __m256i c = _mm256_min_epi16(_mm256_max_epi16(x, _mm256_setzero_si256()), top);
+    const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
+    return _mm256_madd_epi16(_mm256_mullo_epi16(c, wv), c);
 }
 
-// h is a multiple of 16, as the loader requires.
+// Both halves, two sums side by side so that the additions of one step need
+// not wait for the last; h is a multiple of 16, as the loader requires.
 inline uint32_t output_avx2(const int16_t* w2, int h, int qa, const int16_t* us, const int16_t* them) {
-    __m256i sum = _mm256_setzero_si256();
-    sum = output_half_avx2(us, w2, h, qa, sum);
-    sum = output_half_avx2(them, w2 + h, h, qa, sum);
+    const __m256i top = _mm256_set1_epi16(static_cast<int16_t>(qa));
+    __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
+    for (int i = 0; i < h; i += 16) {
+        s0 = _mm256_add_epi32(s0, output_step_avx2(us + i, w2 + i, top));
+        s1 = _mm256_add_epi32(s1, output_step_avx2(them + i, w2 + h + i, top));
+    }
+    const __m256i sum = _mm256_add_epi32(s0, s1);
     const __m128i s4 = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     const __m128i s2 = _mm_add_epi32(s4, _mm_unpackhi_epi64(s4, s4));
-    const __m128i s1 = _mm_add_epi32(s2, _mm_shuffle_epi32(s2, 1));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(s1));
+    const __m128i one = _mm_add_epi32(s2, _mm_shuffle_epi32(s2, 1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(one));
 }
 #endif
 

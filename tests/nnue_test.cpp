@@ -1,0 +1,545 @@
+// The evaluation network: reading and refusing files, the accumulators kept
+// move by move against a fresh computation, the inference against an
+// independent computation and hand-worked values, colour symmetry, and the
+// plain and AVX2 output loops against each other.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/inference.h"
+#include "eval/nnue/network.h"
+#include "test_util.h"
+#include "tools/netgen/selfplay.h"
+
+bool nnue_avx2_output_sum(const nnue::network& net, const int16_t* us, const int16_t* them, int32_t* out);
+
+namespace {
+
+// The weights of a network file and its header fields, which a test may set
+// to anything to make a file the engine must refuse.
+struct net_spec {
+    uint32_t version = 1, arch = 1, inputs = 768, hidden = 0;
+    int32_t qa = 255, qb = 64, scale = 400;
+    std::vector<int16_t> w1, b1, w2;  // [768][hidden], [hidden], [2 * hidden]
+    int32_t b2 = 0;
+};
+
+// Random weights in the ranges a trained network has: |W1|, |b1| <= 505 and
+// |W2| <= 126 (the trainer's clamp at 1.98).
+net_spec random_spec(uint32_t hidden, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> first(-505, 505), second(-126, 126), bias(-200000, 200000);
+    net_spec s;
+    s.hidden = hidden;
+    s.w1.resize(768 * hidden);
+    s.b1.resize(hidden);
+    s.w2.resize(2 * hidden);
+    for (auto& w : s.w1) w = static_cast<int16_t>(first(rng));
+    for (auto& w : s.b1) w = static_cast<int16_t>(first(rng));
+    for (auto& w : s.w2) w = static_cast<int16_t>(second(rng));
+    s.b2 = bias(rng);
+    return s;
+}
+
+// An all-zero network of the given size, for hand-made weights.
+net_spec zero_spec(uint32_t hidden) {
+    net_spec s;
+    s.hidden = hidden;
+    s.w1.assign(768 * hidden, 0);
+    s.b1.assign(hidden, 0);
+    s.w2.assign(2 * hidden, 0);
+    return s;
+}
+
+void put_u32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+void put_u64(std::vector<uint8_t>& out, uint64_t v) {
+    for (int k = 0; k < 8; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+void put_i16(std::vector<uint8_t>& out, int16_t v) {
+    const auto u = static_cast<uint16_t>(v);
+    out.push_back(static_cast<uint8_t>(u));
+    out.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+// FNV-1a 64, written here from its definition.
+uint64_t fnv(const uint8_t* p, size_t n) {
+    uint64_t h = 14695981039346656037ULL;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+
+// The bytes of a network file: the header as the format lays it out, the
+// payload in the spec's weights and the checksum over the payload.
+std::vector<uint8_t> file_bytes(const net_spec& s) {
+    std::vector<uint8_t> payload;
+    for (int16_t w : s.w1) put_i16(payload, w);
+    for (int16_t w : s.b1) put_i16(payload, w);
+    for (int16_t w : s.w2) put_i16(payload, w);
+    put_u32(payload, static_cast<uint32_t>(s.b2));
+    std::vector<uint8_t> out = {'V', 'O', 'R', 'N', 'N', 'N', 'U', 'E'};
+    put_u32(out, s.version);
+    put_u32(out, s.arch);
+    put_u32(out, s.inputs);
+    put_u32(out, s.hidden);
+    put_u32(out, static_cast<uint32_t>(s.qa));
+    put_u32(out, static_cast<uint32_t>(s.qb));
+    put_u32(out, static_cast<uint32_t>(s.scale));
+    put_u32(out, static_cast<uint32_t>(payload.size()));
+    put_u64(out, fnv(payload.data(), payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+nnue::network load(const net_spec& s) {
+    const std::vector<uint8_t> bytes = file_bytes(s);
+    nnue::network net;
+    std::string reason;
+    EXPECT_TRUE(nnue::load_network(bytes.data(), bytes.size(), &net, &reason)) << reason;
+    return net;
+}
+
+// A temporary directory, removed at the end of the test.
+struct scratch_dir {
+    std::string path;
+    scratch_dir() {
+        char tmpl[] = "/tmp/vorn_nnue_XXXXXX";
+        path = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
+    }
+    ~scratch_dir() { std::system(("rm -rf " + path).c_str()); }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(path + "/" + name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path + "/" + name;
+    }
+};
+
+// Lines of a book file, every `step`-th of the first `count * step`.
+std::vector<std::string> book_lines(const std::string& name, int count, int step) {
+    std::ifstream in(std::string("/work/shared/books/") + name);
+    std::vector<std::string> out;
+    std::string line;
+    for (int i = 0; std::getline(in, line) && static_cast<int>(out.size()) < count; ++i)
+        if (i % step == 0 && !line.empty()) out.push_back(line);
+    EXPECT_EQ(static_cast<int>(out.size()), count) << "book " << name;
+    return out;
+}
+
+// The positions after the openings of the first `count` games of the PGN book.
+std::vector<std::string> pgn_positions(int count) {
+    std::ifstream in("/work/shared/books/8moves_v3.pgn");
+    std::vector<std::string> fens;
+    std::string line, movetext;
+    auto finish = [&] {
+        std::string fen;
+        if (!movetext.empty() && netgen::play_movetext(movetext, &fen)) fens.push_back(fen);
+        movetext.clear();
+    };
+    while (static_cast<int>(fens.size()) < count && std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') finish();
+        else movetext += line + " ";
+    }
+    if (static_cast<int>(fens.size()) < count) finish();
+    EXPECT_EQ(static_cast<int>(fens.size()), count);
+    return fens;
+}
+
+// The score of pos from a fresh refresh, by the path asked for.
+int fresh_score(const nnue::network& net, const position& pos, bool vector_path = true) {
+    std::vector<int16_t> w(net.hidden), b(net.hidden);
+    nnue::refresh_accumulators(net, pos, w.data(), b.data());
+    return pos.color == WHITE ? nnue::evaluate(net, w.data(), b.data(), vector_path)
+                              : nnue::evaluate(net, b.data(), w.data(), vector_path);
+}
+
+// The inference worked out from a FEN text and the weights alone: squares
+// from the FEN's own coordinates, the feature index as the format defines
+// it, sums in 64 bits.
+int64_t reference_score(const net_spec& s, const std::string& fen) {
+    const int h = static_cast<int>(s.hidden);
+    std::vector<int64_t> acc[2] = {std::vector<int64_t>(s.b1.begin(), s.b1.end()),
+                                   std::vector<int64_t>(s.b1.begin(), s.b1.end())};  // [0] White, [1] Black
+    int rank = 7, file = 0;
+    for (char c : fen.substr(0, fen.find(' '))) {
+        if (c == '/') rank -= 1, file = 0;
+        else if (c >= '1' && c <= '8') file += c - '0';
+        else {
+            const int colour = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
+            const int type = static_cast<int>(std::string("pnbrqk").find(static_cast<char>(std::tolower(c))));
+            const int sq = rank * 8 + file;
+            for (int p = 0; p < 2; ++p) {
+                const int index = (colour == p ? 0 : 384) + 64 * type + (p == 0 ? sq : sq ^ 56);
+                for (int i = 0; i < h; ++i) acc[p][i] += s.w1[static_cast<size_t>(index) * h + i];
+            }
+            file += 1;
+        }
+    }
+    const int stm = fen.find(" b") != std::string::npos ? 1 : 0;
+    int64_t out = 0;
+    for (int i = 0; i < h; ++i) {
+        const int64_t a = std::clamp<int64_t>(acc[stm][i], 0, s.qa), b = std::clamp<int64_t>(acc[1 - stm][i], 0, s.qa);
+        out += a * a * s.w2[i] + b * b * s.w2[h + i];
+    }
+    out = out / s.qa + s.b2;
+    return out * s.scale / (static_cast<int64_t>(s.qa) * s.qb);
+}
+
+bool machine_has_avx2() { return __builtin_cpu_supports("avx2"); }
+
+// The plain loop, the build's own path and (on an AVX2 processor) the AVX2
+// loop give one output sum for these accumulators.
+void expect_paths_agree(const nnue::network& net, const int16_t* us, const int16_t* them) {
+    const int32_t plain = nnue::output_sum(net, us, them, false);
+    EXPECT_EQ(nnue::output_sum(net, us, them, true), plain);
+    int32_t avx2 = 0;
+    if (machine_has_avx2() && nnue_avx2_output_sum(net, us, them, &avx2)) {
+        EXPECT_EQ(avx2, plain);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(NnueFile, LoadsFromMemoryAndFromFileAlike) {
+    const net_spec s = random_spec(32, 1);
+    const std::vector<uint8_t> bytes = file_bytes(s);
+    ASSERT_EQ(bytes.size(), nnue::HEADER_BYTES + nnue::payload_bytes(32));
+    scratch_dir dir;
+    nnue::network from_file, from_memory;
+    std::string reason;
+    ASSERT_TRUE(nnue::load_network(dir.write("net.bin", bytes), &from_file, &reason)) << reason;
+    ASSERT_TRUE(nnue::load_network(bytes.data(), bytes.size(), &from_memory, &reason)) << reason;
+    for (const nnue::network* n : {&from_file, &from_memory}) {
+        EXPECT_EQ(n->hidden, 32);
+        EXPECT_EQ(n->qa, 255);
+        EXPECT_EQ(n->qb, 64);
+        EXPECT_EQ(n->scale, 400);
+        EXPECT_EQ(n->w1, s.w1);
+        EXPECT_EQ(n->b1, s.b1);
+        EXPECT_EQ(n->w2, s.w2);
+        EXPECT_EQ(n->b2, s.b2);
+    }
+    // the checksum the engine computes is the format's
+    EXPECT_EQ(nnue::fnv1a64(bytes.data() + 48, bytes.size() - 48), fnv(bytes.data() + 48, bytes.size() - 48));
+}
+
+TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
+    const net_spec good = random_spec(16, 2);
+    auto with = [&](const std::function<void(net_spec&)>& edit) {
+        net_spec s = good;
+        edit(s);
+        return file_bytes(s);
+    };
+    auto patched = [&](size_t offset, uint8_t value) {
+        std::vector<uint8_t> b = file_bytes(good);
+        b[offset] = value;
+        return b;
+    };
+    std::vector<uint8_t> cut = file_bytes(good);
+    cut.pop_back();
+    std::vector<uint8_t> longer = file_bytes(good);
+    longer.push_back(0);
+    std::vector<uint8_t> payload_field = file_bytes(good);
+    payload_field[36] ^= 2;
+    std::vector<uint8_t> header_only = file_bytes(good);
+    header_only.resize(47);
+    struct refusal {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        std::string reason;
+    };
+    const std::vector<refusal> cases = {
+        {"empty", {}, "the file is 0 bytes, shorter than the 48-byte header"},
+        {"header cut short", header_only, "the file is 47 bytes, shorter than the 48-byte header"},
+        {"payload cut short", cut, "the file is 24723 bytes, its header says 24724"},
+        {"a byte too many", longer, "the file is 24725 bytes, its header says 24724"},
+        {"wrong magic", patched(3, 'X'), "not a network file (wrong magic)"},
+        {"wrong version", with([](net_spec& s) { s.version = 2; }),
+         "format version 2 is not supported (this engine reads 1)"},
+        {"wrong architecture", with([](net_spec& s) { s.arch = 7; }),
+         "architecture 7 is not supported (this engine runs 1)"},
+        {"wrong inputs", with([](net_spec& s) { s.inputs = 769; }), "the network has 769 inputs, not 768"},
+        {"hidden not a multiple of 16", patched(20, 17), "hidden size 17 is not one of 16 to 2048 in steps of 16"},
+        {"hidden zero", patched(20, 0), "hidden size 0 is not one of 16 to 2048 in steps of 16"},
+        {"hidden too large", with([](net_spec& s) { s.hidden = 4096; }),
+         "hidden size 4096 is not one of 16 to 2048 in steps of 16"},
+        {"payload size field", payload_field, "payload size 24678 does not match hidden size 16 (24676 bytes)"},
+        {"hidden size against payload", patched(20, 32),
+         "payload size 24676 does not match hidden size 32 (49348 bytes)"},
+        {"checksum", patched(1000, static_cast<uint8_t>(file_bytes(good)[1000] ^ 1)),
+         "checksum mismatch: the payload is damaged"},
+        {"checksum field", patched(40, static_cast<uint8_t>(file_bytes(good)[40] ^ 1)),
+         "checksum mismatch: the payload is damaged"},
+        {"QA zero", with([](net_spec& s) { s.qa = 0; }),
+         "quantisation QA 0, QB 64, SCALE 400 out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)"},
+        {"SCALE negative", with([](net_spec& s) { s.scale = -400; }),
+         "quantisation QA 255, QB 64, SCALE -400 out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)"},
+        {"output weight beyond int16 products", with([](net_spec& s) { s.w2[5] = 129; }),
+         "output weight 5 (129) is too large for QA 255"},
+        {"feature weight that overflows an accumulator", with([](net_spec& s) { s.w1[100 * 16 + 3] = 2000; }),
+         "feature weights of neuron 3 are too large: its accumulator could overflow 16 bits"},
+    };
+    // the net in use before each refusal: another size, so a partial change shows
+    const net_spec in_use = random_spec(32, 3);
+    for (const refusal& c : cases) {
+        nnue::network net = load(in_use);
+        std::string reason;
+        EXPECT_FALSE(nnue::load_network(c.bytes.data(), c.bytes.size(), &net, &reason)) << c.what;
+        EXPECT_EQ(reason, c.reason) << c.what;
+        EXPECT_EQ(net.hidden, 32) << c.what;
+        EXPECT_EQ(net.w1, in_use.w1) << c.what;
+        EXPECT_EQ(net.b2, in_use.b2) << c.what;
+    }
+    // and from a path
+    scratch_dir dir;
+    nnue::network net = load(in_use);
+    std::string reason;
+    EXPECT_FALSE(nnue::load_network(dir.path + "/missing.bin", &net, &reason));
+    EXPECT_EQ(reason, "cannot open " + dir.path + "/missing.bin");
+    EXPECT_FALSE(nnue::load_network(dir.write("cut.bin", cut), &net, &reason));
+    EXPECT_EQ(reason, "the file is 24723 bytes, its header says 24724");
+    EXPECT_FALSE(nnue::load_network(dir.path, &net, &reason)) << "a directory";
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(net.hidden, 32);
+    EXPECT_EQ(net.w1, in_use.w1);
+    // the largest weights a trained file has are accepted
+    const std::vector<uint8_t> largest = with([](net_spec& s) {
+        s.w2[0] = 128, s.w2[1] = -128, s.b1[0] = 505;
+        for (int f = 0; f < 768; ++f) s.w1[f * 16] = -505;
+    });
+    EXPECT_TRUE(nnue::load_network(largest.data(), largest.size(), &net, &reason)) << reason;
+    EXPECT_EQ(net.hidden, 16);
+}
+
+// The incremental accumulators against a fresh refresh after every move and
+// every unmake, on random walks that go down and back up the way a search
+// does, choosing castling, en passant, promotions and captures whenever they
+// come up half of the time.
+struct walk_counts {
+    int moves = 0, captures = 0, en_passant = 0, promotions = 0, castlings = 0, unmakes = 0;
+};
+
+void check_walk(const nnue::network& net, position pos, std::mt19937& rng, int steps, walk_counts* counts) {
+    nnue::accumulator_stack stack(64);
+    stack.reset(net, pos);
+    std::vector<int16_t> w(net.hidden), b(net.hidden);
+    auto same_as_fresh = [&](const char* after) {
+        nnue::refresh_accumulators(net, pos, w.data(), b.data());
+        const nnue::accumulator_view acc = stack.current();
+        const bool same = std::memcmp(acc.white, w.data(), w.size() * 2) == 0 &&
+                          std::memcmp(acc.black, b.data(), b.size() * 2) == 0;
+        EXPECT_TRUE(same) << "after " << after << " at " << testutil::fen_of(&pos);
+        return same;
+    };
+    for (int step = 0; step < steps; ++step) {
+        move_entry list[MAX_MOVES];
+        const int n = stack.depth() < 60 ? generate_legal_moves(&pos, list) : 0;
+        if (n == 0 || (stack.depth() > 0 && rng() % 3 == 0)) {
+            if (stack.depth() == 0) return;
+            undomove(&pos);
+            stack.pop();
+            counts->unmakes += 1;
+            if (!same_as_fresh("unmake")) return;
+            continue;
+        }
+        std::vector<move_entry> special;
+        for (int i = 0; i < n; ++i)
+            if (list[i].type != MV_NORMAL || list[i].captured != EMPTY) special.push_back(list[i]);
+        const move_entry m = !special.empty() && rng() % 2 == 0 ? special[rng() % special.size()] : list[rng() % n];
+        domove(m, &pos);
+        ASSERT_TRUE(stack.push(pos, m));
+        counts->moves += 1;
+        if (m.type >= MV_CASTLE_WK && m.type <= MV_CASTLE_BQ) counts->castlings += 1;
+        else if (m.type == MV_EP) counts->en_passant += 1;
+        else if (m.type >= MV_PROMO_WQ) counts->promotions += 1;
+        if (m.captured != EMPTY && m.type != MV_EP && !(m.type >= MV_CASTLE_WK && m.type <= MV_CASTLE_BQ))
+            counts->captures += 1;
+        if (!same_as_fresh(testutil::move_text(m.from, m.to, m.type).c_str())) return;
+    }
+    while (stack.depth() > 0) {
+        undomove(&pos);
+        stack.pop();
+        if (!same_as_fresh("unmake")) return;
+    }
+}
+
+TEST(NnueAccumulator, IncrementalEqualsRefreshAlongRandomWalks) {
+    const nnue::network net = load(random_spec(32, 4));
+    std::mt19937 rng(5);
+    walk_counts counts;
+    std::vector<std::string> starts = book_lines("2moves_v1.epd", 60, 613);
+    // positions rich in the rarer moves, each walked several times: both
+    // castlings of both sides, en passant at once, promotions with and
+    // without capture
+    for (int again = 0; again < 12; ++again)
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+                            "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+                            "r1b1k2r/1P4P1/8/8/8/8/1p4p1/R1B1K2R w KQkq - 0 1"})
+        starts.push_back(fen);
+    for (const std::string& fen : starts) check_walk(net, testutil::setup(fen), rng, 120, &counts);
+    walk_counts frc;
+    {
+        testutil::chess960_on on;
+        // Chess960 castling where king and rook land on each other's squares
+        // or stay where they are
+        std::vector<std::string> frc_starts = book_lines("3moves_FRC.epd", 60, 2087);
+        for (int again = 0; again < 5; ++again)
+        for (const char* fen : {"1r2k1r1/pppppppp/8/8/8/8/PPPPPPPP/1R2K1R1 w KQkq - 0 1",
+                                "rk5r/pppppppp/8/8/8/8/PPPPPPPP/RK5R w KQkq - 0 1",
+                                "5rkr/pppppppp/8/8/8/8/PPPPPPPP/5RKR w KQkq - 0 1",
+                                "2r1kr2/8/8/8/8/8/8/2R1KR2 b KQkq - 0 1"})
+            frc_starts.push_back(fen);
+        for (const std::string& fen : frc_starts) check_walk(net, testutil::setup(fen), rng, 120, &frc);
+    }
+    std::printf("moves %d + %d, unmakes %d + %d, captures %d, en passant %d, promotions %d, castlings %d + %d\n",
+                counts.moves, frc.moves, counts.unmakes, frc.unmakes, counts.captures, counts.en_passant,
+                counts.promotions, counts.castlings, frc.castlings);
+    EXPECT_GT(counts.moves + frc.moves, 5000);
+    EXPECT_GT(counts.unmakes + frc.unmakes, 2000);
+    EXPECT_GT(counts.captures, 300);
+    EXPECT_GT(counts.en_passant, 10);
+    EXPECT_GT(counts.promotions, 30);
+    EXPECT_GT(counts.castlings, 20);
+    EXPECT_GT(frc.castlings, 20);
+}
+
+TEST(NnueAccumulator, FullStackRefusesAndPopStopsAtTheRoot) {
+    const nnue::network net = load(random_spec(16, 6));
+    position pos = testutil::setup(START_FEN);
+    nnue::accumulator_stack stack(2);
+    stack.reset(net, pos);
+    const std::vector<int16_t> root(stack.current().white, stack.current().white + 16);
+    const char* moves[][2] = {{"e2", "e4"}, {"e7", "e5"}, {"g1", "f3"}};
+    for (int k = 0; k < 3; ++k) {
+        const move_entry m = testutil::find_move(&pos, sq_of(moves[k][0][0] - 'a' + 1, moves[k][0][1] - '0'),
+                                                 sq_of(moves[k][1][0] - 'a' + 1, moves[k][1][1] - '0'));
+        domove(m, &pos);
+        EXPECT_EQ(stack.push(pos, m), k < 2) << k;
+    }
+    EXPECT_EQ(stack.depth(), 2);
+    for (int k = 0; k < 4; ++k) stack.pop();
+    EXPECT_EQ(stack.depth(), 0);
+    EXPECT_EQ(std::vector<int16_t>(stack.current().white, stack.current().white + 16), root);
+}
+
+// ---------------------------------------------------------------------------
+
+// A network of 16 neurons with a few weights set by hand, on kings on e1 and
+// e8 and a White pawn on e2. White's view: the pawn (feature 12) drives
+// neuron 0 to 300, clamped to 255; Black's view: the pawn (feature 384 +
+// (12 ^ 56) = 436) drives neuron 1 to 10; neuron 2's bias of -5 clamps to 0.
+//   White to move: (255^2 * 64 + 10^2 * -32) = 4158400; / 255 = 16307; + b2
+//   Black to move: (10^2 * 0 + 255^2 * 10) = 650250;     / 255 = 2550;  + b2
+// then * 400 / (255 * 64), toward zero.
+TEST(NnueInference, HandWorkedValuesOfATinyNet) {
+    struct hand_case {
+        const char* fen;
+        int w2_first, b2, expected;
+    };
+    const hand_case cases[] = {
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", 64, 1000, 424},     // 17307 * 400 / 16320 = 424.19
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", 64, 1000, 87},      // 3550 * 400 / 16320 = 87.01
+        {"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", 64, -3000, -11},    // -450 * 400 / 16320 = -11.03
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", -64, 1000, -375},   // (-16332 + 1000) * 400 / 16320 = -375.78
+    };
+    for (const hand_case& c : cases) {
+        net_spec s = zero_spec(16);
+        s.w1[12 * 16 + 0] = 300;
+        s.w1[436 * 16 + 1] = 10;
+        s.b1[2] = -5;
+        s.w2[0] = static_cast<int16_t>(c.w2_first);
+        s.w2[16 + 0] = 10;
+        s.w2[16 + 1] = -32;
+        s.b2 = c.b2;
+        const nnue::network net = load(s);
+        const position pos = testutil::setup(c.fen);
+        EXPECT_EQ(fresh_score(net, pos, false), c.expected) << c.fen;
+        EXPECT_EQ(fresh_score(net, pos, true), c.expected) << c.fen;
+        EXPECT_EQ(reference_score(s, c.fen), c.expected) << c.fen;
+    }
+}
+
+TEST(NnueInference, MatchesAnIndependentComputationFromTheFen) {
+    std::vector<std::string> fens = pgn_positions(40);
+    for (const std::string& f : book_lines("2moves_v1.epd", 40, 997)) fens.push_back(f);
+    for (uint32_t seed : {7u, 8u}) {
+        const net_spec s = random_spec(16, seed);
+        const nnue::network net = load(s);
+        std::set<int> distinct;
+        for (const std::string& fen : fens) {
+            const position pos = testutil::setup(fen);
+            const int score = fresh_score(net, pos);
+            EXPECT_EQ(score, reference_score(s, fen)) << fen;
+            distinct.insert(score);
+        }
+        EXPECT_GT(distinct.size(), fens.size() / 2) << "the scores hardly depend on the position";
+    }
+}
+
+TEST(NnueInference, ScoreOfAPositionEqualsThatOfItsColourFlippedMirror) {
+    const nnue::network net = load(random_spec(64, 9));
+    std::vector<std::string> fens = pgn_positions(150);
+    for (const std::string& f : book_lines("2moves_v1.epd", 50, 811)) fens.push_back(f);
+    std::mt19937 rng(10);
+    int checked = 0;
+    for (const std::string& start : fens) {
+        position pos = testutil::setup(start);
+        // the book position and the middlegame a few random moves on
+        for (int ply = 0; ply < 12; ++ply) {
+            if (ply % 4 == 0) {
+                const std::string fen = testutil::fen_of(&pos);
+                const position flipped = testutil::setup(testutil::flip_fen(fen));
+                EXPECT_EQ(fresh_score(net, pos), fresh_score(net, flipped)) << fen;
+                checked += 1;
+            }
+            move_entry m;
+            if (!testutil::random_move(&pos, rng, &m)) break;
+            domove(m, &pos);
+        }
+    }
+    EXPECT_GT(checked, 500);
+}
+
+// The plain and the AVX2 output loops on accumulators from real positions
+// and on every corner of the clamp (negative, zero, inside, QA, beyond) with
+// the largest output weights the loader takes.
+TEST(NnueInference, PlainAndVectorPathsAgree) {
+    if (!machine_has_avx2()) std::printf("this processor has no AVX2: the plain loop and the build's own path only\n");
+    for (uint32_t hidden : {16u, 256u, 512u}) {
+        const nnue::network net = load(random_spec(hidden, 11 + hidden));
+        for (const std::string& fen : book_lines("2moves_v1.epd", 30, 1301)) {
+            const position pos = testutil::setup(fen);
+            std::vector<int16_t> w(hidden), b(hidden);
+            nnue::refresh_accumulators(net, pos, w.data(), b.data());
+            expect_paths_agree(net, w.data(), b.data());
+            expect_paths_agree(net, b.data(), w.data());
+        }
+    }
+    net_spec s = zero_spec(32);
+    std::mt19937 rng(12);
+    for (auto& w : s.w2) w = static_cast<int16_t>(rng() % 2 ? 128 : -128);
+    const nnue::network net = load(s);
+    const int16_t corners[] = {-32768, -1, 0, 1, 100, 254, 255, 256, 16665, 32767};
+    std::vector<int16_t> us(32), them(32);
+    for (int round = 0; round < 200; ++round) {
+        for (auto& v : us) v = corners[rng() % 10];
+        for (auto& v : them) v = corners[rng() % 10];
+        expect_paths_agree(net, us.data(), them.data());
+    }
+}
+
+}  // namespace

@@ -56,9 +56,11 @@ double now_ns() {
 void measure(int hidden, int rounds) {
     const nnue::network net = random_network(hidden, static_cast<uint32_t>(hidden));
     std::vector<position> set;
+    // the accumulators read only the board: the positions may share one stack
+    static undo_record shared_record[STACK_SIZE];
     for (const char* fen : positions) {
         position p{};
-        init(&p);
+        init(&p, shared_record);
         fenread(&p, fen);
         set.push_back(p);
     }

@@ -1,5 +1,5 @@
 // The AVX2 output loop compiled for AVX2 whatever the build targets, so that
-// tests/nnue_test.cpp can compare it with the plain loop on a build whose
+// tests/modern/nnue_test.cpp can compare it with the plain loop on a build whose
 // network code has only the plain one. Called only on a processor with AVX2.
 #include <cstdint>
 

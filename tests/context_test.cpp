@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/play.h"
+#include "search/classic/classic_state.h"
 #include "search_util.h"
 #include "test_util.h"
 
@@ -26,14 +27,15 @@ constexpr int MARK_QS_POLL = 321;
 
 // Leaves marks in every table and counter that some caller keeps.
 void leave_marks(position*) {
-    ctx->killer[3] = move_entry{81, 71, 0, 0, 0};
-    ctx->mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
+    classic_state& c = classic_of(ctx);
+    c.killer[3] = move_entry{81, 71, 0, 0, 0};
+    c.mate_killer2[5] = move_entry{82, 72, 0, 0, 0};
     ctx->pv[0][0] = move_entry{83, 73, 0, 0, 0};
     ctx->progress_countdown = MARK_PROGRESS;
     ctx->qnodes = MARK_QNODES;
-    ctx->qs_poll_countdown = MARK_QS_POLL;
-    ctx->stats.null_move_calls = 9;
-    ctx->null_cut[4] = 1;
+    c.qs_poll_countdown = MARK_QS_POLL;
+    c.stats.null_move_calls = 9;
+    c.null_cut[4] = 1;
 }
 
 struct kept {
@@ -43,15 +45,16 @@ struct kept {
 
 void expect_kept(const position&, const kept& k, const char* caller) {
     SCOPED_TRACE(caller);
-    EXPECT_EQ(ctx->killer[3].from == 81 && ctx->mate_killer2[5].from == 82, k.killers);
-    EXPECT_EQ(ctx->null_cut[4] == 1, k.null_flags);
+    const classic_state& c = classic_of(ctx);
+    EXPECT_EQ(c.killer[3].from == 81 && c.mate_killer2[5].from == 82, k.killers);
+    EXPECT_EQ(c.null_cut[4] == 1, k.null_flags);
     EXPECT_EQ(ctx->progress_countdown == MARK_PROGRESS, k.progress);
     EXPECT_EQ(ctx->qnodes == MARK_QNODES, k.qnodes);
-    EXPECT_EQ(ctx->stats.null_move_calls == 9, k.stats);
+    EXPECT_EQ(c.stats.null_move_calls == 9, k.stats);
     EXPECT_EQ(ctx->pv[0][0].from == 83, k.best_move);
     EXPECT_EQ(ctx->poll_countdown, k.first_poll);
     // no caller resets the quiescence poll count
-    EXPECT_EQ(ctx->qs_poll_countdown, MARK_QS_POLL);
+    EXPECT_EQ(c.qs_poll_countdown, MARK_QS_POLL);
     EXPECT_EQ(ctx->nodes, 0u);
     EXPECT_EQ(ctx->exit_search, 0);
 }

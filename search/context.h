@@ -120,8 +120,8 @@ struct search_context {
 // How a caller starts its search: what survives from the last search on the
 // same context, and when the first poll and progress line come.
 struct search_setup {
-    // What the engines learnt of the position as they searched it (the
-    // Classic killers and null-move flags) is cleared.
+    // What each engine learnt of the position as it searched it (its killers
+    // and null-move flags) is cleared, by its begin_search.
     bool clear_killers = true;
     // The progress counter, the quiescence count, the statistics and the
     // best moves are started afresh.

@@ -7,6 +7,8 @@
 // would be a new folder, a value of search_kind and a line of engine_for.
 #pragma once
 
+#include <cstdint>
+
 #include "position/data.h"
 #include "search/context.h"
 #include "search/settings.h"

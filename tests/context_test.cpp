@@ -1,6 +1,7 @@
 // What each caller of a search keeps from the search before: the GUI's go,
 // the console's reply and the console's analysis start on one context, each
-// in its own way.
+// in its own way. And which engine's own tables a context carries: those of
+// the engines that searched on it.
 #include "search/context.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "console/play.h"
 #include "search/classic/classic_state.h"
+#include "search/threads.h"
 #include "search_util.h"
 #include "test_util.h"
 
@@ -86,6 +88,42 @@ TEST(SearchStart, AnalysisClearsKillersOnly) {
     analyze(&p, ctx);
     testing::internal::GetCapturedStdout();
     expect_kept(p, {false, false, true, true, true, true, 4096}, "analysis");
+}
+
+// A search in three threads: the main context and every helper's carry the
+// tables of the engine that searched and, when that is the modern search,
+// none of the Classic search's; every helper, made afresh, took the search
+// (a helper without its engine's tables sits it out).
+TEST(ThreadsTables, EachContextCarriesTheTablesOfTheEngineThatSearched) {
+    struct {
+        search_kind search;
+        bool classic, modern;  // whose tables a context carries afterwards
+    } const cases[] = {{search_kind::modern, false, true}, {search_kind::classic, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(search_kind_name(c.search));
+        session_settings.search = c.search;
+        ctx->classic.reset();
+        ctx->modern.reset();
+        ASSERT_TRUE(set_search_threads(1));
+        ASSERT_TRUE(set_search_threads(3));
+        session_settings.threads = 3;
+        position p = setup(START_FEN);
+        const searchutil::go_output out = searchutil::run_go(&p, "go depth 5");
+        EXPECT_FALSE(out.bestmove.empty());
+        EXPECT_EQ(ctx->classic != nullptr, c.classic);
+        EXPECT_EQ(ctx->modern != nullptr, c.modern);
+        int helpers = 0;
+        for_each_helper_context([&](search_context* h) {
+            ++helpers;
+            EXPECT_EQ(h->classic != nullptr, c.classic);
+            EXPECT_EQ(h->modern != nullptr, c.modern);
+            EXPECT_NE(h->stop_signal, nullptr);
+        });
+        EXPECT_EQ(helpers, 2);
+    }
+    session_settings.search = search_kind::classic;
+    session_settings.threads = 1;
+    ASSERT_TRUE(set_search_threads(1));
 }
 
 }  // namespace

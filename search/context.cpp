@@ -1,14 +1,8 @@
 #include "search/context.h"
 
-#include <initializer_list>
-
 #include "io/clock.h"
 #include "position/tables.h"
-
-void clear_killers(search_context* s) {
-    for (move_entry* table : {s->killer, s->killer2, s->mate_killer1, s->mate_killer2})
-        for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
-}
+#include "search/engine.h"
 
 void reset_search_state(search_context* s, const search_setup& setup) {
     s->exit_search = 0;
@@ -23,14 +17,10 @@ void reset_search_state(search_context* s, const search_setup& setup) {
     if (setup.fresh_counters) {
         s->progress_countdown = setup.first_progress;
         s->qnodes = 0;
-        s->stats = search_statistics{};
         s->pv[0][0].from = s->pv[0][0].to = 0;
         s->last_best.from = s->last_best.to = 0;
     }
-    if (setup.clear_killers) {
-        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
-        clear_killers(s);
-    }
+    engines_begin_search(s, setup);
 }
 
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out) {

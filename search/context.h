@@ -14,8 +14,8 @@
 #include "search/settings.h"
 #include "search/tt.h"
 
-// Rows of every per-ply table: move lists, the principal variation, the
-// killers and the null-move flags. A full-width node
+// Rows of every per-ply table: move lists, the principal variation and the
+// engines' own tables by ply. A full-width node
 // at ply MAX_PLY - 1 or deeper is a leaf, and the quiescence search generates
 // no moves past that ply, so no search ever indexes a row beyond the end.
 constexpr int MAX_PLY = 64;
@@ -30,15 +30,10 @@ struct search_reporter {
     virtual void progress(const search_context& s) = 0;
 };
 
-// Counts for the log's summary of a search.
-struct search_statistics {
-    int64_t null_move_calls = 0;
-    int64_t null_move_cutoffs = 0;
-    int64_t first_move_cutoffs = 0;  // cutoffs by the first move searched
-    int64_t later_cutoffs = 0;       // cutoffs by any later move
-};
-
-// The modern search's tables (search/modern_state.h), made when it first runs.
+// The engines' own tables (search/classic/classic_state.h,
+// search/modern/modern_state.h), each made when its engine first runs on the
+// context.
+struct classic_state;
 struct modern_state;
 namespace meval {
 struct eval_context;
@@ -51,26 +46,15 @@ struct search_context {
     // found from ply p, pv_length[p] its end.
     int pv_length[MAX_PLY] = {};
     move_entry pv[MAX_PLY][MAX_PLY] = {};
-    // Quiet moves that caused a cutoff and moves that cut off with a mate
-    // score, by remaining depth (in the quiescence search: by ply).
-    move_entry killer[MAX_PLY] = {};
-    move_entry killer2[MAX_PLY] = {};
-    move_entry mate_killer1[MAX_PLY] = {};
-    move_entry mate_killer2[MAX_PLY] = {};
-    // The move list of every ply of the full-width and quiescence searches.
+    // The move list of every ply of the full-width and quiescence searches
+    // of both engines.
     move_entry moves[MAX_PLY][MAX_MOVES] = {};
     move_entry captures[MAX_PLY][MAX_MOVES] = {};
-    // Per ply, 1 when a null move at that ply cut off and was verified; the
-    // node two plies further down reads it and clears it.
-    int null_cut[MAX_PLY] = {};
 
     uint64_t nodes = 0;   // moves searched: the node count of the reports
     uint64_t qnodes = 0;  // quiescence nodes
-    // Nodes until the next look at the clock and the input. The quiescence
-    // count starts at 0, so that the first quiescence node of the run polls,
-    // and no search resets it.
+    // Full-width nodes until the next look at the clock and the input.
     int poll_countdown = 0;
-    int qs_poll_countdown = 0;
     // Full-width nodes until the next progress line. Lines come a quarter of
     // a million nodes apart; the GUI's searches print their first one after
     // 16384 nodes, while the console's go on counting from the search before.
@@ -108,16 +92,13 @@ struct search_context {
     int root_moves = 0;
     move_entry last_best = {};  // best move of the last completed iteration
 
-    search_statistics stats;
     search_reporter* reporter = nullptr;  // the front end, or null for none
 
     // The transposition table; one without entries means none.
     hash_table* table = &engine_table;
     uint64_t hash_hits = 0;  // probes that found their position's entry
-    // The lowest undo-stack index that a draw under the last node looked back
-    // to (search/table_use.h); kept only while a table is in use.
-    int draw_floor = 0;
 
+    std::shared_ptr<classic_state> classic;
     std::shared_ptr<modern_state> modern;
     // A search of several lines: the lines of the iteration running and of
     // the last one completed; made when first needed.
@@ -139,7 +120,8 @@ struct search_context {
 // How a caller starts its search: what survives from the last search on the
 // same context, and when the first poll and progress line come.
 struct search_setup {
-    // The killer tables and the null-move flags of the position are cleared.
+    // What each engine learnt of the position as it searched it (its killers
+    // and null-move flags) is cleared, by its begin_search.
     bool clear_killers = true;
     // The progress counter, the quiescence count, the statistics and the
     // best moves are started afresh.
@@ -156,7 +138,8 @@ struct search_setup {
 // tables for its phase, the node count, the stop flags and the clock.
 void begin_search(search_context* s, position* pos, const search_setup& setup, search_reporter* out);
 // The part of begin_search that touches only s: the counts, the stop flags,
-// the killers and the best moves, as `setup` says. A helper thread starts
+// the best moves and, through each engine's begin_search, the engines' own
+// tables, as `setup` says. A helper thread starts
 // its search with it alone, as the program-wide piece tables, the shared
 // table's generation and the clock are the main thread's.
 void reset_search_state(search_context* s, const search_setup& setup);
@@ -174,6 +157,3 @@ inline void update_pv(search_context* s, int p, const move_entry& m) {
     for (int j = p + 1; j < child_end; ++j) s->pv[p][j] = s->pv[p + 1][j];
     s->pv_length[p] = child_end;
 }
-
-// Clears from and to of every entry of the four killer tables.
-void clear_killers(search_context* s);

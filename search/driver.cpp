@@ -85,8 +85,9 @@ void log_iteration(const search_context* s, int depth, int score, uint64_t elaps
     std::fprintf(log_stream, "\ninfos");
     const int alpha = s->root_score;
     std::fprintf(log_stream, "\nalpha: %d", alpha > MATE_BOUND || alpha < -MATE_BOUND ? alpha : printed_cp(alpha));
-    std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(s->stats.null_move_calls));
-    std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(s->stats.null_move_cutoffs));
+    const search_statistics stats = engine_of(*s).statistics(*s);
+    std::fprintf(log_stream, "\nnull-move-calls: %lld", static_cast<long long>(stats.null_move_calls));
+    std::fprintf(log_stream, "\nnull-move-cutoffs: %lld\n", static_cast<long long>(stats.null_move_cutoffs));
     score = shown_root_score(*s, score);
     if (score > MATE_BOUND || score < -MATE_BOUND)
         std::fprintf(log_stream, score > 0 ? "score mate %d " : "score mate -%d ", mate_moves(score));
@@ -108,14 +109,15 @@ void log_summary(const search_context* s, int depth_counter, const move_entry* b
     std::fprintf(log_stream, "\n{additional infos} ");
     std::fprintf(log_stream, "search nodes %llu\n", static_cast<unsigned long long>(s->nodes));
     std::fprintf(log_stream, "QS-nodes: %llu\n", static_cast<unsigned long long>(s->qnodes));
-    std::fprintf(log_stream, "null move calls: %lld\n", static_cast<long long>(s->stats.null_move_calls));
-    std::fprintf(log_stream, "null move cut-off: %lld\n", static_cast<long long>(s->stats.null_move_cutoffs));
-    std::fprintf(log_stream, "first moves beta nodes: %lld\n", static_cast<long long>(s->stats.first_move_cutoffs));
-    std::fprintf(log_stream, "other beta-cutoffs: %lld\n", static_cast<long long>(s->stats.later_cutoffs));
-    if (depth_counter > 1 && s->stats.first_move_cutoffs + s->stats.later_cutoffs > 0)
+    const search_statistics stats = engine_of(*s).statistics(*s);
+    std::fprintf(log_stream, "null move calls: %lld\n", static_cast<long long>(stats.null_move_calls));
+    std::fprintf(log_stream, "null move cut-off: %lld\n", static_cast<long long>(stats.null_move_cutoffs));
+    std::fprintf(log_stream, "first moves beta nodes: %lld\n", static_cast<long long>(stats.first_move_cutoffs));
+    std::fprintf(log_stream, "other beta-cutoffs: %lld\n", static_cast<long long>(stats.later_cutoffs));
+    if (depth_counter > 1 && stats.first_move_cutoffs + stats.later_cutoffs > 0)
         std::fprintf(log_stream, "cut-off ratio %f\n",
-                     static_cast<double>(s->stats.first_move_cutoffs) /
-                         static_cast<double>(s->stats.first_move_cutoffs + s->stats.later_cutoffs));
+                     static_cast<double>(stats.first_move_cutoffs) /
+                         static_cast<double>(stats.first_move_cutoffs + stats.later_cutoffs));
     std::fprintf(log_stream, "<<< SENT TO GUI <<< ");
     std::fprintf(log_stream, "bestmove ");
     if (best != nullptr) log_move(*best);

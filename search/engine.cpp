@@ -50,6 +50,10 @@ hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
 
 void remark_stand_in_table_again() { stand_in_remark.clear(); }
 
+void engines_begin_search(search_context* s, const search_setup& setup) {
+    for (const search_engine* const* e = all_engines(); *e != nullptr; ++e) (*e)->begin_search(s, setup);
+}
+
 void forget_learning(search_context* s) {
     for (const search_engine* const* e = all_engines(); *e != nullptr; ++e) (*e)->forget(s);
 }

@@ -7,12 +7,23 @@
 // would be a new folder, a value of search_kind and a line of engine_for.
 #pragma once
 
+#include <cstdint>
+
 #include "position/data.h"
 #include "search/context.h"
 #include "search/settings.h"
 
 struct root_lines;
 struct go_reporter;
+
+// Counts for the log's reports of a search; an engine that keeps none
+// reports zeros.
+struct search_statistics {
+    int64_t null_move_calls = 0;
+    int64_t null_move_cutoffs = 0;
+    int64_t first_move_cutoffs = 0;  // cutoffs by the first move searched
+    int64_t later_cutoffs = 0;       // cutoffs by any later move
+};
 
 struct search_engine {
     virtual ~search_engine() = default;
@@ -24,8 +35,13 @@ struct search_engine {
     // The same for several lines (MultiPV and the strength limit), best
     // first in *out, the best also where iterate leaves its line.
     virtual int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const = 0;
+    // A search on s begins (reset_search_state): the engine readies its own
+    // tables as `setup` says.
+    virtual void begin_search(search_context*, const search_setup&) const {}
     // A go search (and each helper thread's) is about to start a depth.
     virtual void next_depth(search_context*) const {}
+    // The counts of the search on s so far, for the log.
+    virtual search_statistics statistics(const search_context&) const { return {}; }
     // Makes the engine's own tables on s, so that no search allocates
     // later; throws std::bad_alloc when there is no memory for them.
     virtual void make_tables(search_context*) const {}
@@ -64,6 +80,9 @@ hash_table* choose_table(search_context* s, go_reporter* out, bool threaded = fa
 void remark_stand_in_table_again();
 inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 
+// Every engine's begin_search: a search begins on s, whichever engine runs
+// it, so that a table an engine keeps on s is cleared alike by every search.
+void engines_begin_search(search_context* s, const search_setup& setup);
 // Forgets what every engine learnt on s (search_engine::forget).
 void forget_learning(search_context* s);
 // A new game: the stand-in table is emptied, and what every engine learnt on

@@ -25,7 +25,7 @@ int draw_reference(const position* pos) {
     return INT_MIN;  // not reached for a draw; counts as reaching back furthest
 }
 
-void note_draw(search_context* s, const position* pos) {
+void note_draw(classic_state& c, const position* pos) {
     const int r = draw_reference(pos);
-    if (r < s->draw_floor) s->draw_floor = r;
+    if (r < c.draw_floor) c.draw_floor = r;
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "position/data.h"
-#include "search/context.h"
+#include "search/classic/classic_state.h"
 
 // 1 when the position is drawn by the fifty-move rule or by a repetition of a
 // position in the undo stack (one earlier occurrence is enough).
@@ -14,4 +14,4 @@ int draw_reference(const position* pos);
 
 // Notes a draw found at pos for the nodes above. Draws are rare among the
 // nodes, so this stays out of the searches' own code.
-[[gnu::cold]] void note_draw(search_context* s, const position* pos);
+[[gnu::cold]] void note_draw(classic_state& c, const position* pos);

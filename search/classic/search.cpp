@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/classic/classic_state.h"
 #include "search/classic/lines.h"
 #include "search/engine.h"
 #include "search/poll.h"
@@ -74,10 +75,10 @@ inline bool poll_stops(search_context* s, int* countdown, int margin) {
 
 // A cutoff of move m at remaining depth k with value v, the first move
 // searched or a later one: the killers and the statistics.
-inline void note_cutoff(search_context* s, const move_entry& m, int k, int v, bool first) {
-    store_killers(s, m, k, v);
-    if (first) ++s->stats.first_move_cutoffs;
-    else ++s->stats.later_cutoffs;
+inline void note_cutoff(classic_state& c, const move_entry& m, int k, int v, bool first) {
+    store_killers(c, m, k, v);
+    if (first) ++c.stats.first_move_cutoffs;
+    else ++c.stats.later_cutoffs;
 }
 
 // The periodic line that shows the search is alive, a quarter of a million
@@ -95,19 +96,21 @@ namespace {
 
 // The quiescence search proper. `known_check` is 1 or 0 when the caller has
 // already tested whether the side to move is in check (the full-width search
-// tests every move it makes), -1 when this node must test it itself.
+// tests every move it makes), -1 when this node must test it itself. The
+// Classic state of s is made.
 int quiescence(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag, int known_check) {
+    classic_state& c = *s->classic;
     const int p = pos->ply;
-    --s->qs_poll_countdown;
+    --c.qs_poll_countdown;
     ++s->qnodes;
     if (p < MAX_PLY) s->pv_length[p] = p;
     // no line from here can do better than alpha
     if (alpha > MATE - 1 - p) return alpha;
     if (check_draw(pos)) {
-        note_draw(s, pos);
+        note_draw(c, pos);
         return 0;
     }
-    if (poll_stops(s, &s->qs_poll_countdown, 10)) return alpha;
+    if (poll_stops(s, &c.qs_poll_countdown, 10)) return alpha;
     s->sel_depth = p + s->depth;
 
     const int stand = classic_eval(pos);
@@ -139,7 +142,7 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
         const int v = -quiescence(s, pos, -beta, -alpha, depth - 1, 1, -1);
         undomove(pos);
         if (v >= beta) {
-            store_killers_qs(s, m, p, v);
+            store_killers_qs(c, m, p, v);
             return beta + 1;
         }
         if (v > alpha) {
@@ -154,6 +157,7 @@ int quiescence(search_context* s, position* pos, int alpha, int beta, int depth,
 }  // namespace
 
 int qsearch(search_context* s, position* pos, int alpha, int beta, int depth, int pv_flag) {
+    classic_of(s);
     return quiescence(s, pos, alpha, beta, depth, pv_flag, -1);
 }
 
@@ -171,29 +175,29 @@ constexpr int NULL_MOVE_CUT = -1;
 // NULL_MOVE_CUT, or the depth the node searches deeper: 1 when passing loses
 // to a mate, 0 otherwise.
 template <bool Table>
-int null_move(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check,
-              node_table<Table>& t) {
+int null_move(search_context* s, classic_state& c, position* pos, int alpha, int beta, int depth, int null_ok,
+              int in_check, node_table<Table>& t) {
     const int p = pos->ply;
-    if (p > 1 && s->null_cut[p - 2]) {
-        s->null_cut[p - 2] = 0;
+    if (p > 1 && c.null_cut[p - 2]) {
+        c.null_cut[p - 2] = 0;
         return 0;
     }
     if (depth <= 1 || null_ok != 1 || beta >= pos->color * pos->material) return 0;
-    ++s->stats.null_move_calls;
+    ++c.stats.null_move_calls;
     pos->color = -pos->color;
-    t.child_begins(s);
+    t.child_begins(c);
     // the side now to move is not in check: the side that passed moved last
     const int v = -full_width_with<Table>(s, pos, -beta, -beta + 1, depth - 1 - s->settings->null_move_reduction, 1, 0);
     pos->color = -pos->color;
-    t.null_searched(s);
+    t.null_searched(c);
     if (v >= beta) {
-        t.child_begins(s);
+        t.child_begins(c);
         const int w = full_width_with<Table>(s, pos, alpha, beta, depth - 5, 0, in_check);
-        t.null_searched(s);
+        t.null_searched(c);
         if (w >= beta) {
-            ++s->stats.null_move_cutoffs;
-            s->null_cut[p] = 1;
-            t.null_cut(s, pos, beta, p);
+            ++c.stats.null_move_cutoffs;
+            c.null_cut[p] = 1;
+            t.null_cut(s, c, pos, beta, p);
             return NULL_MOVE_CUT;
         }
     }
@@ -204,10 +208,12 @@ int null_move(search_context* s, position* pos, int alpha, int beta, int depth, 
 }  // namespace
 
 // The full-width search, built twice: with the table and without it, so that
-// a search without a table pays nothing for the table's bookkeeping.
+// a search without a table pays nothing for the table's bookkeeping. The
+// Classic state of s is made.
 template <bool Table>
 int full_width_with(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
     assert(in_check == side_in_check(pos));
+    classic_state& c = *s->classic;
     const int p = pos->ply;
     --s->progress_countdown;
     --s->poll_countdown;
@@ -215,7 +221,7 @@ int full_width_with(search_context* s, position* pos, int alpha, int beta, int d
     if (alpha > MATE - 1 - p) return alpha;
     if (poll_stops(s, &s->poll_countdown, 20)) return alpha;
     if (p != 0 && check_draw(pos)) {
-        note_draw(s, pos);
+        note_draw(c, pos);
         return 0;
     }
     s->sel_depth = s->depth;
@@ -239,9 +245,9 @@ int full_width_with(search_context* s, position* pos, int alpha, int beta, int d
     // the table may settle the node, and otherwise names the move to try first
     node_table<Table> t(alpha, depth);
     int settled;
-    if (t.settles(s, pos, alpha, beta, p, &settled)) return settled;
+    if (t.settles(s, c, pos, alpha, beta, p, &settled)) return settled;
     report_progress(s);
-    const int extra = null_move<Table>(s, pos, alpha, beta, depth, null_ok, in_check, t);
+    const int extra = null_move<Table>(s, c, pos, alpha, beta, depth, null_ok, in_check, t);
     if (extra == NULL_MOVE_CUT) return beta;
     depth += extra;
 
@@ -250,7 +256,7 @@ int full_width_with(search_context* s, position* pos, int alpha, int beta, int d
     if (n == 0) return in_check ? p - MATE : 0;
     move_order order(list, n);
     if (n > 1) {
-        rate_moves(s, pos, list, n, depth);
+        rate_moves(c, pos, list, n, depth);
         // the table's move gets the top rating, so that it is searched first
         if constexpr (Table) rate_table_move(list, n, t.move);
         order.rated();
@@ -262,13 +268,13 @@ int full_width_with(search_context* s, position* pos, int alpha, int beta, int d
         // a null move may follow a quiet move that gives no check
         const int quiet = !gives_check && m.type == MV_NORMAL && m.captured == 0;
         ++s->nodes;
-        t.child_begins(s);
+        t.child_begins(c);
         const int v = -full_width_with<Table>(s, pos, -beta, -alpha, depth - 1 + gives_check, quiet, gives_check);
         undomove(pos);
-        t.move_searched(s);
+        t.move_searched(c);
         if (v >= beta) {
-            note_cutoff(s, m, depth, v, i == n - 1);
-            t.cut(s, pos, beta, p, m);
+            note_cutoff(c, m, depth, v, i == n - 1);
+            t.cut(s, c, pos, beta, p, m);
             return beta;
         }
         if (v > alpha) {
@@ -278,11 +284,12 @@ int full_width_with(search_context* s, position* pos, int alpha, int beta, int d
             t.raised(m);
         }
     }
-    t.all_searched(s, pos, alpha, p);
+    t.all_searched(s, c, pos, alpha, p);
     return alpha;
 }
 
 int full_width_search(search_context* s, position* pos, int alpha, int beta, int depth, int null_ok, int in_check) {
+    classic_of(s);
     return table_in_use(s) != nullptr ? full_width_with<true>(s, pos, alpha, beta, depth, null_ok, in_check)
                                       : full_width_with<false>(s, pos, alpha, beta, depth, null_ok, in_check);
 }
@@ -298,7 +305,7 @@ int prepare_root(search_context* s, position* pos, int depth, move_entry* list) 
     if (s->root_filter_count > 0) n = keep_root_moves(s, list, n);
     hash_table* const tt = table_in_use(s);
     if (n > 1) {
-        rate_moves(s, pos, list, n, depth);
+        rate_moves(classic_of(s), pos, list, n, depth);
         // with a table the best move of the iteration before comes first
         tt_entry found;
         if (tt != nullptr)
@@ -343,7 +350,7 @@ int root(search_context* s, position* pos, int alpha, int beta, int depth) {
         const move_entry m = list[i];
         const int v = search_root_move(s, pos, m, number, n, alpha, beta, depth, &null_flag);
         if (v >= beta) {
-            note_cutoff(s, m, depth, v, i == n - 1);
+            note_cutoff(classic_of(s), m, depth, v, i == n - 1);
         }
         if (v > alpha) {
             s->last_alpha = v;
@@ -370,16 +377,33 @@ int search_iteration(search_context* s, position* pos, int depth) {
 namespace {
 
 // The Classic search as the shared search sees it: its lines search is
-// search/classic/lines.cpp, and every depth of a go search starts with the
-// null-move flags cleared.
+// search/classic/lines.cpp, its tables are the Classic state, made on the
+// first search of a context, a search that begins clears the killers and
+// the null-move flags when asked and starts the statistics afresh with the
+// other counts, and every depth of a go search starts with the null-move
+// flags cleared. What it learns is kept across searches and games: forget
+// and a new game leave it.
 struct classic_search_engine final : search_engine {
     int iterate(search_context* s, position* pos, int depth) const override { return search_iteration(s, pos, depth); }
     int iterate_lines(search_context* s, position* pos, int depth, int wanted, root_lines* out) const override {
         return multipv_iteration(s, pos, depth, wanted, out);
     }
-    void next_depth(search_context* s) const override {
-        for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
+    void begin_search(search_context* s, const search_setup& setup) const override {
+        // a context without the state has nothing to clear: it is made clear
+        classic_state* c = s->classic.get();
+        if (c == nullptr) return;
+        if (setup.fresh_counters) c->stats = search_statistics{};
+        if (setup.clear_killers) {
+            c->clear_null_cuts();
+            c->clear_killers();
+        }
     }
+    void next_depth(search_context* s) const override { classic_of(s).clear_null_cuts(); }
+    search_statistics statistics(const search_context& s) const override {
+        return s.classic != nullptr ? s.classic->stats : search_statistics{};
+    }
+    void make_tables(search_context* s) const override { classic_of(s); }
+    bool has_tables(const search_context& s) const override { return s.classic != nullptr; }
 };
 
 }  // namespace

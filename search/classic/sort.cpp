@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 
 #include "position/tables.h"
 
@@ -56,18 +58,23 @@ const int qm_rate[13][13] = {
 // clang-format on
 
 void rate_moves(const search_context* s, const position* pos, move_entry* list, int count, int k) {
+    static const classic_state none;
+    rate_moves(s->classic != nullptr ? *s->classic : none, pos, list, count, k);
+}
+
+void rate_moves(const classic_state& c, const position* pos, move_entry* list, int count, int k) {
     if (k < 0 || k >= MAX_PLY) {
         for (int i = 0; i < count; ++i) list[i].score = static_cast<int16_t>(base_rating(pos, list[i]));
         return;
     }
     // The killers as numbers, read once: the list is written between the
     // tests, and the compiler cannot tell that it never overlaps the tables.
-    const uint32_t k1 = squares_of(s->killer[k]), k2 = squares_of(s->killer2[k]);
-    const uint32_t m1 = squares_of(s->mate_killer1[k]), m2 = squares_of(s->mate_killer2[k]);
+    const uint32_t k1 = squares_of(c.killer[k]), k2 = squares_of(c.killer2[k]);
+    const uint32_t m1 = squares_of(c.mate_killer1[k]), m2 = squares_of(c.mate_killer2[k]);
     const bool use_older = k >= 3;
     const int j = use_older ? k - 2 : k;
-    const uint32_t o1 = squares_of(s->killer[j]), o2 = squares_of(s->killer2[j]);
-    const uint32_t om1 = squares_of(s->mate_killer1[j]), om2 = squares_of(s->mate_killer2[j]);
+    const uint32_t o1 = squares_of(c.killer[j]), o2 = squares_of(c.killer2[j]);
+    const uint32_t om1 = squares_of(c.mate_killer1[j]), om2 = squares_of(c.mate_killer2[j]);
     for (int i = 0; i < count; ++i) {
         move_entry& m = list[i];
         const uint32_t sq = squares_of(m);
@@ -104,23 +111,33 @@ void shellsort(move_entry* list, int count) {
         }
 }
 
-void store_killers(search_context* s, const move_entry& m, int k, int v) {
+void store_killers(classic_state& c, const move_entry& m, int k, int v) {
     if (k < 0 || k >= MAX_PLY) return;
     if (m.captured == 0) {
-        s->killer2[k] = s->killer[k];
-        s->killer[k] = m;
+        c.killer2[k] = c.killer[k];
+        c.killer[k] = m;
     }
     if (v > MATE_BOUND) {
-        s->mate_killer2[k] = s->mate_killer1[k];
-        s->mate_killer1[k] = m;
+        c.mate_killer2[k] = c.mate_killer1[k];
+        c.mate_killer1[k] = m;
     }
 }
 
-void store_killers_qs(search_context* s, const move_entry& m, int p, int v) {
+void store_killers_qs(classic_state& c, const move_entry& m, int p, int v) {
     if (p < 0 || p >= MAX_PLY) return;
     if (m.captured == 0) {
-        s->killer2[p] = s->killer[p];
-        s->killer[p] = m;
+        c.killer2[p] = c.killer[p];
+        c.killer[p] = m;
     }
-    if (v > MATE_BOUND) s->mate_killer1[p] = m;
+    if (v > MATE_BOUND) c.mate_killer1[p] = m;
+}
+
+void classic_state::clear_killers() {
+    for (move_entry* table : {killer, killer2, mate_killer1, mate_killer2})
+        for (int i = 0; i < MAX_PLY; ++i) table[i].from = table[i].to = 0;
+}
+
+classic_state& make_classic_state(search_context* s) {
+    s->classic = std::make_shared<classic_state>();
+    return *s->classic;
 }

@@ -4,6 +4,7 @@
 
 #include "board/movegen.h"
 #include "position/data.h"
+#include "search/classic/classic_state.h"
 #include "search/context.h"
 #include "search/state.h"
 
@@ -13,9 +14,12 @@ extern const int value_index[21];
 // first, then least valuable attacker.
 extern const int qm_rate[13][13];
 
-// Rates the moves of pos for the full-width search and the root; k is the
-// remaining depth of the node. At k of MAX_PLY or more the killers are not
-// consulted.
+// Rates the moves of pos for the full-width search and the root with the
+// killers of c; k is the remaining depth of the node. At k of MAX_PLY or more
+// the killers are not consulted.
+void rate_moves(const classic_state& c, const position* pos, move_entry* list, int count, int k);
+// The same with the killers the searches on s left; a context that has seen
+// no Classic search has none.
 void rate_moves(const search_context* s, const position* pos, move_entry* list, int count, int k);
 // Rates the moves for the quiescence search: the base rating only.
 void rate_moves_qs(const position* pos, move_entry* list, int count);
@@ -76,6 +80,6 @@ class move_order {
 };
 
 // Records a cutoff of move m at remaining depth k with value v.
-void store_killers(search_context* s, const move_entry& m, int k, int v);
+void store_killers(classic_state& c, const move_entry& m, int k, int v);
 // Records a quiescence cutoff of move m at ply p with value v.
-void store_killers_qs(search_context* s, const move_entry& m, int p, int v);
+void store_killers_qs(classic_state& c, const move_entry& m, int p, int v);

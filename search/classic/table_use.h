@@ -6,10 +6,10 @@
 // to a position, which its key does not hold. When the search finds such a
 // draw, it notes the lowest undo-stack index the draw looked at: the earlier
 // occurrence of the repeated position, or the move where the fifty-move count
-// began. Every node hands its parent, in s->draw_floor, the lowest such index
-// among the draws its returned value rests on: for a cutoff those under the
-// move that cut (and the null-move searches), otherwise those under every
-// move. A node whose value rests on a draw that looked back beyond the node
+// began. Every node hands its parent, in the draw_floor of the Classic state,
+// the lowest such index among the draws its returned value rests on: for a
+// cutoff those under the move that cut (and the null-move searches),
+// otherwise those under every move. A node whose value rests on a draw that looked back beyond the node
 // itself (an index below its own) would have another value when reached by
 // another path; its score is not stored, only its move, at a depth that
 // never settles a node. A draw inside the node's own subtree that goes no
@@ -20,8 +20,9 @@
 
 #include "board/makemove.h"
 #include "position/data.h"
-#include "search/context.h"
+#include "search/classic/classic_state.h"
 #include "search/classic/draw.h"
+#include "search/context.h"
 #include "search/tt.h"
 
 // Stores a node's result unless the search is stopping. A result that rests
@@ -66,7 +67,7 @@ struct node_table {
 
     // True when the table's entry settles the node at ply p, with *v its
     // value; otherwise the entry's move is kept in `move`.
-    bool settles(search_context* s, position* pos, int alpha, int beta, int p, int* v) {
+    bool settles(search_context* s, classic_state& c, position* pos, int alpha, int beta, int p, int* v) {
         if constexpr (Table) {
             tt_entry found;
             if (const tt_entry* e = tt_probe(s->table, tt_key(pos->hash_key, pos->color), &found)) {
@@ -74,7 +75,7 @@ struct node_table {
                 move = e->move;
                 if (tt_settles(*e, alpha, beta, depth0, p, v)) {
                     // as a searched node would, it reads the null-move flag
-                    if (p > 1) s->null_cut[p - 2] = 0;
+                    if (p > 1) c.null_cut[p - 2] = 0;
                     return true;
                 }
             }
@@ -82,47 +83,48 @@ struct node_table {
         return false;
     }
     // A child search (a move or a null move) begins: it reports its own draws.
-    void child_begins(search_context* s) const {
-        if constexpr (Table) s->draw_floor = INT_MAX;
+    void child_begins(classic_state& c) const {
+        if constexpr (Table) c.draw_floor = INT_MAX;
     }
     // A null-move search (the pass or its confirmation) ended.
-    void null_searched(const search_context* s) {
+    void null_searched(const classic_state& c) {
         if constexpr (Table)
-            if (s->draw_floor < floor_null) floor_null = s->draw_floor;
+            if (c.draw_floor < floor_null) floor_null = c.draw_floor;
     }
     // A move's search ended.
-    void move_searched(const search_context* s) {
+    void move_searched(const classic_state& c) {
         if constexpr (Table)
-            if (s->draw_floor < floor_all) floor_all = s->draw_floor;
+            if (c.draw_floor < floor_all) floor_all = c.draw_floor;
     }
     // Move m raised alpha.
     void raised(const move_entry& m) {
         if constexpr (Table) best = tt_pack_move(m);
     }
     // The null move cut the node at ply p with value beta.
-    void null_cut(search_context* s, const position* pos, int beta, int p) const {
+    void null_cut(const search_context* s, classic_state& c, const position* pos, int beta, int p) const {
         if constexpr (Table) {
             tt_record(s, s->table, pos, beta, TT_LOWER, depth0, p, 0, floor_null);
-            s->draw_floor = floor_null;
+            c.draw_floor = floor_null;
         }
     }
     // Move m cut the node: the cut rests on this move alone (and the
     // null-move searches).
-    void cut(search_context* s, const position* pos, int beta, int p, const move_entry& m) const {
+    void cut(const search_context* s, classic_state& c, const position* pos, int beta, int p,
+             const move_entry& m) const {
         if constexpr (Table) {
-            const int floor = s->draw_floor < floor_null ? s->draw_floor : floor_null;
+            const int floor = c.draw_floor < floor_null ? c.draw_floor : floor_null;
             tt_record(s, s->table, pos, beta, TT_LOWER, depth0, p, tt_pack_move(m), floor);
-            s->draw_floor = floor;
+            c.draw_floor = floor;
         }
     }
     // Every move searched without a cut: alpha is exact when a move raised
     // it, an upper bound otherwise.
-    void all_searched(search_context* s, const position* pos, int alpha, int p) const {
+    void all_searched(const search_context* s, classic_state& c, const position* pos, int alpha, int p) const {
         if constexpr (Table) {
             const int floor = floor_all < floor_null ? floor_all : floor_null;
             if (alpha > alpha0) tt_record(s, s->table, pos, alpha, TT_EXACT, depth0, p, best, floor);
             else tt_record(s, s->table, pos, alpha0, TT_UPPER, depth0, p, 0, floor);
-            s->draw_floor = floor;
+            c.draw_floor = floor;
         }
     }
 };

@@ -14,6 +14,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/eval.h"
+#include "search/classic/classic_state.h"
 #include "search/classic/sort.h"
 #include "search/state.h"
 #include "search/classic/draw.h"
@@ -230,45 +231,46 @@ struct killer_case {
 };
 
 const std::vector<killer_case>& killer_cases() {
+    classic_state& c = classic_of(ctx);
     static const std::vector<killer_case> cases = {
-        {"killer_raises", "g1h1", 5, {{ctx->killer, 5}}, compared::above, {}},
-        {"killer2_raises", "g1h1", 5, {{ctx->killer2, 5}}, compared::above, {}},
-        {"killer_above_killer2", "g1h1", 5, {{ctx->killer, 5}}, compared::above, {{ctx->killer2, 5}}},
-        {"killer_and_killer2_count_once", "g1h1", 5, {{ctx->killer, 5}, {ctx->killer2, 5}}, compared::same,
-         {{ctx->killer, 5}}},
-        {"mate_killer1_above_killer", "g1h1", 5, {{ctx->mate_killer1, 5}}, compared::above, {{ctx->killer, 5}}},
-        {"mate_killer1_above_mate_killer2", "g1h1", 5, {{ctx->mate_killer1, 5}}, compared::above,
-         {{ctx->mate_killer2, 5}}},
-        {"mate_killer2_above_killer", "g1h1", 5, {{ctx->mate_killer2, 5}}, compared::above, {{ctx->killer, 5}}},
-        {"killer_adds_to_mate_killer1", "g1h1", 5, {{ctx->killer, 5}, {ctx->mate_killer1, 5}}, compared::above,
-         {{ctx->mate_killer1, 5}}},
-        {"both_mate_killers_add_up", "g1h1", 5, {{ctx->killer2, 5}, {ctx->mate_killer1, 5}, {ctx->mate_killer2, 5}},
-         compared::above, {{ctx->killer2, 5}, {ctx->mate_killer1, 5}}},
-        {"other_depth_is_no_killer", "g1h1", 5, {{ctx->killer, 4}, {ctx->killer2, 6}, {ctx->mate_killer1, 9}},
+        {"killer_raises", "g1h1", 5, {{c.killer, 5}}, compared::above, {}},
+        {"killer2_raises", "g1h1", 5, {{c.killer2, 5}}, compared::above, {}},
+        {"killer_above_killer2", "g1h1", 5, {{c.killer, 5}}, compared::above, {{c.killer2, 5}}},
+        {"killer_and_killer2_count_once", "g1h1", 5, {{c.killer, 5}, {c.killer2, 5}}, compared::same,
+         {{c.killer, 5}}},
+        {"mate_killer1_above_killer", "g1h1", 5, {{c.mate_killer1, 5}}, compared::above, {{c.killer, 5}}},
+        {"mate_killer1_above_mate_killer2", "g1h1", 5, {{c.mate_killer1, 5}}, compared::above,
+         {{c.mate_killer2, 5}}},
+        {"mate_killer2_above_killer", "g1h1", 5, {{c.mate_killer2, 5}}, compared::above, {{c.killer, 5}}},
+        {"killer_adds_to_mate_killer1", "g1h1", 5, {{c.killer, 5}, {c.mate_killer1, 5}}, compared::above,
+         {{c.mate_killer1, 5}}},
+        {"both_mate_killers_add_up", "g1h1", 5, {{c.killer2, 5}, {c.mate_killer1, 5}, {c.mate_killer2, 5}},
+         compared::above, {{c.killer2, 5}, {c.mate_killer1, 5}}},
+        {"other_depth_is_no_killer", "g1h1", 5, {{c.killer, 4}, {c.killer2, 6}, {c.mate_killer1, 9}},
          compared::same, {}},
         {"depth_2_ignores_depth_0", "g1h1", 2,
-         {{ctx->killer, 0}, {ctx->killer2, 0}, {ctx->mate_killer1, 0}, {ctx->mate_killer2, 0}}, compared::same, {}},
-        {"depth_3_older_killer_raises", "g1h1", 3, {{ctx->killer, 1}}, compared::above, {}},
-        {"depth_3_older_killer_above_own_killer", "g1h1", 3, {{ctx->killer, 1}}, compared::above,
-         {{ctx->killer, 3}}},
-        {"depth_3_older_killer2_above_older_killer", "g1h1", 3, {{ctx->killer2, 1}}, compared::above,
-         {{ctx->killer, 1}}},
-        {"depth_3_older_mate_killer2_above_older_killer2", "g1h1", 3, {{ctx->mate_killer2, 1}}, compared::above,
-         {{ctx->killer2, 1}}},
-        {"depth_3_older_mate_killer1_above_older_mate_killer2", "g1h1", 3, {{ctx->mate_killer1, 1}},
-         compared::above, {{ctx->mate_killer2, 1}}},
+         {{c.killer, 0}, {c.killer2, 0}, {c.mate_killer1, 0}, {c.mate_killer2, 0}}, compared::same, {}},
+        {"depth_3_older_killer_raises", "g1h1", 3, {{c.killer, 1}}, compared::above, {}},
+        {"depth_3_older_killer_above_own_killer", "g1h1", 3, {{c.killer, 1}}, compared::above,
+         {{c.killer, 3}}},
+        {"depth_3_older_killer2_above_older_killer", "g1h1", 3, {{c.killer2, 1}}, compared::above,
+         {{c.killer, 1}}},
+        {"depth_3_older_mate_killer2_above_older_killer2", "g1h1", 3, {{c.mate_killer2, 1}}, compared::above,
+         {{c.killer2, 1}}},
+        {"depth_3_older_mate_killer1_above_older_mate_killer2", "g1h1", 3, {{c.mate_killer1, 1}},
+         compared::above, {{c.mate_killer2, 1}}},
         {"depth_3_older_first_match_only", "g1h1", 3,
-         {{ctx->killer, 1}, {ctx->mate_killer1, 1}, {ctx->mate_killer2, 1}}, compared::same, {{ctx->killer, 1}}},
-        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{ctx->killer2, 1}, {ctx->mate_killer2, 1}},
-         compared::same, {{ctx->killer2, 1}}},
-        {"depth_3_own_killer_then_older", "g1h1", 3, {{ctx->killer, 3}, {ctx->killer, 1}}, compared::above,
-         {{ctx->killer, 1}}},
-        {"depth_3_rated_high_skips_older", "g1h1", 3, {{ctx->mate_killer1, 3}, {ctx->killer, 1}}, compared::same,
-         {{ctx->mate_killer1, 3}}},
-        {"capture_rated_high_skips_older", "e4d5", 3, {{ctx->mate_killer2, 1, "e4d5"}}, compared::same, {}},
+         {{c.killer, 1}, {c.mate_killer1, 1}, {c.mate_killer2, 1}}, compared::same, {{c.killer, 1}}},
+        {"depth_3_older_killer2_before_mate_killers", "g1h1", 3, {{c.killer2, 1}, {c.mate_killer2, 1}},
+         compared::same, {{c.killer2, 1}}},
+        {"depth_3_own_killer_then_older", "g1h1", 3, {{c.killer, 3}, {c.killer, 1}}, compared::above,
+         {{c.killer, 1}}},
+        {"depth_3_rated_high_skips_older", "g1h1", 3, {{c.mate_killer1, 3}, {c.killer, 1}}, compared::same,
+         {{c.mate_killer1, 3}}},
+        {"capture_rated_high_skips_older", "e4d5", 3, {{c.mate_killer2, 1, "e4d5"}}, compared::same, {}},
         {"depth_64_reads_no_killers", "g1h1", 64,
-         {{ctx->killer, 62}, {ctx->killer2, 62}, {ctx->mate_killer1, 62}, {ctx->mate_killer2, 62}, {ctx->killer, 63},
-          {ctx->mate_killer1, 63}},
+         {{c.killer, 62}, {c.killer2, 62}, {c.mate_killer1, 62}, {c.mate_killer2, 62}, {c.killer, 63},
+          {c.mate_killer1, 63}},
          compared::same, {}},
     };
     return cases;
@@ -327,18 +329,19 @@ std::vector<tried_move> tried_order(position* p, const std::vector<killer_entry>
 }
 
 TEST(MoveOrdering, KillersAreTriedBeforeTheOtherQuietMoves) {
+    classic_state& c = classic_of(ctx);
     const killer_order_case cases[] = {
-        {"killer", 5, {{ctx->killer, 5, "g1h1"}}, {"g1h1"}, false},
-        {"killer2", 5, {{ctx->killer2, 5, "g1h1"}}, {"g1h1"}, false},
-        {"killer_then_killer2", 5, {{ctx->killer, 5, "g1h1"}, {ctx->killer2, 5, "g1f1"}}, {"g1h1", "g1f1"}, false},
-        {"older_killer", 3, {{ctx->killer, 1, "g1h1"}}, {"g1h1"}, false},
-        {"older_killer2", 3, {{ctx->killer2, 1, "g1f1"}}, {"g1f1"}, false},
-        {"own_and_older_killer", 3, {{ctx->killer, 3, "g1f1"}, {ctx->killer, 1, "g1h1"}}, {"g1h1", "g1f1"}, false},
-        {"mate_killer2", 5, {{ctx->mate_killer2, 5, "g1f1"}}, {"g1f1"}, false},
-        {"mate_killer1_before_every_move", 5, {{ctx->mate_killer1, 5, "g1h1"}}, {"g1h1"}, true},
-        {"mate_killer1_then_mate_killer2", 5, {{ctx->mate_killer1, 5, "g1h1"}, {ctx->mate_killer2, 5, "g1f1"}},
+        {"killer", 5, {{c.killer, 5, "g1h1"}}, {"g1h1"}, false},
+        {"killer2", 5, {{c.killer2, 5, "g1h1"}}, {"g1h1"}, false},
+        {"killer_then_killer2", 5, {{c.killer, 5, "g1h1"}, {c.killer2, 5, "g1f1"}}, {"g1h1", "g1f1"}, false},
+        {"older_killer", 3, {{c.killer, 1, "g1h1"}}, {"g1h1"}, false},
+        {"older_killer2", 3, {{c.killer2, 1, "g1f1"}}, {"g1f1"}, false},
+        {"own_and_older_killer", 3, {{c.killer, 3, "g1f1"}, {c.killer, 1, "g1h1"}}, {"g1h1", "g1f1"}, false},
+        {"mate_killer2", 5, {{c.mate_killer2, 5, "g1f1"}}, {"g1f1"}, false},
+        {"mate_killer1_before_every_move", 5, {{c.mate_killer1, 5, "g1h1"}}, {"g1h1"}, true},
+        {"mate_killer1_then_mate_killer2", 5, {{c.mate_killer1, 5, "g1h1"}, {c.mate_killer2, 5, "g1f1"}},
          {"g1h1", "g1f1"}, false},
-        {"mate_killer_before_killer", 5, {{ctx->mate_killer1, 5, "g1f1"}, {ctx->killer, 5, "g1h1"}},
+        {"mate_killer_before_killer", 5, {{c.mate_killer1, 5, "g1f1"}, {c.killer, 5, "g1h1"}},
          {"g1f1", "g1h1"}, false},
     };
     position p = setup(CAPTURES);
@@ -370,22 +373,24 @@ TEST(MoveOrdering, KillersAreTriedBeforeTheOtherQuietMoves) {
 }
 
 TEST(MoveOrdering, KillersMatchOnFromAndToOnly) {
+    classic_state& c = classic_of(ctx);
     position p = setup(CAPTURES);
-    const int plain_killer = rating_with(&p, {{ctx->killer, 5}}, "g1h1", 5);
+    const int plain_killer = rating_with(&p, {{c.killer, 5}}, "g1h1", 5);
     move_entry k = move_of(&p, "g1h1");
     k.captured = -5;
     k.type = MV_PROMO_WQ;
     k.score = 1234;
-    ctx->killer[5] = k;
+    c.killer[5] = k;
     EXPECT_EQ(rating(&p, "g1h1", 5), plain_killer);
     clear_killers(ctx);
 }
 
 TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
+    classic_state& c = classic_of(ctx);
     position p = setup(CAPTURES);
     const move_entry m = move_of(&p, "g1h1");
     const int base = base_rating(&p, "g1h1");
-    for (move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
+    for (move_entry* t : {c.killer, c.killer2, c.mate_killer1, c.mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) t[i] = m;
     for (int k : {64, 65, 70, 200}) EXPECT_EQ(rating(&p, "g1h1", k), base) << "k = " << k;
     clear_killers(ctx);
@@ -393,8 +398,9 @@ TEST(MoveOrdering, RatingsBeyondTheTablesReadNothing) {
 
 // The from and to of every entry of the five tables.
 std::vector<int> killer_snapshot() {
+    classic_state& c = classic_of(ctx);
     std::vector<int> out;
-    for (const move_entry* t : {ctx->killer, ctx->killer2, ctx->mate_killer1, ctx->mate_killer2})
+    for (const move_entry* t : {c.killer, c.killer2, c.mate_killer1, c.mate_killer2})
         for (int i = 0; i < MAX_PLY; ++i) {
             out.push_back(t[i].from);
             out.push_back(t[i].to);
@@ -403,30 +409,31 @@ std::vector<int> killer_snapshot() {
 }
 
 TEST(MoveOrdering, CutoffsAreStoredByDepthAndNotBeyondTheTables) {
+    classic_state& c = classic_of(ctx);
     position p = setup(CAPTURES);
     clear_killers(ctx);
     const move_entry quiet = move_of(&p, "g1h1"), other = move_of(&p, "b3a4"), capture = move_of(&p, "e4d5");
     const auto same = [](const move_entry& a, const move_entry& b) { return a.from == b.from && a.to == b.to; };
 
-    store_killers(ctx, quiet, 4, 50);
-    store_killers(ctx, other, 4, 50);
-    EXPECT_TRUE(same(ctx->killer[4], other));
-    EXPECT_TRUE(same(ctx->killer2[4], quiet));
+    store_killers(c, quiet, 4, 50);
+    store_killers(c, other, 4, 50);
+    EXPECT_TRUE(same(c.killer[4], other));
+    EXPECT_TRUE(same(c.killer2[4], quiet));
     // a capture is no killer, but a mate found by one is a mate killer
-    store_killers(ctx, capture, 4, MATE - 3);
-    EXPECT_TRUE(same(ctx->killer[4], other));
-    EXPECT_TRUE(same(ctx->mate_killer1[4], capture));
-    store_killers(ctx, quiet, 4, MATE - 5);
-    EXPECT_TRUE(same(ctx->mate_killer1[4], quiet));
-    EXPECT_TRUE(same(ctx->mate_killer2[4], capture));
+    store_killers(c, capture, 4, MATE - 3);
+    EXPECT_TRUE(same(c.killer[4], other));
+    EXPECT_TRUE(same(c.mate_killer1[4], capture));
+    store_killers(c, quiet, 4, MATE - 5);
+    EXPECT_TRUE(same(c.mate_killer1[4], quiet));
+    EXPECT_TRUE(same(c.mate_killer2[4], capture));
     // 9999935 is no mate score
-    store_killers(ctx, other, 4, MATE_BOUND);
-    EXPECT_TRUE(same(ctx->mate_killer1[4], quiet));
+    store_killers(c, other, 4, MATE_BOUND);
+    EXPECT_TRUE(same(c.mate_killer1[4], quiet));
 
     const std::vector<int> before = killer_snapshot();
     for (int k : {64, 65, 100}) {
-        store_killers(ctx, quiet, k, MATE - 1);
-        store_killers(ctx, capture, k, 10);
+        store_killers(c, quiet, k, MATE - 1);
+        store_killers(c, capture, k, 10);
     }
     EXPECT_EQ(killer_snapshot(), before);
     clear_killers(ctx);
@@ -474,6 +481,7 @@ TEST(MoveOrdering, TopMoveFirstThenTheSortedRest) {
 }
 
 TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
+    classic_state& c = classic_of(ctx);
     position p = setup(CAPTURES);
     clear_killers(ctx);
     move_entry base[MAX_MOVES], qs[MAX_MOVES];
@@ -482,7 +490,7 @@ TEST(MoveOrdering, QuiescenceRatingIsTheBaseRatingWhateverTheKillers) {
     std::copy(base, base + n, qs);
     for (int i = 0; i < n; ++i) {
         // every move a killer of every kind at the ply of the node
-        ctx->killer[2] = ctx->killer2[2] = ctx->mate_killer1[2] = ctx->mate_killer2[2] = base[i];
+        c.killer[2] = c.killer2[2] = c.mate_killer1[2] = c.mate_killer2[2] = base[i];
         rate_moves_qs(&p, qs + i, 1);
         EXPECT_EQ(qs[i].score, base[i].score) << move_text(base[i].from, base[i].to, base[i].type);
     }

@@ -15,6 +15,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/poll.h"
+#include "search/classic/classic_state.h"
 #include "search/classic/search.h"
 #include "search/state.h"
 #include "fingerprint.h"
@@ -388,7 +389,7 @@ TEST(GoDriver, FirstDepthCutShortAnswersTheFirstLegalMove) {
         if (c.input_ends) in.close_write();
         position p = setup(KIWIPETE);
         // the very first quiescence node polls
-        ctx->qs_poll_countdown = 0;
+        classic_of(ctx).qs_poll_countdown = 0;
         const go_output out = run_go(&p, c.line);
         EXPECT_TRUE(out.info.empty());
         EXPECT_EQ(out.bestmove, first_move(KIWIPETE));
@@ -402,7 +403,7 @@ TEST(GoDriver, TheShortestClockStillGetsASearchedMove) {
         SCOPED_TRACE(line);
         input_pipe in;
         position p = setup(KIWIPETE);
-        ctx->qs_poll_countdown = 0;
+        classic_of(ctx).qs_poll_countdown = 0;
         const go_output out = run_go(&p, line);
         ASSERT_FALSE(out.info.empty());
         EXPECT_EQ(out.info[0].rfind("info depth 1 ", 0), 0u) << out.info[0];
@@ -444,7 +445,7 @@ TEST(GoDriver, AnalysisLeavesThePositionAlone) {
         const std::string before = testutil::fen_of(&p);
         const uint64_t key = p.hash_key;
         const std::vector<std::string> legal = legal_texts(&p);
-        ctx->qs_poll_countdown = 1024;
+        classic_of(ctx).qs_poll_countdown = 1024;
         const go_output out = run_go(&p, c.line);
         EXPECT_NE(std::find(legal.begin(), legal.end(), out.bestmove), legal.end()) << out.bestmove;
         for (const std::string& l : out.info)

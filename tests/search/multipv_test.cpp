@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "search/classic/classic_state.h"
 #include "search/classic/lines.h"
 #include "search/strength.h"
 #include "fingerprint.h"
@@ -218,7 +219,7 @@ TEST(MultiPvRoot, OneLineSearchesAsTheOrdinaryRoot) {
             begin_search(s, &p, setup, nullptr);
             static root_lines t;
             for (int d = 1; d <= 4; ++d) {
-                for (int i = 0; i < MAX_PLY; ++i) s->null_cut[i] = 0;
+                classic_of(s).clear_null_cuts();
                 score[run] = run == 0 ? search_iteration(s, &p, d) : multipv_iteration(s, &p, d, 1, &t);
             }
             nodes[run] = s->nodes;

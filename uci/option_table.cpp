@@ -160,7 +160,7 @@ const std::vector<uci_option> OPTIONS = {
     {"BookFile", option_type::string, "<empty>", 0, 0, 0, {}, 0, set_table_or_book},
     {"MultiPV", option_type::spin, "", 1, 1, MAX_LINES, {}, 1, set_multipv},
     {"UCI_LimitStrength", option_type::check, "false", 0, 0, 0, {}, 1, set_limit_strength},
-    {"UCI_Elo", option_type::spin, "", ELO_FULL, ELO_LOWEST, ELO_FULL, {}, 1, set_elo},
+    {"UCI_Elo", option_type::spin, "", DEFAULT_ELO, ELO_LOWEST, ELO_HIGHEST, {}, 1, set_elo},
     // the search threads (search/threads.h); 1, the default, is the engine
     // of one thread, node for node
     {"Threads", option_type::spin, "", 1, 1, MAX_THREADS, {}, 0, set_threads},

@@ -40,7 +40,7 @@ constexpr anchor CLASSIC_TABLE[] = {
 // own Elo.
 constexpr anchor MODERN_TABLE[] = {
     {1000, 700, 60},  // extrapolated
-    {1400, 4100, 31},
+    {1400, 3500, 33},
     {1700, 12400, 17},
     {2000, 250000, 2},
     {ELO_MODERN_FULL, 600000, 0},

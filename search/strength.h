@@ -16,7 +16,7 @@
 // settings above its own full strength play at that full strength.
 constexpr int ELO_LOWEST = 1000;
 constexpr int ELO_CLASSIC_FULL = 1800;
-constexpr int ELO_MODERN_FULL = 2100;
+constexpr int ELO_MODERN_FULL = 2200;
 constexpr int ELO_HIGHEST = ELO_MODERN_FULL;
 
 static_assert(DEFAULT_ELO == ELO_CLASSIC_FULL,

@@ -385,13 +385,16 @@ CAL_CONCURRENCY   ?= 6
 CAL_FULL_OPPONENT ?= 1800
 CAL_OUT           ?= calibration
 CAL_SVG           ?= doc/match/strength.svg
+# where "full" sits in the chart: Classic's full strength (the search the
+# calibration plays unless CAL_OPTIONS chooses another)
+CAL_FULL_ELO      ?= $(shell grep -o 'ELO_CLASSIC_FULL = [0-9]*' search/strength.h | grep -o '[0-9]*$$')
 # Stockfish keeps 30 ms a move in hand: without it, it lost games on time at
 # the faster clocks.
 CAL_OPTIONS       ?= --opponent-option "Move Overhead=30"
 calibrate: build
 	python3 tests/match/calibrate.py --engine ./$(BUILD)/vorn --settings $(CAL_SETTINGS) --games $(CAL_GAMES) \
 	  --tc $(CAL_TC) --concurrency $(CAL_CONCURRENCY) --full-opponent $(CAL_FULL_OPPONENT) \
-	  --full-elo $$(grep -o 'ELO_FULL = [0-9]*' search/strength.h | grep -o '[0-9]*$$') \
+	  --full-elo $(CAL_FULL_ELO) \
 	  --out $(CAL_OUT) --svg $(CAL_SVG) $(CAL_OPTIONS)
 
 # The modern evaluation's training data and weights, by hand (doc/modern-eval.md,

@@ -349,7 +349,7 @@ constexpr setting SETTINGS[] = {
      nullptr, nullptr, nullptr},
     {"UCI_LimitStrength", UCI, option_type::check, "false", 0, 0, 0, {}, 1, original_echo::none, set_limit_strength,
      nullptr, nullptr, nullptr, nullptr},
-    {"UCI_Elo", UCI, option_type::spin, "", ELO_FULL, ELO_LOWEST, ELO_FULL, {}, 1, original_echo::none, set_elo,
+    {"UCI_Elo", UCI, option_type::spin, "", DEFAULT_ELO, ELO_LOWEST, ELO_HIGHEST, {}, 1, original_echo::none, set_elo,
      nullptr, nullptr, nullptr, nullptr},
     // the search threads (search/threads.h); 1, the default, is the engine
     // of one thread, node for node

@@ -8,45 +8,79 @@
 
 namespace {
 
-// The calibrated settings: at each Elo, the node budget of the search and
-// the temperature of the choice; between two rows both are interpolated
-// (the budget on a log scale). The rows from 1350 up were set from a round
-// of matches against the reference engine at its own Elo levels (each
-// setting's measured strength against its parameters) and confirmed by
-// matches at the rows' own Elo; the reference has no level below 1350:
-// the two rows under it are extrapolated. The last row is full strength,
-// whose budget is about what a full search spends on a move at the
+// The calibrated settings of each search: at each Elo, the node budget of
+// the search and the temperature of the choice; between two rows both are
+// interpolated (the budget on a log scale). The reference engine, Debian's
+// Stockfish with its own strength limit, has no level below 1350: the rows
+// under it are extrapolated. The last row of a table is that search's full
+// strength, whose budget is about what a full search spends on a move at the
 // calibration clock; it only shapes the settings just below it.
 struct anchor {
     int elo;
     double nodes;
     double temperature;
 };
-constexpr anchor TABLE[] = {
+
+// Classic: the rows from 1350 up were set from a round of matches against
+// the reference at its own Elo levels (each setting's measured strength
+// against its parameters) and confirmed by matches at the rows' own Elo.
+constexpr anchor CLASSIC_TABLE[] = {
     {1000, 2000, 60},  // extrapolated
     {1210, 6000, 35},  // extrapolated
     {1350, 14800, 23.9},
     {1450, 25700, 17.2},
     {1550, 57800, 10.7},
     {1650, 152000, 2.4},
-    {ELO_FULL, 1600000, 0},
+    {ELO_CLASSIC_FULL, 1600000, 0},
 };
-constexpr int ROWS = sizeof(TABLE) / sizeof(TABLE[0]);
+
+// Modern: its search gets far more from a node, so the same strength takes
+// a much smaller budget; the rows come from matches of trial budgets and
+// temperatures against the reference's levels and were confirmed at their
+// own Elo, and its full strength measured about 2200 at the same clock.
+constexpr anchor MODERN_TABLE[] = {
+    {1000, 700, 60},  // extrapolated
+    {1400, 3500, 33},
+    {1700, 12400, 17},
+    {2000, 250000, 2},
+    {ELO_MODERN_FULL, 600000, 0},
+};
+
+struct table_view {
+    const anchor* row;
+    int rows;
+};
+
+template <int N>
+constexpr table_view view_of(const anchor (&t)[N]) {
+    return table_view{t, N};
+}
+
+static_assert(sizeof(CLASSIC_TABLE) / sizeof(CLASSIC_TABLE[0]) >= 2 && CLASSIC_TABLE[0].elo == ELO_LOWEST &&
+                  CLASSIC_TABLE[sizeof(CLASSIC_TABLE) / sizeof(CLASSIC_TABLE[0]) - 1].elo == ELO_CLASSIC_FULL,
+              "the Classic table spans the lowest setting to its full strength");
+static_assert(sizeof(MODERN_TABLE) / sizeof(MODERN_TABLE[0]) >= 2 && MODERN_TABLE[0].elo == ELO_LOWEST &&
+                  MODERN_TABLE[sizeof(MODERN_TABLE) / sizeof(MODERN_TABLE[0]) - 1].elo == ELO_MODERN_FULL,
+              "the Modern table spans the lowest setting to its full strength");
+
 // The choice is made among this many of the best moves.
 constexpr int CHOICE_LINES = 4;
 
 }  // namespace
 
-int clamp_elo(int elo) { return elo < ELO_LOWEST ? ELO_LOWEST : elo > ELO_FULL ? ELO_FULL : elo; }
+int clamp_elo(int elo) { return elo < ELO_LOWEST ? ELO_LOWEST : elo > ELO_HIGHEST ? ELO_HIGHEST : elo; }
 
-strength_plan strength_for(int elo) {
+int full_strength_elo(search_kind kind) { return kind == search_kind::modern ? ELO_MODERN_FULL : ELO_CLASSIC_FULL; }
+
+strength_plan strength_for(int elo, search_kind kind) {
     strength_plan p;
     elo = clamp_elo(elo);
-    if (elo >= ELO_FULL) return p;
+    if (elo >= full_strength_elo(kind)) return p;
+    const table_view t = kind == search_kind::modern ? view_of(MODERN_TABLE) : view_of(CLASSIC_TABLE);
     int r = 0;
-    while (r + 2 < ROWS && TABLE[r + 1].elo <= elo) ++r;
-    const anchor& a = TABLE[r];
-    const anchor& b = TABLE[r + 1];
+    while (r + 2 < t.rows && t.row[r + 1].elo <= elo) ++r;
+    const anchor& a = t.row[r];
+    const anchor& b = t.row[r + 1];
     const double f = static_cast<double>(elo - a.elo) / static_cast<double>(b.elo - a.elo);
     p.active = true;
     p.lines = CHOICE_LINES;
@@ -58,7 +92,7 @@ strength_plan strength_for(int elo) {
 strength_plan plan_for_search(const engine_settings& set, const go_limits& lim) {
     if (!set.limit_strength || set.multipv != 1 || lim.analysis || lim.infinite || lim.depth_limited)
         return strength_plan{};
-    return strength_for(set.elo);
+    return strength_for(set.elo, set.search);
 }
 
 int choose_line(const root_lines& t, int temperature, uint64_t random) {

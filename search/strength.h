@@ -10,16 +10,23 @@
 #include "search/multipv.h"
 #include "search/settings.h"
 
-// The range of the UCI_Elo option. ELO_FULL is the engine's own strength on
-// the scale of the option, measured by matches; at ELO_FULL nothing is
-// weakened.
+// The range of the UCI_Elo option. Each search has its own full strength on
+// the scale of the option, measured by matches: at it and above nothing is
+// weakened. The option reaches up to the stronger one's; with Classic, the
+// settings above its own full strength play at that full strength.
 constexpr int ELO_LOWEST = 1000;
-constexpr int ELO_FULL = 1800;
+constexpr int ELO_CLASSIC_FULL = 1800;
+constexpr int ELO_MODERN_FULL = 2200;
+constexpr int ELO_HIGHEST = ELO_MODERN_FULL;
 
-static_assert(DEFAULT_ELO == ELO_FULL, "an engine that sets no UCI_Elo plays at full strength when limited");
+static_assert(DEFAULT_ELO == ELO_CLASSIC_FULL,
+              "an engine that sets no UCI_Elo plays the default search at full strength when limited");
+static_assert(ELO_CLASSIC_FULL <= ELO_MODERN_FULL, "the option reaches up to the stronger search's full strength");
 
 // An Elo value brought into the option's range.
 int clamp_elo(int elo);
+// The full strength of a search on the scale of the option.
+int full_strength_elo(search_kind kind);
 
 // How a game move is weakened.
 struct strength_plan {
@@ -29,8 +36,8 @@ struct strength_plan {
     int temperature = 0;    // centipawns of loss that make a line e times less likely
 };
 
-// The plan for a strength, from the calibrated table.
-strength_plan strength_for(int elo);
+// The plan for a strength with a search, from that search's calibrated table.
+strength_plan strength_for(int elo, search_kind kind);
 // The plan for a go search as the options set it: active only with the limit
 // on, one reported line, and a search that plays a game move (no "infinite",
 // "mate" or "depth").

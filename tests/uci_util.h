@@ -281,7 +281,7 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name BookFile type string default <empty>\n"
                                    "option name MultiPV type spin default 1 min 1 max 64\n"
                                    "option name UCI_LimitStrength type check default false\n"
-                                   "option name UCI_Elo type spin default 1800 min 1000 max 1800\n"
+                                   "option name UCI_Elo type spin default 1800 min 1000 max 2200\n"
                                    "option name Threads type spin default 1 min 1 max 1024\n"
                                    "option name Move Overhead type spin default 0 min 0 max 5000\n"
                                    "option name Search type combo default Classic var Classic var Modern\n"

@@ -9,6 +9,8 @@
 #include "board/fen.h"
 #include "search/classic/classic_state.h"
 #include "search/classic/lines.h"
+#include "search/engine.h"
+#include "search/multipv.h"
 #include "search/strength.h"
 #include "fingerprint.h"
 #include "search_util.h"
@@ -26,9 +28,12 @@ const char* const TWO_PIECES = "8/8/7k/8/r2Q4/8/8/2K3b1 w - - 0 1";
 // Kxb2 is the only legal move.
 const char* const ONE_MOVE = "7k/8/8/8/8/8/1r6/K7 w - - 0 1";
 
+// The move of the last bestmove line, without a ponder move behind it.
 std::string best_of(const std::string& reply) {
     const std::vector<std::string> l = uci::lines_starting(reply, "bestmove ");
-    return l.empty() ? "" : l.back().substr(9);
+    if (l.empty()) return "";
+    const std::string rest = l.back().substr(9);
+    return rest.substr(0, rest.find(' '));
 }
 
 std::vector<std::string> legal_moves(engine& e) {
@@ -279,18 +284,79 @@ TEST(StrengthChoice, ShareOfEachLineFallsWithItsLoss) {
 TEST(StrengthPlan, EloIsClampedToTheRangeAndWeakensLessWhenHigher) {
     const struct {
         int asked, clamped;
-    } rows[] = {{-5, ELO_LOWEST}, {0, ELO_LOWEST}, {ELO_LOWEST - 1, ELO_LOWEST}, {ELO_LOWEST, ELO_LOWEST},
-                {1500, 1500},     {ELO_FULL, ELO_FULL}, {ELO_FULL + 1, ELO_FULL}, {99999999, ELO_FULL}};
+    } rows[] = {{-5, ELO_LOWEST},      {0, ELO_LOWEST},
+                {ELO_LOWEST - 1, ELO_LOWEST}, {ELO_LOWEST, ELO_LOWEST},
+                {1500, 1500},          {ELO_CLASSIC_FULL, ELO_CLASSIC_FULL},
+                {ELO_CLASSIC_FULL + 1, ELO_CLASSIC_FULL + 1}, {ELO_HIGHEST, ELO_HIGHEST},
+                {ELO_HIGHEST + 1, ELO_HIGHEST}, {99999999, ELO_HIGHEST}};
     for (const auto& row : rows) EXPECT_EQ(clamp_elo(row.asked), row.clamped) << row.asked;
-    EXPECT_FALSE(strength_for(ELO_FULL).active) << "full strength is not weakened";
-    strength_plan before = strength_for(ELO_LOWEST);
-    ASSERT_TRUE(before.active);
-    for (int elo = ELO_LOWEST + 25; elo < ELO_FULL; elo += 25) {
-        const strength_plan p = strength_for(elo);
-        EXPECT_TRUE(p.active) << elo;
-        EXPECT_GE(p.nodes, before.nodes) << elo;
-        EXPECT_LE(p.temperature, before.temperature) << elo;
-        before = p;
+    for (const search_kind kind : {search_kind::classic, search_kind::modern}) {
+        const int full = full_strength_elo(kind);
+        // full strength and everything the option allows above it: not weakened
+        for (int elo : {full, full + 1, ELO_HIGHEST, ELO_HIGHEST + 500})
+            EXPECT_FALSE(strength_for(elo, kind).active) << search_kind_name(kind) << " " << elo;
+        strength_plan before = strength_for(ELO_LOWEST, kind);
+        ASSERT_TRUE(before.active);
+        EXPECT_EQ(before.lines, 4);
+        // below the range plays as its lowest setting
+        EXPECT_EQ(strength_for(ELO_LOWEST - 300, kind).nodes, before.nodes);
+        for (int elo = ELO_LOWEST + 25; elo < full; elo += 25) {
+            const strength_plan p = strength_for(elo, kind);
+            EXPECT_TRUE(p.active) << search_kind_name(kind) << " " << elo;
+            EXPECT_GE(p.nodes, before.nodes) << search_kind_name(kind) << " " << elo;
+            EXPECT_LE(p.temperature, before.temperature) << search_kind_name(kind) << " " << elo;
+            before = p;
+        }
+    }
+}
+
+// Classic keeps the plans its ratings were measured with, value for value,
+// whatever the other search's table holds.
+TEST(StrengthPlan, ClassicPlansAreTheMeasuredOnes) {
+    const struct {
+        int elo;
+        uint64_t nodes;
+        int temperature;
+    } rows[] = {{1000, 1999, 60},   {1100, 3374, 48},   {1210, 5999, 35},    {1300, 10720, 28},   {1350, 14800, 24},
+                {1500, 38541, 14},  {1649, 150537, 2},  {1650, 151999, 2},   {1700, 333121, 2},   {1799, 1575087, 0}};
+    for (const auto& row : rows) {
+        const strength_plan p = strength_for(row.elo, search_kind::classic);
+        EXPECT_TRUE(p.active) << row.elo;
+        EXPECT_EQ(p.nodes, row.nodes) << row.elo;
+        EXPECT_EQ(p.temperature, row.temperature) << row.elo;
+    }
+}
+
+// The Search setting picks the table: Modern gets more from a node, so the
+// same rating is a smaller budget, and 1800, Classic's full strength, is
+// still a weakened Modern.
+TEST(StrengthPlan, SearchSettingPicksItsOwnTable) {
+    go_limits game;
+    game.timed = true;
+    engine_settings set;
+    set.limit_strength = 1;
+    for (int elo : {ELO_LOWEST, 1400, 1700, ELO_CLASSIC_FULL, 2000, ELO_HIGHEST}) {
+        set.elo = elo;
+        for (const search_kind kind : {search_kind::classic, search_kind::modern}) {
+            set.search = kind;
+            const strength_plan want = strength_for(elo, kind);
+            const strength_plan got = plan_for_search(set, game);
+            EXPECT_EQ(got.active, want.active) << search_kind_name(kind) << " " << elo;
+            EXPECT_EQ(got.nodes, want.nodes) << search_kind_name(kind) << " " << elo;
+            EXPECT_EQ(got.temperature, want.temperature) << search_kind_name(kind) << " " << elo;
+        }
+        if (elo < ELO_CLASSIC_FULL) {
+            EXPECT_LT(strength_for(elo, search_kind::modern).nodes, strength_for(elo, search_kind::classic).nodes) << elo;
+        }
+    }
+    EXPECT_TRUE(strength_for(ELO_CLASSIC_FULL, search_kind::modern).active);
+    EXPECT_FALSE(strength_for(ELO_CLASSIC_FULL, search_kind::classic).active);
+    // the limit off: full strength with either search
+    set.limit_strength = 0;
+    set.elo = 1400;
+    for (const search_kind kind : {search_kind::classic, search_kind::modern}) {
+        set.search = kind;
+        EXPECT_FALSE(plan_for_search(set, game).active) << search_kind_name(kind);
     }
 }
 
@@ -302,8 +368,8 @@ TEST(UciStrength, OptionsAreAnnouncedWithTheRange) {
     const std::string expected = "option name MultiPV type spin default 1 min 1 max 64\n"
                                  "option name UCI_LimitStrength type check default false\n"
                                  "option name UCI_Elo type spin default " +
-                                 std::to_string(ELO_FULL) + " min " + std::to_string(ELO_LOWEST) + " max " +
-                                 std::to_string(ELO_FULL) + "\n";
+                                 std::to_string(DEFAULT_ELO) + " min " + std::to_string(ELO_LOWEST) + " max " +
+                                 std::to_string(ELO_HIGHEST) + "\n";
     EXPECT_NE(startup.find(expected), std::string::npos) << startup;
 }
 
@@ -325,27 +391,35 @@ TEST(UciStrength, LimitedMovesAreLegalAndInTime) {
         const char* go;
         int64_t allotment;
     } clocks[] = {{"go wtime 2000 btime 2000 winc 20 binc 20", 70}, {"go movetime 150", 150}, {"go wtime 300 btime 300", 10}};
-    engine e;
-    e.send("setoption name UCI_LimitStrength value true");
-    for (int elo : {ELO_LOWEST, 1350, 1600}) {
-        e.send("setoption name UCI_Elo value " + std::to_string(elo));
-        for (const char* fen : positions) {
-            for (const auto& c : clocks) {
-                e.send(std::string("position fen ") + fen);
-                const std::vector<std::string> legal = legal_moves(e);
-                for (int i = 0; i < 3; ++i) {
-                    const int64_t t0 = uci::now_ms();
-                    e.send(c.go);
-                    const std::string reply = e.answer();
-                    const int64_t took = uci::now_ms() - t0;
-                    const std::string best = best_of(reply);
-                    // the listing leaves out the promotion letter
-                    EXPECT_NE(std::find(legal.begin(), legal.end(), best.substr(0, 4)), legal.end()) << elo << " " << fen << ": " << best;
-                    EXPECT_TRUE(best.size() == 4 || (best.size() == 5 && std::string("qrbn").find(best[4]) != std::string::npos)) << best;
-                    // the engine's own time stays under its allotment; the
-                    // pipe and a busy machine get a generous margin
-                    EXPECT_LT(took, c.allotment + 400) << elo << " " << fen << " " << c.go;
+    // each search with settings of its own table, Modern's up to near its top
+    const struct {
+        const char* search;
+        int elo[3];
+    } searches[] = {{"Classic", {ELO_LOWEST, 1350, 1600}}, {"Modern", {ELO_LOWEST, 1600, ELO_MODERN_FULL - 50}}};
+    for (const auto& kind : searches) {
+        engine e;
+        e.send(std::string("setoption name Search value ") + kind.search);
+        e.send("setoption name UCI_LimitStrength value true");
+        for (int elo : kind.elo) {
+            e.send("setoption name UCI_Elo value " + std::to_string(elo));
+            for (const char* fen : positions) {
+                for (const auto& c : clocks) {
                     e.send(std::string("position fen ") + fen);
+                    const std::vector<std::string> legal = legal_moves(e);
+                    for (int i = 0; i < 3; ++i) {
+                        const int64_t t0 = uci::now_ms();
+                        e.send(c.go);
+                        const std::string reply = e.answer();
+                        const int64_t took = uci::now_ms() - t0;
+                        const std::string best = best_of(reply);
+                        // the listing leaves out the promotion letter
+                        EXPECT_NE(std::find(legal.begin(), legal.end(), best.substr(0, 4)), legal.end()) << kind.search << " " << elo << " " << fen << ": " << best;
+                        EXPECT_TRUE(best.size() == 4 || (best.size() == 5 && std::string("qrbn").find(best[4]) != std::string::npos)) << best;
+                        // the engine's own time stays under its allotment; the
+                        // pipe and a busy machine get a generous margin
+                        EXPECT_LT(took, c.allotment + 400) << kind.search << " " << elo << " " << fen << " " << c.go;
+                        e.send(std::string("position fen ") + fen);
+                    }
                 }
             }
         }
@@ -382,8 +456,9 @@ TEST(UciStrength, LimitAppliesOnlyToGameMovesAndElosAreClamped) {
     EXPECT_EQ(limited_lines("0"), lowest);
     EXPECT_EQ(limited_lines("-100000"), lowest);
     EXPECT_EQ(lowest.find("info depth 4 "), std::string::npos) << lowest;
-    // above the range: full strength, which thinks for its whole movetime
-    for (const std::string& elo : {std::to_string(ELO_FULL), std::string("99999")}) {
+    // Classic's full strength and above, up to the range's end and past it:
+    // full strength, which thinks for its whole movetime
+    for (const std::string& elo : {std::to_string(ELO_CLASSIC_FULL), std::to_string(ELO_HIGHEST), std::string("99999")}) {
         e.send("setoption name UCI_Elo value " + elo);
         e.send("position startpos");
         const int64_t t0 = uci::now_ms();
@@ -394,6 +469,30 @@ TEST(UciStrength, LimitAppliesOnlyToGameMovesAndElosAreClamped) {
     }
     // the limit off again: the ordinary search
     EXPECT_EQ(search(e, {"UCI_LimitStrength value false"}, start, "go depth 4"), full_depth);
+}
+
+// With Search Modern the ratings are Modern's: Classic's full strength is a
+// weakened Modern that answers at its budget, well within a long movetime,
+// while the top of the range and above is Modern at full strength.
+TEST(UciStrength, ModernRatingsFollowItsOwnTable) {
+    engine e;
+    e.send("setoption name Search value Modern");
+    e.send("setoption name UCI_LimitStrength value true");
+    auto timed = [&e](const std::string& elo, std::string* reply) {
+        e.send("setoption name UCI_Elo value " + elo);
+        e.send("position startpos");
+        const int64_t t0 = uci::now_ms();
+        e.send("go movetime 3000");
+        *reply = e.answer();
+        return uci::now_ms() - t0;
+    };
+    std::string r;
+    for (const std::string& elo : {std::to_string(ELO_LOWEST), std::string("1400"), std::to_string(ELO_CLASSIC_FULL)}) {
+        EXPECT_LT(timed(elo, &r), 2500) << elo << "\n" << r;
+        EXPECT_EQ(r.find(" multipv "), std::string::npos) << "the choice's lines are not reported\n" << r;
+    }
+    for (const std::string& elo : {std::to_string(ELO_HIGHEST), std::string("99999")})
+        EXPECT_GE(timed(elo, &r), 2900) << elo << "\n" << r;
 }
 
 }  // namespace

@@ -102,15 +102,27 @@ TEST(UciLimits, StrengthLimitKeepsTheGuisSmallerNodeLimit) {
     EXPECT_LT(nodes_searched(e), 1000000);
 }
 
-// The weakened engine never trades a mate in one for a longer mate.
+// The weakened engine never trades a mate in one for a longer mate nor for a
+// good capture, with either search at its lowest setting.
 TEST(UciLimits, StrengthLimitPlaysTheMateInOne) {
-    engine e;
-    e.send("setoption name UCI_LimitStrength value true");
-    e.send("setoption name UCI_Elo value 1000");
-    for (int i = 0; i < 12; ++i) {
-        e.send("position fen k7/8/1K6/8/8/8/8/7R w - - 0 1");
-        e.send("go wtime 60000 btime 60000");
-        EXPECT_EQ(best_of(e.answer()), "h1h8") << "try " << i;
+    const struct {
+        const char* fen;
+        const char* mate;
+    } rows[] = {{"k7/8/1K6/8/8/8/8/7R w - - 0 1", "h1h8"},
+                // Qxf7 mates, Bxf7+ wins a pawn
+                {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "h5f7"}};
+    for (const char* search : {"Classic", "Modern"}) {
+        engine e;
+        e.send(std::string("setoption name Search value ") + search);
+        e.send("setoption name UCI_LimitStrength value true");
+        e.send("setoption name UCI_Elo value 1000");
+        for (const auto& row : rows) {
+            for (int i = 0; i < 12; ++i) {
+                e.send(std::string("position fen ") + row.fen);
+                e.send("go wtime 60000 btime 60000");
+                EXPECT_EQ(best_of(e.answer()), row.mate) << search << " " << row.fen << " try " << i;
+            }
+        }
     }
 }
 

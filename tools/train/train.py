@@ -109,10 +109,10 @@ def expand(patterns):
     return paths
 
 
-def load(paths, val_every, log=None):
+def load(paths, val_every, log=None, block=BLOCK):
     """(training Data, validation Data) of the whole records of the files
     (a piece of a record at a file's end, left by a writer still running,
-    is passed over); every val_every-th block of BLOCK records of each file
+    is passed over); every val_every-th block of `block` records of each file
     is validation, none when val_every is 0."""
     train_parts, val_parts = [], []
     total = 0
@@ -126,8 +126,8 @@ def load(paths, val_every, log=None):
         except ValueError as e:
             raise ValueError("%s: %s" % (path, e))
         total += n
-        block = np.arange(n) // BLOCK
-        held = (block % val_every == val_every - 1) if val_every else np.zeros(n, dtype=bool)
+        index = np.arange(n) // block
+        held = (index % val_every == val_every - 1) if val_every else np.zeros(n, dtype=bool)
         train_parts.append(d.take(~held))
         val_parts.append(d.take(held))
         if log:
@@ -298,7 +298,9 @@ def main(argv=None):
         ap.error("--hidden must be %d to %d" % (netfile.HIDDEN_MIN, netfile.HIDDEN_MAX))
     if args.epochs < 1 or args.threads < 1 or args.batch < 1 or not 0.0 <= args.lam <= 1.0 or args.val_every < 0:
         ap.error("--epochs, --threads and --batch must be positive, --lambda 0 to 1, --val-every 0 or more")
-    log_file = open(args.log, "a") if args.log else None
+    if args.log and os.path.dirname(os.path.abspath(args.log)):
+        os.makedirs(os.path.dirname(os.path.abspath(args.log)), exist_ok=True)
+    log_file = open(args.log, "w") if args.log else None
 
     def log(line):
         print(line, flush=True)

@@ -286,7 +286,7 @@ def main(argv=None):
                     help="the search score's share of the target, the result's is 1 - lambda")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=1)
-    ap.add_argument("--k", default="400", help="the sigmoid's scale in centipawns, or 'fit' to fit it to the data")
+    ap.add_argument("--k", default="180", help="the sigmoid's scale in centipawns, or 'fit' to fit it to the data")
     ap.add_argument("--batch", type=int, default=16384)
     ap.add_argument("--lr", type=float, default=1e-3)
     ap.add_argument("--final-lr", type=float, default=1e-5)

@@ -287,7 +287,7 @@ def main(argv=None):
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--k", default="180", help="the sigmoid's scale in centipawns, or 'fit' to fit it to the data")
-    ap.add_argument("--batch", type=int, default=16384)
+    ap.add_argument("--batch", type=int, default=4096)
     ap.add_argument("--lr", type=float, default=1e-3)
     ap.add_argument("--final-lr", type=float, default=1e-5)
     ap.add_argument("--val-every", type=int, default=20,
@@ -308,11 +308,12 @@ def main(argv=None):
             log_file.write(line + "\n")
             log_file.flush()
 
+    log("train.py " + " ".join(sys.argv[1:] if argv is None else argv))
     torch.set_num_threads(args.threads)
     torch.use_deterministic_algorithms(True)
     try:
         paths = expand(args.data)
-        data, val = load(paths, args.val_every)
+        data, val = load(paths, args.val_every, log)
     except (OSError, ValueError) as e:
         sys.stderr.write("train.py: %s\n" % e)
         return 1

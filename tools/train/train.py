@@ -228,10 +228,10 @@ def fit_k(data, low=100.0, high=1000.0):
 
 
 def train(data, val, hidden=256, epochs=10, lam=1.0, k=400.0, seed=1, batch=16384, lr=1e-3, final_lr=1e-5,
-          log=print):
+          log=print, after_epoch=None):
     """Fits a Model to data; returns (model, history), history one
     (epoch, train loss, validation loss, seconds) an epoch, epoch 0 before
-    any step."""
+    any step. after_epoch(model, epoch), when given, runs after each epoch."""
     torch.manual_seed(seed)
     model = Model(hidden, seed)
     opt = torch.optim.Adam(model.parameters(), lr=lr)
@@ -273,6 +273,8 @@ def train(data, val, hidden=256, epochs=10, lam=1.0, k=400.0, seed=1, batch=1638
         history.append((epoch, total / seen, v, elapsed))
         log("epoch %d: train %.6f val %.6f lr %.2e %.1f s (%.0f positions/s)" %
             (epoch, total / seen, v, rate, elapsed, epoch * n / elapsed if elapsed > 0 else 0.0))
+        if after_epoch:
+            after_epoch(model, epoch)
     return model, history
 
 
@@ -326,14 +328,21 @@ def main(argv=None):
     log("%d files, %d training positions, %d validation; hidden %d, lambda %g, K %.1f, seed %d, %d threads, "
         "batch %d, lr %g to %g, %d epochs" % (len(paths), len(data), len(val), args.hidden, args.lam, k, args.seed,
                                               args.threads, args.batch, args.lr, args.final_lr, args.epochs))
+    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
+
+    def save(model, epoch):
+        # each epoch's net replaces the last one whole, so that a run stopped
+        # early leaves the net of its last finished epoch
+        part = args.out + ".part"
+        size = model.quantise().write(part)
+        os.replace(part, args.out)
+        return size
+
     model, history = train(data, val, args.hidden, args.epochs, args.lam, k, args.seed, args.batch, args.lr,
-                           args.final_lr, log)
+                           args.final_lr, log, save)
     for ref in (0.0, 1.0):
         log("validation loss against lambda %g: %.6f" % (ref, loss_of(model, val, ref, k)))
-    out_dir = os.path.dirname(os.path.abspath(args.out))
-    os.makedirs(out_dir, exist_ok=True)
-    size = model.quantise().write(args.out)
-    log("wrote %s (%d bytes)" % (args.out, size))
+    log("wrote %s (%d bytes)" % (args.out, os.path.getsize(args.out)))
     return 0
 
 

@@ -18,10 +18,11 @@ BUILD        := $(PGO_BUILD)
 endif
 SAN_BUILD    ?= build-sanitize
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 strace man-db groff-base
+PACKAGES     := cmake g++ make libgtest-dev stockfish polyglot gnuchess-book python3 python3-torch strace man-db groff-base
 
 .PHONY: all exe run build-deps build plain-build pgo-build pgo-check bench-builds test test-slow test-sanitize deps bench \
-        bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen datagen-net tune
+        bench-peers perf-compare clean match match-selftest calibrate fuzz-deps fuzz-build fuzz fuzz-ci datagen datagen-net tune \
+        train train-deps
 
 # Plain "make" builds the program "make build" builds and says where it is,
 # but does not start it: make is what scripts, package tools and testing
@@ -218,6 +219,11 @@ bench-builds:
 	bench/build_compare.sh -n $(BENCH_ROUNDS) g++=$(PLAIN_BUILD)/bench/vorn_bench \
 	  clang-thinlto=$(CLANG_BUILD)/bench/vorn_bench clang-pgo=$(PGO_BUILD)/bench/vorn_bench
 
+# The network's trainer and its tests run on PyTorch (Debian's
+# python3-torch), which Debian installs for its own /usr/bin/python3: a
+# python3 earlier on the PATH may not see it.
+TORCH_CHECK := { python3 -c 'import torch' >/dev/null 2>&1 || /usr/bin/python3 -c 'import torch' >/dev/null 2>&1; }
+
 # Installs the packages the tests need when one of them is missing.
 deps:
 	@missing=""; \
@@ -228,6 +234,7 @@ deps:
 	test -x /usr/games/polyglot || command -v polyglot >/dev/null 2>&1 || missing="$$missing polyglot"; \
 	test -f /usr/share/games/gnuchess/book.bin || missing="$$missing gnuchess-book"; \
 	command -v python3 >/dev/null 2>&1 || missing="$$missing python3"; \
+	$(TORCH_CHECK) || missing="$$missing python3-torch"; \
 	command -v strace >/dev/null 2>&1 || missing="$$missing strace"; \
 	command -v man >/dev/null 2>&1 || missing="$$missing man-db"; \
 	command -v groff >/dev/null 2>&1 || missing="$$missing groff-base"; \
@@ -494,6 +501,35 @@ datagen-net:
 	grep -h '^done:' $(DATAGEN_NET_DIR)/worker-*.log; \
 	echo "positions: $$(( $$(cat $(DATAGEN_NET_DIR)/worker-*.bin | wc -c) / 32 ))"; \
 	exit $$failed
+
+# The evaluation network from the records of make datagen-net
+# (doc/network-training.md): tools/train/train.py reads the whole records of
+# the files TRAIN_DATA's globs match, trains TRAIN_EPOCHS epochs of a net with
+# TRAIN_HIDDEN neurons on the target TRAIN_LAMBDA * search score + (1 -
+# TRAIN_LAMBDA) * result, from seed TRAIN_SEED on TRAIN_THREADS threads, and
+# writes the network file TRAIN_OUT and its log TRAIN_OUT.log. The same data
+# and settings give the same file.
+TRAIN_DATA    ?= $(DATAGEN_NET_DIR)/worker-*.bin
+TRAIN_OUT     ?= $(DATA)/net/vorn.nnue
+TRAIN_EPOCHS  ?= 30
+TRAIN_HIDDEN  ?= 256
+TRAIN_LAMBDA  ?= 1.0
+TRAIN_SEED    ?= 1
+TRAIN_THREADS ?= 1
+TRAIN_OPTIONS ?=
+# the first python3 that has PyTorch; read when the recipe runs, after train-deps
+TRAIN_PYTHON  ?= $(shell for p in python3 /usr/bin/python3; do $$p -c 'import torch' >/dev/null 2>&1 && { echo $$p; break; }; done)
+train-deps:
+	@if ! $(TORCH_CHECK); then \
+	  echo "installing: python3-torch"; \
+	  if [ "$$(id -u)" = 0 ]; then apt-get update -qq && apt-get install -y --no-install-recommends python3-torch; \
+	  else echo "run as root, or install: python3-torch"; exit 1; fi; \
+	fi
+
+train: train-deps
+	$(TRAIN_PYTHON) tools/train/train.py $(foreach g,$(TRAIN_DATA),--data '$(g)') --out $(TRAIN_OUT) \
+	  --epochs $(TRAIN_EPOCHS) --hidden $(TRAIN_HIDDEN) --lambda $(TRAIN_LAMBDA) --seed $(TRAIN_SEED) \
+	  --threads $(TRAIN_THREADS) --log $(TRAIN_OUT).log $(TRAIN_OPTIONS)
 
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps

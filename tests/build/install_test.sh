@@ -84,6 +84,7 @@ expected="/usr/games/vorn
 /usr/share/doc/vorn/doc/modern-eval.md
 /usr/share/doc/vorn/doc/multipv.md
 /usr/share/doc/vorn/doc/network-data.md
+/usr/share/doc/vorn/doc/network-training.md
 /usr/share/doc/vorn/doc/network.md
 /usr/share/doc/vorn/doc/openbench.md
 /usr/share/doc/vorn/doc/options.md

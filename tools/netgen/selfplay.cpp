@@ -21,6 +21,7 @@
 #include "search/engine.h"
 #include "search/state.h"
 #include "search/tt.h"
+#include "text/output.h"
 
 namespace netgen {
 
@@ -50,21 +51,13 @@ std::string full_fen(const position& pos) {
 char square_file(int sq) { return static_cast<char>('a' + file_of(sq) - 1); }
 char square_rank(int sq) { return static_cast<char>('0' + rank_of(sq)); }
 
-std::string move_text(const move_entry& m) {
+// The move's two squares, without a promotion letter.
+std::string squares_text(const move_entry& m) {
     return std::string{square_file(m.from), square_rank(m.from), square_file(m.to), square_rank(m.to)};
 }
 
-char promotion_of(int type) {
-    switch (type) {
-        case 7: case 17: return 'q';
-        case 8: case 18: return 'r';
-        case 9: case 19: return 'b';
-        case 10: case 20: return 'n';
-        default: return 0;
-    }
-}
 
-bool is_promotion(const move_entry& m) { return promotion_of(m.type) != 0; }
+bool is_promotion(const move_entry& m) { return promotion_letter(m.type) != 0; }
 
 // The castling rights as fenwrite reads them, one bit each, for the
 // repetition test: the key leaves the rights out.
@@ -199,7 +192,7 @@ bool find_san(position* pos, const std::string& word, move_entry* out) {
         if ((code < 0 ? -code : code) != kind || m.to != to) continue;
         if (from_file != 0 && square_file(m.from) != from_file) continue;
         if (from_rank != 0 && square_rank(m.from) != from_rank) continue;
-        if (promotion_of(m.type) != promotion) continue;
+        if (promotion_letter(m.type) != promotion) continue;
         if (found >= 0) return false;  // ambiguous
         found = i;
     }
@@ -406,7 +399,7 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
             training_position t;
             t.fen = fen;
             t.score = score > 32000 ? 32000 : score < -32000 ? -32000 : score;
-            t.move = move_text(report.best);
+            t.move = squares_text(report.best);
             o.kept.push_back(t);
             kept_sides.push_back(mover);
         }
@@ -449,7 +442,7 @@ bool verify_position(const training_position& t, std::string* why) {
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(&b.pos, list);
     for (int i = 0; i < n; ++i) {
-        if (move_text(list[i]) != t.move) continue;
+        if (squares_text(list[i]) != t.move) continue;
         if (list[i].captured != 0 || list[i].type == MV_EP || is_promotion(list[i])) {
             *why = "the move " + t.move + " is not quiet";
             return false;

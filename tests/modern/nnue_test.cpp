@@ -30,7 +30,7 @@ namespace {
 
 // The weights of a network file and its header fields, which a test may set
 // to anything to make a file the engine must refuse.
-struct net_spec {
+struct net_weights {
     uint32_t version = 1, arch = 1, inputs = 768, hidden = 0;
     int32_t qa = 255, qb = 64, scale = 400;
     std::vector<int16_t> w1, b1, w2;  // [768][hidden], [hidden], [2 * hidden]
@@ -39,10 +39,10 @@ struct net_spec {
 
 // Random weights in the ranges a trained network has: |W1|, |b1| <= 505 and
 // |W2| <= 126 (the trainer's clamp at 1.98).
-net_spec random_spec(uint32_t hidden, uint32_t seed) {
+net_weights random_spec(uint32_t hidden, uint32_t seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> first(-505, 505), second(-126, 126), bias(-200000, 200000);
-    net_spec s;
+    net_weights s;
     s.hidden = hidden;
     s.w1.resize(768 * hidden);
     s.b1.resize(hidden);
@@ -55,8 +55,8 @@ net_spec random_spec(uint32_t hidden, uint32_t seed) {
 }
 
 // An all-zero network of the given size, for hand-made weights.
-net_spec zero_spec(uint32_t hidden) {
-    net_spec s;
+net_weights zero_spec(uint32_t hidden) {
+    net_weights s;
     s.hidden = hidden;
     s.w1.assign(768 * hidden, 0);
     s.b1.assign(hidden, 0);
@@ -84,8 +84,8 @@ uint64_t fnv(const uint8_t* p, size_t n) {
 }
 
 // The bytes of a network file: the header as the format lays it out, the
-// payload in the spec's weights and the checksum over the payload.
-std::vector<uint8_t> file_bytes(const net_spec& s) {
+// payload in the given weights and the checksum over the payload.
+std::vector<uint8_t> file_bytes(const net_weights& s) {
     std::vector<uint8_t> payload;
     for (int16_t w : s.w1) put_i16(payload, w);
     for (int16_t w : s.b1) put_i16(payload, w);
@@ -105,7 +105,7 @@ std::vector<uint8_t> file_bytes(const net_spec& s) {
     return out;
 }
 
-nnue::network load(const net_spec& s) {
+nnue::network load(const net_weights& s) {
     const std::vector<uint8_t> bytes = file_bytes(s);
     nnue::network net;
     std::string reason;
@@ -169,7 +169,7 @@ int fresh_score(const nnue::network& net, const position& pos, bool vector_path 
 // The inference worked out from a FEN text and the weights alone: squares
 // from the FEN's own coordinates, the feature index as the format defines
 // it, sums in 64 bits.
-int64_t reference_score(const net_spec& s, const std::string& fen) {
+int64_t reference_score(const net_weights& s, const std::string& fen) {
     const int h = static_cast<int>(s.hidden);
     std::vector<int64_t> acc[2] = {std::vector<int64_t>(s.b1.begin(), s.b1.end()),
                                    std::vector<int64_t>(s.b1.begin(), s.b1.end())};  // [0] White, [1] Black
@@ -214,7 +214,7 @@ void expect_paths_agree(const nnue::network& net, const int16_t* us, const int16
 // ---------------------------------------------------------------------------
 
 TEST(NnueFile, LoadsFromMemoryAndFromFileAlike) {
-    const net_spec s = random_spec(32, 1);
+    const net_weights s = random_spec(32, 1);
     const std::vector<uint8_t> bytes = file_bytes(s);
     ASSERT_EQ(bytes.size(), nnue::HEADER_BYTES + nnue::payload_bytes(32));
     scratch_dir dir;
@@ -237,9 +237,9 @@ TEST(NnueFile, LoadsFromMemoryAndFromFileAlike) {
 }
 
 TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
-    const net_spec good = random_spec(16, 2);
-    auto with = [&](const std::function<void(net_spec&)>& edit) {
-        net_spec s = good;
+    const net_weights good = random_spec(16, 2);
+    auto with = [&](const std::function<void(net_weights&)>& edit) {
+        net_weights s = good;
         edit(s);
         return file_bytes(s);
     };
@@ -267,14 +267,14 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
         {"payload cut short", cut, "the file is 24723 bytes, its header says 24724"},
         {"a byte too many", longer, "the file is 24725 bytes, its header says 24724"},
         {"wrong magic", patched(3, 'X'), "not a network file (wrong magic)"},
-        {"wrong version", with([](net_spec& s) { s.version = 2; }),
+        {"wrong version", with([](net_weights& s) { s.version = 2; }),
          "format version 2 is not supported (this engine reads 1)"},
-        {"wrong architecture", with([](net_spec& s) { s.arch = 7; }),
+        {"wrong architecture", with([](net_weights& s) { s.arch = 7; }),
          "architecture 7 is not supported (this engine runs 1)"},
-        {"wrong inputs", with([](net_spec& s) { s.inputs = 769; }), "the network has 769 inputs, not 768"},
+        {"wrong inputs", with([](net_weights& s) { s.inputs = 769; }), "the network has 769 inputs, not 768"},
         {"hidden not a multiple of 16", patched(20, 17), "hidden size 17 is not one of 16 to 2048 in steps of 16"},
         {"hidden zero", patched(20, 0), "hidden size 0 is not one of 16 to 2048 in steps of 16"},
-        {"hidden too large", with([](net_spec& s) { s.hidden = 4096; }),
+        {"hidden too large", with([](net_weights& s) { s.hidden = 4096; }),
          "hidden size 4096 is not one of 16 to 2048 in steps of 16"},
         {"payload size field", payload_field, "payload size 24678 does not match hidden size 16 (24676 bytes)"},
         {"hidden size against payload", patched(20, 32),
@@ -283,17 +283,17 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
          "checksum mismatch: the payload is damaged"},
         {"checksum field", patched(40, static_cast<uint8_t>(file_bytes(good)[40] ^ 1)),
          "checksum mismatch: the payload is damaged"},
-        {"QA zero", with([](net_spec& s) { s.qa = 0; }),
+        {"QA zero", with([](net_weights& s) { s.qa = 0; }),
          "quantisation QA 0, QB 64, SCALE 400 out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)"},
-        {"SCALE negative", with([](net_spec& s) { s.scale = -400; }),
+        {"SCALE negative", with([](net_weights& s) { s.scale = -400; }),
          "quantisation QA 255, QB 64, SCALE -400 out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)"},
-        {"output weight beyond int16 products", with([](net_spec& s) { s.w2[5] = 129; }),
+        {"output weight beyond int16 products", with([](net_weights& s) { s.w2[5] = 129; }),
          "output weight 5 (129) is too large for QA 255"},
-        {"feature weight that overflows an accumulator", with([](net_spec& s) { s.w1[100 * 16 + 3] = 2000; }),
+        {"feature weight that overflows an accumulator", with([](net_weights& s) { s.w1[100 * 16 + 3] = 2000; }),
          "feature weights of neuron 3 are too large: its accumulator could overflow 16 bits"},
     };
     // the net in use before each refusal: another size, so a partial change shows
-    const net_spec in_use = random_spec(32, 3);
+    const net_weights in_use = random_spec(32, 3);
     for (const refusal& c : cases) {
         nnue::network net = load(in_use);
         std::string reason;
@@ -316,7 +316,7 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
     EXPECT_EQ(net.hidden, 32);
     EXPECT_EQ(net.w1, in_use.w1);
     // the largest weights a trained file has are accepted
-    const std::vector<uint8_t> largest = with([](net_spec& s) {
+    const std::vector<uint8_t> largest = with([](net_weights& s) {
         s.w2[0] = 128, s.w2[1] = -128, s.b1[0] = 505;
         for (int f = 0; f < 768; ++f) s.w1[f * 16] = -505;
     });
@@ -457,7 +457,7 @@ TEST(NnueInference, HandWorkedValuesOfATinyNet) {
         {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", -64, 1000, -375},   // (-16332 + 1000) * 400 / 16320 = -375.78
     };
     for (const hand_case& c : cases) {
-        net_spec s = zero_spec(16);
+        net_weights s = zero_spec(16);
         s.w1[12 * 16 + 0] = 300;
         s.w1[436 * 16 + 1] = 10;
         s.b1[2] = -5;
@@ -477,7 +477,7 @@ TEST(NnueInference, MatchesAnIndependentComputationFromTheFen) {
     std::vector<std::string> fens = pgn_positions(40);
     for (const std::string& f : book_lines("2moves_v1.epd", 40, 997)) fens.push_back(f);
     for (uint32_t seed : {7u, 8u}) {
-        const net_spec s = random_spec(16, seed);
+        const net_weights s = random_spec(16, seed);
         const nnue::network net = load(s);
         std::set<int> distinct;
         for (const std::string& fen : fens) {
@@ -529,7 +529,7 @@ TEST(NnueInference, PlainAndVectorPathsAgree) {
             expect_paths_agree(net, b.data(), w.data());
         }
     }
-    net_spec s = zero_spec(32);
+    net_weights s = zero_spec(32);
     std::mt19937 rng(12);
     for (auto& w : s.w2) w = static_cast<int16_t>(rng() % 2 ? 128 : -128);
     const nnue::network net = load(s);

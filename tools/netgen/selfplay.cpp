@@ -11,7 +11,6 @@
 
 #include "board/attack.h"
 #include "board/fen.h"
-#include "board/hash.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/setup.h"
@@ -50,11 +49,6 @@ std::string full_fen(const position& pos) {
 
 char square_file(int sq) { return static_cast<char>('a' + file_of(sq) - 1); }
 char square_rank(int sq) { return static_cast<char>('0' + rank_of(sq)); }
-
-// The move's two squares, without a promotion letter.
-std::string squares_text(const move_entry& m) {
-    return std::string{square_file(m.from), square_rank(m.from), square_file(m.to), square_rank(m.to)};
-}
 
 
 bool is_promotion(const move_entry& m) { return promotion_letter(m.type) != 0; }
@@ -115,12 +109,12 @@ struct game_reporter : go_reporter {
 
 // What the games search with: one context, its own settings (the Modern
 // search, one thread, the rest as the program starts) and its own table.
-struct engine {
+struct selfplay_engine {
     engine_settings settings;
     std::unique_ptr<search_context> context = std::make_unique<search_context>();
     hash_table table;
     board_with_stack board;
-    engine() {
+    selfplay_engine() {
         settings.search = search_kind::modern;
         settings.threads = 1;
         context->settings = &settings;
@@ -128,8 +122,8 @@ struct engine {
     }
 };
 
-engine& the_engine() {
-    static engine e;
+selfplay_engine& the_engine() {
+    static selfplay_engine e;
     return e;
 }
 
@@ -320,7 +314,7 @@ void prepare_engine() {
 
 game_outcome play_game(const std::string& opening, const play_settings& settings, random_source* rng) {
     game_outcome o;
-    engine& e = the_engine();
+    selfplay_engine& e = the_engine();
     position& pos = e.board.pos;
     if (!set_up(&e.board, opening)) return o;
     move_entry list[MAX_MOVES];
@@ -344,7 +338,6 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
     int white_ahead = 0, black_ahead = 0, level = 0;
     for (;;) {
         const bool in_check = mailbox_in_check(&pos) != 0;
-        compute_hash_key(&pos);
         const std::pair<uint64_t, int> here{pos.hash_key, castling_bits(pos)};
         if (pos.fifty == 0) since_reset.clear();
         since_reset.push_back(here);
@@ -399,7 +392,7 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
             training_position t;
             t.fen = fen;
             t.score = score > 32000 ? 32000 : score < -32000 ? -32000 : score;
-            t.move = squares_text(report.best);
+            t.move = move_text(report.best, promotion_mark::none);
             o.kept.push_back(t);
             kept_sides.push_back(mover);
         }
@@ -442,7 +435,7 @@ bool verify_position(const training_position& t, std::string* why) {
     move_entry list[MAX_MOVES];
     const int n = generate_legal_moves(&b.pos, list);
     for (int i = 0; i < n; ++i) {
-        if (squares_text(list[i]) != t.move) continue;
+        if (move_text(list[i], promotion_mark::none) != t.move) continue;
         if (list[i].captured != 0 || list[i].type == MV_EP || is_promotion(list[i])) {
             *why = "the move " + t.move + " is not quiet";
             return false;

@@ -21,6 +21,7 @@
 namespace {
 
 using io::same_text;
+using io::is_blank;
 
 // A decimal option value; saturates far beyond any option's range.
 int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
@@ -391,8 +392,6 @@ constexpr setting SETTINGS[] = {
     {"sd", CONSOLE, option_type::spin, "", 64, 2, 63, {}, 0, original_echo::none, nullptr, nullptr, nullptr, "sd",
      console_depth},
 };
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The name of a setoption line (its words between "name" and "value", joined
 // by one blank) and its value (everything after the word "value", blanks at

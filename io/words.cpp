@@ -7,11 +7,7 @@
 
 namespace io {
 
-namespace {
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-}  // namespace
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;

@@ -8,6 +8,10 @@
 
 namespace io {
 
+// A character that separates words: a blank, a tab, a carriage return or a
+// line end.
+bool is_blank(char c);
+
 // The words of a line (separated by blanks, tabs, carriage returns and line
 // ends), each whole, whatever its length.
 std::vector<std::string> words_of(const std::string& line);

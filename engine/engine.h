@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "book/book.h"
 #include "position/data.h"
@@ -26,6 +28,10 @@ struct config_values {
     int hash_size = 0;
 };
 
+namespace nnue {
+struct network;
+}
+
 struct engine {
     position console_position{};
     position uci_game{};
@@ -38,4 +44,8 @@ struct engine {
     reply_limits reply;
     config_values config;
     engine_book book;
+    // The network the EvalFile option loaded, which the session's settings
+    // point the search at, and the file it came from; none: the built-in one.
+    std::shared_ptr<const nnue::network> eval_file_network;
+    std::string eval_file;
 };

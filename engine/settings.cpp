@@ -2,9 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/table_and_book.h"
+#include "eval/nnue/builtin.h"
+#include "eval/nnue/network.h"
 #include "io/log.h"
 #include "io/words.h"
 #include "position/tables.h"
@@ -25,6 +29,9 @@ using io::is_blank;
 
 // A decimal option value; saturates far beyond any option's range.
 int option_number(const std::string& w) { return static_cast<int>(io::leading_number(w, 100000000)); }
+
+// EvalFile's value for the network built into the program.
+constexpr char BUILT_IN_NETWORK[] = "<built-in>";
 
 // The upper end of the Move Overhead option, in milliseconds.
 constexpr int MAX_MOVE_OVERHEAD = 5000;
@@ -211,6 +218,45 @@ void set_search(engine&, const setting&, const option_request& r) {
     }
 }
 
+// The network file the modern search evaluates by. "<built-in>" or an empty
+// value goes back to the network inside the program. A file that cannot be
+// read, is cut short, has another layout or a wrong checksum is refused in
+// one line and the network in use stays.
+void load_eval_file(engine& e, const std::string& value) {
+    if (value.empty() || same_text(value, BUILT_IN_NETWORK)) {
+        e.eval_file_network.reset();
+        e.eval_file.clear();
+        session_settings.eval_file = nullptr;
+        return;
+    }
+    auto net = std::make_shared<nnue::network>();
+    std::string reason;
+    if (!nnue::load_network(value, net.get(), &reason)) {
+        std::printf("info string EvalFile refused: %s; the evaluation keeps %s\n", reason.c_str(),
+                    e.eval_file.empty() ? "the built-in network" : e.eval_file.c_str());
+        return;
+    }
+    std::printf("info string EvalFile: %s loaded, %d hidden neurons\n", value.c_str(), net->hidden);
+    e.eval_file_network = std::move(net);
+    e.eval_file = value;
+    session_settings.eval_file = e.eval_file_network.get();
+}
+
+void set_eval_file(engine& e, const setting&, const option_request& r) { load_eval_file(e, r.value); }
+
+// A value that names neither evaluation leaves the choice as it was.
+void set_evaluation(engine&, const setting&, const option_request& r) {
+    if (!read_modern_evaluation(r.value, &session_settings.evaluation)) {
+        std::printf("info string Evaluation is Network or Hand-made; it stays %s\n",
+                    modern_evaluation_name(session_settings.evaluation));
+        return;
+    }
+    if (session_settings.evaluation == modern_evaluation::network && nnue::builtin_network() == nullptr &&
+        session_settings.eval_file == nullptr)
+        std::printf("info string Evaluation: the built-in network is unusable (%s); the search evaluates by hand\n",
+                    nnue::builtin_network_problem().c_str());
+}
+
 // ---- The keys of Vorn.cfg ----
 
 // The null-move reduction is taken only while the setting is within 0..9;
@@ -248,6 +294,14 @@ void config_hash(engine& e, const setting&, const char* line) { e.config.hash_si
 // the search the iterations run: Classic or Modern (search/engine.h)
 void config_search(engine&, const setting&, const char* line) {
     read_search_kind(text_value(line), &session_settings.search);
+}
+
+void config_eval_file(engine& e, const setting&, const char* line) {
+    if (value_text(line) != nullptr) load_eval_file(e, text_value(line));
+}
+
+void config_evaluation(engine&, const setting&, const char* line) {
+    read_modern_evaluation(text_value(line), &session_settings.evaluation);
 }
 
 // the book file for OwnBook: the whole value, blanks inside kept
@@ -368,6 +422,11 @@ constexpr setting SETTINGS[] = {
      nullptr, nullptr, nullptr, nullptr},
     {"UCI_ShowWDL", UCI, option_type::check, "false", 0, 0, 0, {}, 0, original_echo::none, set_show_wdl, nullptr,
      nullptr, nullptr, nullptr},
+    // how the modern search evaluates, and the network file it reads
+    {"Evaluation", UCI | CONFIG, option_type::combo, "Hand-made", 0, 0, 0, {"Network", "Hand-made"}, 0,
+     original_echo::none, set_evaluation, "Evaluation", config_evaluation, nullptr, nullptr},
+    {"EvalFile", UCI | CONFIG, option_type::string, BUILT_IN_NETWORK, 0, 0, 0, {}, 0, original_echo::none,
+     set_eval_file, "EvalFile", config_eval_file, nullptr, nullptr},
     // the piece values of Vorn.cfg, in the order its keys have always been
     // tested
     piece_key("WhitePawn", PAWN),

@@ -14,6 +14,17 @@ enum class search_kind { classic, modern };
 const char* search_kind_name(search_kind k);
 bool read_search_kind(const std::string& text, search_kind* out);
 
+// How the modern search evaluates a position (the Evaluation option): by
+// the network (the built-in one, or the one EvalFile loaded) or by the
+// hand-made evaluation. The Classic search keeps its own evaluation.
+enum class modern_evaluation { network, hand_made };
+const char* modern_evaluation_name(modern_evaluation e);
+bool read_modern_evaluation(const std::string& text, modern_evaluation* out);
+
+namespace nnue {
+struct network;
+}
+
 // The null-move reduction the program starts with; the UCI option announces 2.
 constexpr int START_NULL_MOVE = 1;
 // The strength a limited engine plays at when UCI_Elo is not set.
@@ -30,6 +41,9 @@ struct engine_settings {
     int chess960 = 0;         // UCI_Chess960: positions the front end sets up are Chess960 positions
     int threads = 1;          // search threads
     search_kind search = search_kind::classic;  // the Search option
+    modern_evaluation evaluation = modern_evaluation::hand_made;  // the Evaluation option
+    // the network EvalFile loaded, owned by the engine object; null: the built-in one
+    const nnue::network* eval_file = nullptr;
     int syzygy_probe_depth = 1;  // SyzygyProbeDepth: the least remaining depth probed inside the tree
     bool syzygy_rule50 = true;   // Syzygy50MoveRule: results the fifty-move rule turns count as draws
     // What the GUI's reporter adds; no search reads these.

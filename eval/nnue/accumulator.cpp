@@ -111,4 +111,11 @@ bool accumulator_stack::push(const position& pos, const move_entry& move) {
     return true;
 }
 
+bool accumulator_stack::push_same() {
+    if (top_ >= capacity_ || net_ == nullptr) return false;
+    std::memcpy(entry(top_ + 1), entry(top_), sizeof(int16_t) * 2 * hidden_);
+    ++top_;
+    return true;
+}
+
 }  // namespace nnue

@@ -39,6 +39,9 @@ public:
     // position before, by what the move records say moved and was taken.
     // False, with nothing changed, when the stack is full.
     bool push(const position& pos, const move_entry& move);
+    // After a null move: the same accumulators one ply up. False, with
+    // nothing changed, when the stack is full.
+    bool push_same();
     // After undomove: back to the parent's accumulators.
     void pop() {
         if (top_ > 0) --top_;

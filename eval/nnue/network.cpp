@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/files.h"
 
 namespace nnue {
 
@@ -116,19 +122,33 @@ bool load_network(const void* data, size_t size, network* net, std::string* reas
 }
 
 bool load_network(const std::string& path, network* net, std::string* reason) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return refuse(reason, "cannot open " + path);
-    const std::streamoff end = in.tellg();
-    if (end < 0) return refuse(reason, "cannot read " + path);
-    const auto size = static_cast<size_t>(end);
+    // only a regular file: a FIFO or a device could keep the read waiting
+    const char* why = nullptr;
+    const int fd = io::open_regular(path.c_str(), O_RDONLY, &why);
+    if (fd < 0) return refuse(reason, path + ": " + why);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return refuse(reason, path + ": cannot be read");
+    }
+    const auto size = static_cast<size_t>(st.st_size);
     // a file larger than any network is refused before it is read
-    if (size > MAX_FILE_BYTES)
+    if (size > MAX_FILE_BYTES) {
+        close(fd);
         return refuse(reason, "the file is " + std::to_string(size) + " bytes, larger than any network (" +
                                   std::to_string(MAX_FILE_BYTES) + ")");
+    }
     std::vector<uint8_t> bytes(size);
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
-        return refuse(reason, "cannot read " + path);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    // a file that shrank while it was read is judged by what was there
+    bytes.resize(got);
     return load_network(bytes.data(), bytes.size(), net, reason);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/movegen.h"
+#include "eval/nnue/accumulator.h"
 #include "search/context.h"
 #include "search/modern/history.h"
 
@@ -38,6 +39,9 @@ struct modern_state {
     int root_count = 0;
     // the score of the iteration before, the centre of the next window
     int last_score = 0;
+    // the network's first layer along the current line, one entry per ply
+    // (used when the search evaluates by the network)
+    nnue::accumulator_stack accumulators{MAX_PLY + 2};
 
     modern_state();
     // Forgets what the searches learnt (the history tables, the stack, the

@@ -6,6 +6,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/captures.h"
+#include "eval/nnue/builtin.h"
+#include "eval/nnue/inference.h"
 #include "search/checks.h"
 #include "search/modern/draws.h"
 #include "search/engine.h"
@@ -53,7 +55,23 @@ struct walker {
     modern_state* st;
     hash_table* tt;
     meval::eval_context* ev;  // the evaluation's caches of this thread; null: the default
+    // the network the search evaluates by, and its accumulators along the
+    // line; null: the hand-made evaluation
+    const nnue::network* net;
+    nnue::accumulator_stack* acc;
 };
+
+// A network's score stays an evaluation, far from the endgame tables' and
+// the mate scores, whatever file was loaded.
+constexpr int NETWORK_SCORE_LIMIT = 100000;
+
+// The static value of the position the walker stands at, from the side to
+// move's view.
+int evaluate(const walker& w) {
+    if (w.net == nullptr) return modern_evaluate(w.pos, w.ev);
+    const int v = nnue::evaluate(*w.net, w.acc->current(), w.pos->color);
+    return std::clamp(v, -NETWORK_SCORE_LIMIT, NETWORK_SCORE_LIMIT);
+}
 
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
@@ -87,7 +105,14 @@ void make(walker& w, int p, const move_entry& m) {
     here.null_move = false;
     here.piece_square = piece_square(w.pos->board[m.from], m.to);
     domove(m, w.pos);
+    if (w.net != nullptr) w.acc->push(*w.pos, m);
     ++w.s->nodes;
+}
+
+// Takes back the move made last.
+void unmake(walker& w) {
+    undomove(w.pos);
+    if (w.net != nullptr) w.acc->pop();
 }
 
 // ---------------------------------------------------------------------------
@@ -103,7 +128,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     if (p > s->sel_depth) s->sel_depth = p;
     // 1. draws, and the end of the per-ply tables
     if (rules_draw(pos, in_check)) return 0;
-    if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
+    if (p >= MAX_PLY - 1) return evaluate(w);
 
     // 2. the table: any stored bound that settles the window
     const uint64_t key = tt_key(pos->hash_key, pos->color);
@@ -123,7 +148,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     int best = -INF;
     int stand = -INF;
     if (!in_check) {
-        stand = modern_evaluate(pos, w.ev);
+        stand = evaluate(w);
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
@@ -150,12 +175,12 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
         make(w, p, m);
         // captures come from their generator unchecked for legality
         if (!in_check && mover_exposed(pos)) {
-            undomove(pos);
+            unmake(w);
             --s->nodes;
             continue;
         }
         const int v = -quiescence(w, -beta, -alpha, in_check_now(pos));
-        undomove(pos);
+        unmake(w);
         if (s->exit_search) return 0;
         if (v > best) {
             best = v;
@@ -220,8 +245,10 @@ bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
     here.null_move = true;
     here.piece_square = -1;
     do_null_move(w.pos);
+    if (w.net != nullptr) w.acc->push_same();
     const int v = -search<false>(w, -beta, -beta + 1, depth - 1 - r, false);
     undo_null_move(w.pos);
+    if (w.net != nullptr) w.acc->pop();
     here.null_move = false;
     if (w.s->exit_search || v < beta) return false;
     *out = v > MATE_BOUND ? beta : v;
@@ -256,7 +283,7 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
 // The static value of a node not in check, sharpened by a stored bound that
 // lies on the right side of it.
 int node_eval(walker& w, const table_view& t) {
-    int eval = modern_evaluate(w.pos, w.ev);
+    int eval = evaluate(w);
     if (t.found && !is_mate_score(t.score) &&
         (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
         eval = t.score;
@@ -332,7 +359,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
 
     // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
     if (rules_draw(pos, in_check)) return 0;
-    if (p >= MAX_PLY - 1) return modern_evaluate(pos, w.ev);
+    if (p >= MAX_PLY - 1) return evaluate(w);
     if (int tv; p != 0 && table_score(*s->settings, pos, depth, p, &tv)) {
         tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);
         return tv;
@@ -395,7 +422,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         ++loop.searched;
         const move_facts f{quiet, killer, gives_check, improving, loop.searched};
         const int v = search_move<PV>(w, picker, m, f, alpha, beta, depth);
-        undomove(pos);
+        unmake(w);
         if (s->exit_search) return 0;
         if (quiet && loop.quiet_count < MAX_MOVES) loop.quiets[loop.quiet_count++] = m;
         if (v > loop.best) {
@@ -454,7 +481,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
     int best = -INF;
     int best_index = -1;
     st->at(0).in_check = in_check_now(w.pos);
-    st->at(0).static_eval = st->at(0).in_check ? -INF : modern_evaluate(w.pos, w.ev);
+    st->at(0).static_eval = st->at(0).in_check ? -INF : evaluate(w);
     for (int i = first; i < st->root_count; ++i) {
         root_move& r = st->roots[i];
         s->current_move = r.move;
@@ -470,7 +497,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
             v = -search<false>(w, -alpha - 1, -alpha, new_depth, gives_check);
             if (v > alpha && v < beta) v = -search<true>(w, -beta, -alpha, new_depth, gives_check);
         }
-        undomove(w.pos);
+        unmake(w);
         if (s->exit_search) return best;
         r.nodes += s->nodes - before;
         if (v > best) {
@@ -518,11 +545,17 @@ int aspirate(walker& w, int depth, int first) {
     }
 }
 
+// The network the settings choose, or null for the hand-made evaluation.
+const nnue::network* network_in_use(const engine_settings& e) {
+    if (e.evaluation != modern_evaluation::network) return nullptr;
+    return e.eval_file != nullptr ? e.eval_file : nnue::builtin_network();
+}
+
 // Readies the walker for an iteration; a search's first iteration also
 // starts its root list and lets the history forget half of the search before.
 walker begin_iteration(search_context* s, position* pos, int depth) {
     modern_state& st = modern_of(s);
-    walker w{s, pos, &st, table_in_use(s), s->eval};
+    walker w{s, pos, &st, table_in_use(s), s->eval, network_in_use(*s->settings), &st.accumulators};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
         hash_table& own = stand_in_table();
@@ -536,6 +569,7 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     }
     s->last_best = s->pv[0][0];
     pos->ply = 0;
+    if (w.net != nullptr) w.acc->reset(*w.net, *pos);
     s->depth = depth;
     s->sel_depth = 0;
     return w;

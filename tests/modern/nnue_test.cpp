@@ -4,6 +4,7 @@
 // plain and AVX2 output loops against each other.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -308,11 +309,16 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
     nnue::network net = load(in_use);
     std::string reason;
     EXPECT_FALSE(nnue::load_network(dir.path + "/missing.bin", &net, &reason));
-    EXPECT_EQ(reason, "cannot open " + dir.path + "/missing.bin");
+    EXPECT_EQ(reason, dir.path + "/missing.bin: cannot be opened");
     EXPECT_FALSE(nnue::load_network(dir.write("cut.bin", cut), &net, &reason));
     EXPECT_EQ(reason, "the file is 24723 bytes, its header says 24724");
     EXPECT_FALSE(nnue::load_network(dir.path, &net, &reason)) << "a directory";
-    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason, dir.path + ": not a regular file");
+    // a FIFO nobody writes to is refused at once instead of waiting forever
+    const std::string fifo = dir.path + "/fifo.nnue";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(nnue::load_network(fifo, &net, &reason));
+    EXPECT_EQ(reason, fifo + ": not a regular file");
     EXPECT_EQ(net.hidden, 32);
     EXPECT_EQ(net.w1, in_use.w1);
     // the largest weights a trained file has are accepted

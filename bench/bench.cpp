@@ -128,8 +128,9 @@ void search_section() {
 
 // The speed of the two searches side by side: Classic on the signature as
 // above, Modern on the same positions each four plies deeper (its tree at
-// the signature's depths is too small to time), each position with an
-// empty table of 16 MB, as its signature is taken.
+// the signature's depths is too small to time), by its hand-made evaluation
+// and by the network, each position with an empty table of 16 MB, as its
+// signature is taken.
 void searches_section() {
     struct run {
         uint64_t nodes = 0;
@@ -151,12 +152,18 @@ void searches_section() {
     const run classic = pass(0);
     session_settings.search = search_kind::modern;
     const run modern = pass(4);
+    session_settings.evaluation = modern_evaluation::network;
+    const run network = pass(4);
+    session_settings.evaluation = modern_evaluation::hand_made;
     session_settings.search = search_kind::classic;
-    std::printf("\nsearch speed: Classic at the signature's depths, Modern four plies deeper\n");
+    std::printf("\nsearch speed: Classic at the signature's depths, Modern four plies deeper,\n"
+                "by the hand-made evaluation and by the built-in network\n");
     std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Classic", static_cast<unsigned long long>(classic.nodes),
                 classic.seconds, mnps(classic.nodes, classic.seconds));
     std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Modern", static_cast<unsigned long long>(modern.nodes),
                 modern.seconds, mnps(modern.nodes, modern.seconds));
+    std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Network", static_cast<unsigned long long>(network.nodes),
+                network.seconds, mnps(network.nodes, network.seconds));
 }
 
 // Each signature position searched for a fixed time, as "go movetime" asks.

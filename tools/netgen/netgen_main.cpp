@@ -4,6 +4,7 @@
 //                    [--games N] [--positions N] [--nodes N]
 //                    [--random-min N] [--random-max N] [--opening-limit CP]
 //                    [--hash MB] [--report-every N] [--seconds N]
+//                    [--net FILE|built-in]
 //       Plays the Modern search against itself, one game at a time, and
 //       writes the kept positions of every finished game to FILE (replaced,
 //       never appended to) as 32-byte records. It stops after --games games,
@@ -12,7 +13,9 @@
 //       With the same seed, worker and settings the file is the same on every
 //       run; a run stopped by the clock writes the same games up to where it
 //       stopped, so that two runs agree on the shorter one's length. Progress
-//       and a summary go to standard error.
+//       and a summary go to standard error. With --net the searches
+//       evaluate by the network of FILE (or the one built into the program)
+//       instead of the hand-made evaluation.
 //   vorn_netgen dump FILE     each record as a line "FEN;score;result;move"
 //   vorn_netgen check FILE    every record against the layout and the board:
 //                             a legal position, not in check, a legal quiet
@@ -26,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/nnue/builtin.h"
 #include "tools/netgen/record.h"
 #include "tools/netgen/selfplay.h"
 
@@ -36,6 +40,7 @@ int usage() {
                  "usage: vorn_netgen play --out FILE --book PATH [--seed N] [--worker N] [--games N]\n"
                  "                        [--positions N] [--nodes N] [--random-min N] [--random-max N]\n"
                  "                        [--opening-limit CP] [--hash MB] [--report-every N] [--seconds N]\n"
+                 "                        [--net FILE|built-in]\n"
                  "       vorn_netgen dump FILE\n"
                  "       vorn_netgen check FILE\n");
     return 2;
@@ -64,6 +69,8 @@ int play(int argc, char** argv) {
     uint64_t seed = 1, worker = 0, games = UINT64_MAX, positions = UINT64_MAX, report_every = 100;
     uint64_t seconds = UINT64_MAX;
     netgen::play_settings settings;
+    std::string net_path;
+    nnue::network net;
     // the words come in pairs: a name and its value
     for (int i = 2; i < argc; i += 2) {
         const std::string a = argv[i];
@@ -83,12 +90,30 @@ int play(int argc, char** argv) {
         else if (a == "--hash" && (ok = read_count(v, 1, 4096, &n))) settings.hash_mb = static_cast<int>(n);
         else if (a == "--report-every" && (ok = read_count(v, 1, UINT64_MAX, &n))) report_every = n;
         else if (a == "--seconds" && (ok = read_count(v, 1, UINT64_MAX, &n))) seconds = n;
+        else if (a == "--net" && ok) net_path = v;
         else {
             std::fprintf(stderr, "vorn_netgen: %s %s\n", ok ? "unknown word" : "a missing or wrong value for", a.c_str());
             return usage();
         }
     }
     if (out_path.empty() || book_path.empty()) return usage();
+    if (!net_path.empty()) {
+        // the games evaluate by a network: the built-in one or a file
+        settings.by_network = true;
+        std::string reason;
+        if (net_path == "built-in") {
+            if (nnue::builtin_network() == nullptr) {
+                std::fprintf(stderr, "vorn_netgen: the built-in network is unusable: %s\n",
+                             nnue::builtin_network_problem().c_str());
+                return 2;
+            }
+        } else if (nnue::load_network(net_path, &net, &reason)) {
+            settings.network = &net;
+        } else {
+            std::fprintf(stderr, "vorn_netgen: --net %s refused: %s\n", net_path.c_str(), reason.c_str());
+            return 2;
+        }
+    }
     if (settings.random_max < settings.random_min) {
         std::fprintf(stderr, "vorn_netgen: --random-max below --random-min\n");
         return 2;

@@ -330,6 +330,8 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
     if (e.table.size_mb != settings.hash_mb && !tt_resize(&e.table, settings.hash_mb)) return o;
     tt_clear(&e.table);
     modern_engine().forget(e.context.get());
+    e.settings.evaluation = settings.by_network ? modern_evaluation::network : modern_evaluation::hand_made;
+    e.settings.eval_file = settings.network;
 
     const std::string go_line = "go nodes " + std::to_string(settings.nodes);
     // the positions since the last capture or pawn move, for the repetitions

@@ -13,6 +13,10 @@
 
 #include "tools/netgen/record.h"
 
+namespace nnue {
+struct network;
+}
+
 namespace netgen {
 
 // A small generator of its own (splitmix64), so that the games depend on
@@ -59,6 +63,10 @@ struct play_settings {
     int draw_plies = 12;        //   for this many plies in a row is a draw
     int max_plies = 400;        // a game that reaches this many searched plies is a draw
     int hash_mb = 16;           // the table, cleared before every game
+    // the search evaluates by a network (the one below, or the built-in one
+    // when that is null) instead of the hand-made evaluation
+    bool by_network = false;
+    const nnue::network* network = nullptr;
 };
 
 // How a game ended.

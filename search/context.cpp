@@ -32,5 +32,7 @@ void begin_search(search_context* s, position* pos, const search_setup& setup, s
     s->pondering = setup.ponder ? 1 : 0;
     s->start_time = now_ms();
     s->deadline = s->start_time + static_cast<uint64_t>(setup.allotment);
+    s->soft_allotment = setup.soft_allotment;
+    s->soft_from = s->start_time;
     s->reporter = out;
 }

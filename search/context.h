@@ -64,6 +64,12 @@ struct search_context {
     uint64_t deadline = 0;             // on the same clock; 0 forces a stop
     int64_t allotment = 0;             // milliseconds allotted to the move
     uint64_t ponderhit_allotment = 0;  // milliseconds granted after a ponder hit
+    // The soft limit of a search on the clock that may end between depths
+    // (the modern search's): milliseconds from soft_from (the start, or the
+    // ponder hit) after which no new depth begins, before the driver scales
+    // it by how settled the search is; 0 for none.
+    int64_t soft_allotment = 0;
+    uint64_t soft_from = 0;
     int pondering = 0;                 // the deadline does not count until a ponder hit
     int exit_search = 0;               // set when the search must unwind
     int ponder_stop = 0;               // a "stop" came while the Ponder option was on
@@ -131,6 +137,7 @@ struct search_setup {
     // Full-width nodes before the first progress line, when counters start afresh.
     int first_progress = 16384;
     int64_t allotment = 0;  // milliseconds for the move
+    int64_t soft_allotment = 0;  // the soft limit in milliseconds, 0 for none
     bool ponder = false;    // the deadline waits for a ponder hit
 };
 

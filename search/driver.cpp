@@ -61,6 +61,43 @@ int64_t allot(int64_t clock, int64_t inc, int movestogo) {
     return t < 1 ? 1 : t;
 }
 
+}  // namespace
+
+clock_limits modern_clock_limits(int64_t clock, int64_t inc, int movestogo) {
+    clock_limits c;
+    c.soft = allot(clock, inc, movestogo);
+    // the hard limit: several soft ones, within a share of what is left (with
+    // a number of moves to go, a share that reaches the whole clock less its
+    // reserve when one move is left), never below the soft limit
+    int64_t cap;
+    if (movestogo > 0) {
+        int64_t reserve = 50 + clock / 20;
+        if (reserve > 1000) reserve = 1000;
+        cap = (clock - reserve) / (movestogo + 2) * 3;
+        if (cap > clock - reserve) cap = clock - reserve;
+    } else {
+        cap = clock / 10 * 3;
+        if (cap > clock - 50) cap = clock - 50;
+    }
+    c.hard = std::max(c.soft, std::min(c.soft * 5, cap));
+    return c;
+}
+
+int64_t scaled_soft_limit(int64_t soft, int stable, int score_fall, double best_share) {
+    // a best move that changed just now asks for more time; one that stayed
+    // for several depths for less
+    static const double by_stability[] = {1.6, 1.2, 0.95, 0.8, 0.7};
+    double f = by_stability[std::clamp(stable, 0, 4)];
+    // a falling score: the search is finding trouble
+    f *= std::clamp(1.0 + score_fall / 100.0, 0.9, 1.6);
+    // a best move that took nearly all the nodes has no rival
+    if (best_share >= 0) f *= 0.7 + (1.0 - std::min(best_share, 1.0));
+    const double t = static_cast<double>(soft) * f;
+    return t < 1 ? 1 : static_cast<int64_t>(t);
+}
+
+namespace {
+
 // Words of a go line that name a limit; a list of searchmoves ends at one.
 bool is_go_word(const std::string& w) {
     static const char* const names[] = {"wtime", "btime", "winc",     "binc",   "movestogo", "depth",
@@ -189,6 +226,7 @@ go_limits read_go_line(const char* line, int color) {
     if (color == BLACK && g.b_time_given) g.calctime = allot(g.b_time, g.b_inc, g.movestogo);
     g.timed = (color == WHITE ? g.w_time_given : g.b_time_given) || movetime > 0;
     if (movetime > 0) g.calctime = movetime;
+    g.fixed_time = movetime > 0;
     // a node limit alone is the whole limit: the search runs until the nodes
     // are spent, as a depth limit runs until the depth is done
     if (g.nodes > 0 && !g.timed) g.calctime = LONG_TIME;
@@ -279,6 +317,10 @@ struct main_duties final : deepening_duties {
     int shown_depth = 0, shown_seldepth = 0;
     root_line shown;
     bool cut_short = false;
+    // What the soft limit goes by: the completed depths the best move has
+    // stayed the same, and the score of the depth before.
+    int stable_depths = 0;
+    int last_score = 0;
 
     main_duties(go_search& search, go_reporter* reporter, root_lines& lines)
         : g(search), out(reporter), completed(lines) {}
@@ -299,7 +341,9 @@ struct main_duties final : deepening_duties {
         }
         // "Logging" switched off in UCI mode silences these too
         if (log_wanted && log_dialogue && log_stream != nullptr) log_iteration(s, depth, score, elapsed);
+        const bool settled = s->soft_allotment > 0 && past_soft_limit(s, depth, score);
         iteration_best = s->pv[0][0];
+        last_score = score;
         has_reply = s->pv_length[0] >= 2;
         if (has_reply) expected_reply = s->pv[0][1];
         // "go mate N" answers once a mate in at most N moves is proven
@@ -312,7 +356,22 @@ struct main_duties final : deepening_duties {
             // the GUI's own node limit still counts when it is the smaller
             if (!g.lim.ponder && (s->node_limit == 0 || g.plan.nodes < s->node_limit)) s->node_limit = g.plan.nodes;
         }
-        return false;
+        return settled;
+    }
+
+    // After a completed depth of a search with a soft limit: true when no
+    // new depth should begin, as the time since the start (or the ponder
+    // hit) has passed the soft limit scaled by how settled the search is.
+    // While pondering no limit counts.
+    bool past_soft_limit(const search_context* s, int depth, int score) {
+        stable_depths = depth > 1 && same_move_of(s->pv[0][0], iteration_best) ? stable_depths + 1 : 0;
+        const bool mates = score > MATE_BOUND || score < -MATE_BOUND || last_score > MATE_BOUND ||
+                           last_score < -MATE_BOUND;
+        const int fall = depth > 1 && !mates ? last_score - score : 0;
+        if (s->pondering) return false;
+        const int64_t limit =
+            scaled_soft_limit(s->soft_allotment, stable_depths, fall, engine_of(*s).best_move_share(*s));
+        return static_cast<int64_t>(now_ms() - s->soft_from) >= limit;
     }
 };
 
@@ -327,13 +386,23 @@ bool set_up_go(search_context* s, position* pos, const char* line, go_reporter* 
     setup.first_poll = 256;
     setup.first_progress = 16384;
     setup.allotment = lim.calctime;
+    g.plan = plan_for_search(*s->settings, lim);
+    // The modern search on the clock (no fixed movetime, no strength limit)
+    // has a soft limit between depths and a hard one, several times longer,
+    // as its deadline; every other search has the one allotment.
+    const bool clocked = pos->color == WHITE ? lim.w_time_given : lim.b_time_given;
+    if (s->settings->search == search_kind::modern && clocked && !lim.fixed_time && !g.plan.active) {
+        const clock_limits c = pos->color == WHITE ? modern_clock_limits(lim.w_time, lim.w_inc, lim.movestogo)
+                                                   : modern_clock_limits(lim.b_time, lim.b_inc, lim.movestogo);
+        setup.allotment = c.hard;
+        setup.soft_allotment = std::max<int64_t>(1, c.soft - s->settings->move_overhead);
+    }
     if (lim.timed && s->settings->move_overhead > 0)
-        setup.allotment = std::max<int64_t>(1, lim.calctime - s->settings->move_overhead);
+        setup.allotment = std::max<int64_t>(1, setup.allotment - s->settings->move_overhead);
     setup.ponder = lim.ponder;
     // helper threads search beside this one when Threads asks for them, for
     // a game move or an analysis at full strength (a limited engine keeps
     // its one thread, so that its strength stays the one measured)
-    g.plan = plan_for_search(*s->settings, lim);
     const bool threaded =
         s->settings->threads > 1 && search_threads() > 1 && !g.plan.active && s->stop_signal == nullptr;
     g.table_before = choose_table(s, out, threaded);

@@ -24,6 +24,7 @@ struct go_limits {
     int64_t w_time = 0, b_time = 0, w_inc = 0, b_inc = 0;
     bool w_time_given = false, b_time_given = false;
     bool timed = false;       // the allotment comes from a clock or a movetime
+    bool fixed_time = false;  // "movetime" was given: a fixed time, no soft limit
     int mate = 0;             // moves of the mate asked for, 0 for none
     int64_t nodes = 0;        // node limit, 0 for none
     int movestogo = 0;        // moves to the next time control, 0 when not given
@@ -33,6 +34,20 @@ struct go_limits {
 
 // Reads a whole go line for a position with `color` to move.
 go_limits read_go_line(const char* line, int color);
+
+// The modern search's two limits on the clock, in milliseconds: the soft one
+// (no new depth begins after it, as the driver scales it) and the hard one,
+// which the search never passes.
+struct clock_limits {
+    int64_t soft = 0;
+    int64_t hard = 0;
+};
+clock_limits modern_clock_limits(int64_t clock, int64_t inc, int movestogo);
+// The soft limit scaled by how settled the search is: shorter when the best
+// move has stayed for `stable` completed depths and took most of the root's
+// nodes (`best_share`, 0 to 1, below 0 for unknown), longer when it changed
+// or the score fell by `score_fall` since the depth before.
+int64_t scaled_soft_limit(int64_t soft, int stable, int score_fall, double best_share);
 
 struct root_line;
 struct root_lines;

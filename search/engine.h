@@ -40,6 +40,10 @@ struct search_engine {
     virtual void begin_search(search_context*, const search_setup&) const {}
     // A go search (and each helper thread's) is about to start a depth.
     virtual void next_depth(search_context*) const {}
+    // The share (0 to 1) of the root's nodes spent under the best move of the
+    // last completed depth, for the clock; below 0 when the engine keeps no
+    // such count.
+    virtual double best_move_share(const search_context&) const { return -1; }
     // The counts of the search on s so far, for the log.
     virtual search_statistics statistics(const search_context&) const { return {}; }
     // Makes the engine's own tables on s, so that no search allocates

@@ -1,5 +1,6 @@
 #include "search/poll.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "io/clock.h"
@@ -18,6 +19,11 @@ int check_input(search_context* s) {
         // only a search that ponders has a hit to wait for
         s->pondering = 0;
         s->deadline = now_ms() + s->ponderhit_allotment;
+        // the soft limit counts from the hit too, with the same share
+        if (s->soft_allotment > 0) {
+            s->soft_from = now_ms();
+            s->soft_allotment = std::max<int64_t>(1, s->soft_allotment * 7 / 10);
+        }
         if (log_stream != nullptr) {
             std::fprintf(log_stream, "\nPONDERHIT: search_time: %llu, bkup_time: %llu\n",
                          static_cast<unsigned long long>(s->deadline),

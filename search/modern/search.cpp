@@ -633,6 +633,14 @@ struct modern_search_engine final : search_engine {
         if (!s->modern) s->modern = std::make_shared<modern_state>();
     }
     bool has_tables(const search_context& s) const override { return s.modern != nullptr; }
+    // The root list keeps the nodes under each move, summed over the
+    // search's depths, and the best move first.
+    double best_move_share(const search_context& s) const override {
+        if (!s.modern || s.modern->root_count == 0) return -1;
+        uint64_t total = 0;
+        for (int i = 0; i < s.modern->root_count; ++i) total += s.modern->roots[i].nodes;
+        return total == 0 ? -1 : static_cast<double>(s.modern->roots[0].nodes) / static_cast<double>(total);
+    }
     void forget(search_context* s) const override { s->modern.reset(); }
     void new_game(search_context* s) const override {
         if (s->modern) s->modern->forget();

@@ -211,6 +211,90 @@ TEST(GoDriver, PonderhitAllotmentIsSevenTenths) {
     }
 }
 
+// The modern search's two limits on the clock: the soft one is the
+// allotment every search gets, the hard one several times it within a
+// share of the clock, never below the soft one; one move to go may use the
+// whole clock less its reserve.
+TEST(ClockLimits, SoftAndHard) {
+    const struct {
+        int64_t clock, inc;
+        int movestogo;
+        int64_t soft, hard;
+    } cases[] = {
+        {8000, 80, 0, 280, 1400},       // five soft limits
+        {900, 0, 0, 30, 150},
+        {2000, 500, 0, 550, 600},       // three tenths of the clock
+        {200, 1000, 0, 100, 100},       // the clock's share below the soft limit
+        {0, 0, 0, 1, 1},
+        {-500, 0, 0, 1, 1},
+        {10000, 0, 1, 9450, 9450},      // the clock less its reserve
+        {60000, 0, 40, 1475, 4212},
+        {60000, 0, 2, 29500, 44250},
+        {1000000000000000, 1000000000000000, 0, 500000000000000, 500000000000000},
+    };
+    for (const auto& c : cases) {
+        const clock_limits l = modern_clock_limits(c.clock, c.inc, c.movestogo);
+        EXPECT_EQ(l.soft, c.soft) << c.clock << " " << c.inc << " " << c.movestogo;
+        EXPECT_EQ(l.hard, c.hard) << c.clock << " " << c.inc << " " << c.movestogo;
+    }
+}
+
+// A best move that just changed, or a falling score, asks for more time
+// than a settled one; a best move with nearly all the root's nodes for less
+// than a contested one; the limit never drops below 1 ms.
+TEST(ClockLimits, SoftLimitFollowsTheSearch) {
+    const int64_t soft = 1000;
+    for (int stable = 0; stable < 6; ++stable) {
+        EXPECT_GE(scaled_soft_limit(soft, stable, 0, -1), scaled_soft_limit(soft, stable + 1, 0, -1)) << stable;
+        EXPECT_GT(scaled_soft_limit(soft, stable, 50, 0.5), scaled_soft_limit(soft, stable, 0, 0.5)) << stable;
+        EXPECT_LT(scaled_soft_limit(soft, stable, 0, 0.95), scaled_soft_limit(soft, stable, 0, 0.4)) << stable;
+    }
+    EXPECT_GT(scaled_soft_limit(soft, 0, 0, -1), soft);
+    EXPECT_LT(scaled_soft_limit(soft, 5, 0, 0.9), soft * 6 / 10);
+    // a rising score or a fall beyond the table's end stays within bounds
+    EXPECT_EQ(scaled_soft_limit(soft, 2, -500, -1), scaled_soft_limit(soft, 2, -1000, -1));
+    EXPECT_EQ(scaled_soft_limit(soft, 2, 500, -1), scaled_soft_limit(soft, 2, 5000, -1));
+    EXPECT_EQ(scaled_soft_limit(0, 0, 0, -1), 1);
+}
+
+// What the search is given: Modern on the clock gets the hard limit as its
+// deadline and the soft one beside it, both less the Move Overhead; a fixed
+// movetime, the strength limit and every Classic search keep the one
+// allotment and no soft limit.
+TEST(GoDriver, ModernOnTheClockHasASoftLimit) {
+    struct {
+        search_kind search;
+        const char* line;
+        int overhead;
+        bool limited;
+        int64_t allotment, soft;
+    } const cases[] = {
+        {search_kind::modern, "go wtime 8000 btime 8000 winc 80 binc 80", 0, false, 1400, 280},
+        {search_kind::modern, "go wtime 8000 btime 8000 winc 80 binc 80", 30, false, 1370, 250},
+        {search_kind::modern, "go wtime 8000 btime 8000 winc 80 binc 80", 0, true, 280, 0},
+        {search_kind::modern, "go wtime 1000 btime 60000 movestogo 40", 0, false, 4212, 1475},
+        {search_kind::modern, "go wtime 8000 btime 8000 movetime 500", 0, false, 500, 0},
+        {search_kind::modern, "go movetime 500", 20, false, 480, 0},
+        {search_kind::modern, "go depth 3", 0, false, NO_LIMIT, 0},
+        {search_kind::classic, "go wtime 8000 btime 8000 winc 80 binc 80", 0, false, 280, 0},
+        {search_kind::classic, "go wtime 8000 btime 8000 winc 80 binc 80", 30, false, 250, 0},
+    };
+    for (const auto& c : cases) {
+        session_settings.search = c.search;
+        session_settings.move_overhead = c.overhead;
+        session_settings.limit_strength = c.limited;
+        // no legal move: the driver answers at once
+        position p = setup("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
+        const go_output out = run_go(&p, c.line);
+        EXPECT_EQ(ctx->allotment, c.allotment) << c.line << " overhead " << c.overhead;
+        EXPECT_EQ(ctx->soft_allotment, c.soft) << c.line << " overhead " << c.overhead;
+        EXPECT_EQ(out.bestmove, "(none)") << c.line;
+    }
+    session_settings.search = search_kind::classic;
+    session_settings.move_overhead = 0;
+    session_settings.limit_strength = false;
+}
+
 // ------------------------------------------------------------ score text
 
 std::string score_text(int score) {

@@ -1,8 +1,9 @@
 // What the front ends keep between one command and the next: the console's
-// and the GUI's games, the search context they take turns on, the console's
-// limits of the engine reply, the Vorn.cfg values only the log reports, and
-// the opening book. main makes one and hands it to the console and then to
-// UCI; a test makes its own.
+// and the GUI's games, the search context they take turns on with the
+// settings it reads and the table the Hash option sizes, the console's limits
+// of the engine reply, the Vorn.cfg values only the log reports, and the
+// opening book. main makes one and hands it to the console and then to UCI;
+// a test makes its own.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "book/book.h"
 #include "position/data.h"
 #include "search/context.h"
+#include "search/settings.h"
+#include "search/tt.h"
 
 // The console's limits of the engine reply: "st" and "sd" set them.
 struct reply_limits {
@@ -27,6 +30,12 @@ struct config_values {
 };
 
 struct engine {
+    // The session's settings (the UCI options, Vorn.cfg and the console's
+    // words), which the search reads through its context.
+    engine_settings settings;
+    // The table the Hash option and Vorn.cfg's Hash key size; without
+    // entries (Hash 0) until then.
+    hash_table table;
     position console_position{};
     position uci_game{};
     // The undo stack of both games: UCI mode begins where the console ends,
@@ -38,4 +47,14 @@ struct engine {
     reply_limits reply;
     config_values config;
     engine_book book;
+
+    // The search context reads this object's settings and table, so the
+    // object stays where it was made.
+    engine() {
+        search.settings = &settings;
+        search.table = &table;
+    }
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+    ~engine() { tt_free(&table); }
 };

@@ -646,10 +646,12 @@ sprt:
 	  tests/match/strength.sh sprt $(SPRT_NAME) $(NEW) $(BASE)
 
 # The gauntlet: NEW against Debian's Stockfish at each UCI_Elo of
-# GAUNTLET_ELOS, Glaurung and Toga II, GAUNTLET_ROUNDS rounds (two games a
-# round) each, every engine with Hash $(HASH) and one thread.
-GAUNTLET_ROUNDS ?= 100
-GAUNTLET_ELOS   ?= 2000 2200 2400 2600
+# GAUNTLET_ELOS and the engines of GAUNTLET_OPPONENTS (Debian's programs in
+# /usr/games), GAUNTLET_ROUNDS rounds (two games a round) each, every engine
+# with Hash $(HASH) and one thread.
+GAUNTLET_ROUNDS    ?= 100
+GAUNTLET_ELOS      ?= 2600 2850
+GAUNTLET_OPPONENTS ?= ethereal-chess toga2 glaurung
 gauntlet:
 	@test -x "$(NEW)" || $(MAKE) --no-print-directory plain-build
 	@for elo in $(GAUNTLET_ELOS); do \
@@ -657,7 +659,7 @@ gauntlet:
 	    BASE_OPTIONS="option.UCI_LimitStrength=true option.UCI_Elo=$$elo" \
 	    tests/match/strength.sh match gauntlet-stockfish$$elo $(NEW) /usr/games/stockfish || exit 1; \
 	done
-	@for opp in glaurung toga2; do \
+	@for opp in $(GAUNTLET_OPPONENTS); do \
 	  $(STRENGTH_ENV) ROUNDS=$(GAUNTLET_ROUNDS) NEW_OPTIONS="$(NEW_OPTIONS)" BASE_OPTIONS="" \
 	    tests/match/strength.sh match gauntlet-$$opp $(NEW) /usr/games/$$opp || exit 1; \
 	done

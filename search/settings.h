@@ -1,7 +1,8 @@
-// The settings a search reads. The front ends fill the one record of the
-// session (the UCI options, Vorn.cfg and the console's words) while no search
-// runs; every thread of a search reads it and none writes it. A bench searches
-// with a record of its own at the values the program starts with.
+// The settings a search reads. The front ends fill the engine object's record
+// (engine/engine.h: the UCI options, Vorn.cfg and the console's words) while
+// no search runs; every thread of a search reads it and none writes it. A
+// bench searches with a record of its own at the values the program starts
+// with.
 #pragma once
 
 #include <string>
@@ -41,7 +42,7 @@ struct engine_settings {
     int chess960 = 0;         // UCI_Chess960: positions the front end sets up are Chess960 positions
     int threads = 1;          // search threads
     search_kind search = search_kind::classic;  // the Search option
-    modern_evaluation evaluation = modern_evaluation::hand_made;  // the Evaluation option
+    modern_evaluation evaluation = modern_evaluation::network;  // the Evaluation option
     // the network EvalFile loaded, owned by the engine object; null: the built-in one
     const nnue::network* eval_file = nullptr;
     int syzygy_probe_depth = 1;  // SyzygyProbeDepth: the least remaining depth probed inside the tree
@@ -51,5 +52,6 @@ struct engine_settings {
     bool offer_ponder = false;   // the GUI asked to ponder: "bestmove" names the expected reply
 };
 
-// The session's settings.
-extern engine_settings session_settings;
+// The values the program starts with: what a search context made without an
+// engine object reads.
+inline constexpr engine_settings START_SETTINGS{};

@@ -25,6 +25,9 @@
 
 modern_state::modern_state() {
     history.clear();
+    // the accumulators of the built-in network are made with the rest of
+    // the tables, before any search, so that a search needs no memory
+    if (const nnue::network* net = nnue::builtin_network()) accumulators.reserve(net->hidden);
     for (int d = 0; d < MAX_PLY; ++d)
         for (int m = 0; m < MAX_MOVES; ++m)
             reduction[d][m] = d == 0 || m == 0 ? 0
@@ -558,9 +561,11 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     walker w{s, pos, &st, table_in_use(s), s->eval, network_in_use(*s->settings), &st.accumulators};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
-        hash_table& own = stand_in_table();
-        if (own.clusters == nullptr && !tt_resize(&own, MODERN_DEFAULT_HASH_MB)) tt_resize(&own, 1);
-        w.tt = &own;
+        if (table_stand_in* own = stand_in_of(s)) {
+            if (own->table.clusters == nullptr && !tt_resize(&own->table, MODERN_DEFAULT_HASH_MB))
+                tt_resize(&own->table, 1);
+            w.tt = &own->table;
+        }
     }
     if (s->completed_depths == 0) {
         st.history.age();
@@ -569,7 +574,9 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     }
     s->last_best = s->pv[0][0];
     pos->ply = 0;
-    if (w.net != nullptr) w.acc->reset(*w.net, *pos);
+    // a network larger than the room made for the accumulators, with no
+    // memory left for more: this thread evaluates by hand
+    if (w.net != nullptr && !w.acc->reset(*w.net, *pos)) w.net = nullptr;
     s->depth = depth;
     s->sel_depth = 0;
     return w;

@@ -290,12 +290,15 @@ TEST(UciTables, TablesInsideTheTreeChangeTheMove) {
 // trades into the won pawn ending and keeps the rooks where the trade draws.
 TEST(UciTables, ModernSearchUsesTheTablesInsideTheTree) {
     if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
+    // the trade, which the search plays in the first position and avoids in
+    // the second (where any other move keeps the rooks)
     const struct {
         const char* fen;
-        const char* with;
+        const char* trade;
+        bool trades;
     } cases[] = {
-        {"3kr3/8/3K4/8/3P4/8/8/4R3 w - - 0 1", "e1e8"},
-        {"8/8/3kr3/8/3P4/3K4/8/4R3 w - - 0 1", "e1a1"},
+        {"3kr3/8/3K4/8/3P4/8/8/4R3 w - - 0 1", "e1e8", true},
+        {"8/8/3kr3/8/3P4/3K4/8/4R3 w - - 0 1", "e1e6", false},
     };
     for (const auto& c : cases) {
         engine e;
@@ -305,7 +308,7 @@ TEST(UciTables, ModernSearchUsesTheTablesInsideTheTree) {
         e.send(std::string("position fen ") + c.fen);
         e.send("go depth 10");
         const std::string with = e.answer();
-        EXPECT_EQ(best_of(with), c.with) << c.fen << "\n" << with;
+        EXPECT_EQ(best_of(with) == c.trade, c.trades) << c.fen << "\n" << with;
         const size_t last = with.rfind("info depth 10 ");
         ASSERT_NE(last, std::string::npos) << with;
         EXPECT_EQ(with.find(" tbhits 0 ", last), std::string::npos) << with.substr(last);

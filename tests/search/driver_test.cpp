@@ -280,9 +280,9 @@ TEST(GoDriver, ModernOnTheClockHasASoftLimit) {
         {search_kind::classic, "go wtime 8000 btime 8000 winc 80 binc 80", 30, false, 250, 0},
     };
     for (const auto& c : cases) {
-        session_settings.search = c.search;
-        session_settings.move_overhead = c.overhead;
-        session_settings.limit_strength = c.limited;
+        searchutil::test_settings.search = c.search;
+        searchutil::test_settings.move_overhead = c.overhead;
+        searchutil::test_settings.limit_strength = c.limited;
         // no legal move: the driver answers at once
         position p = setup("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1");
         const go_output out = run_go(&p, c.line);
@@ -290,9 +290,9 @@ TEST(GoDriver, ModernOnTheClockHasASoftLimit) {
         EXPECT_EQ(ctx->soft_allotment, c.soft) << c.line << " overhead " << c.overhead;
         EXPECT_EQ(out.bestmove, "(none)") << c.line;
     }
-    session_settings.search = search_kind::classic;
-    session_settings.move_overhead = 0;
-    session_settings.limit_strength = false;
+    searchutil::test_settings.search = search_kind::classic;
+    searchutil::test_settings.move_overhead = 0;
+    searchutil::test_settings.limit_strength = false;
 }
 
 // ------------------------------------------------------------ score text

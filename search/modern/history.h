@@ -33,31 +33,12 @@ inline int history_bonus(int d) {
 
 using continuation_row = int16_t[PIECE_SQUARES];
 
-// The correction of the static value: what the searches found, on average,
-// that the evaluation missed in positions with the same pawns, by side to
-// move and a hash of the pawns. An entry holds the correction in
-// 1/CORRECTION_GRAIN centipawns, within +-CORRECTION_MAX centipawns.
-constexpr int CORRECTION_SIZE = 16384;
-constexpr int CORRECTION_GRAIN = 256;
-constexpr int CORRECTION_MAX = 128;
-
-// The index of the pawn formation of a position with these pawn square sets.
-inline int pawn_index(uint64_t white_pawns, uint64_t black_pawns) {
-    uint64_t x = white_pawns * 0x9E3779B97F4A7C15ull ^ (black_pawns + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 32;
-    return static_cast<int>(x & (CORRECTION_SIZE - 1));
-}
-
 struct move_history {
     int16_t butterfly[2][64][64];
     // [piece and square of an earlier move][piece and square of this move]
     continuation_row continuation[PIECE_SQUARES];
     // the quiet move that last refuted a move, by its piece and square
     move_entry counter[PIECE_SQUARES];
-    // [side to move][pawn_index]
-    int32_t correction[2][CORRECTION_SIZE];
 
     void clear() { std::memset(this, 0, sizeof *this); }
     // Halves every entry, so that the next search learns anew but keeps a
@@ -68,18 +49,6 @@ struct move_history {
                 for (int16_t& e : row) e = static_cast<int16_t>(e / 2);
         for (auto& row : continuation)
             for (int16_t& e : row) e = static_cast<int16_t>(e / 2);
-    }
-    int32_t* correction_of(int color, int pawns) { return &correction[color == WHITE ? 1 : 0][pawns]; }
-    // Moves the correction of a position towards what a search of it found
-    // (`diff`, centipawns above its uncorrected static value), the more so
-    // the deeper the search.
-    void correct(int color, int pawns, int diff, int depth) {
-        int32_t* e = correction_of(color, pawns);
-        const int weight = depth + 1 < 16 ? depth + 1 : 16;
-        const int64_t target = static_cast<int64_t>(diff) * CORRECTION_GRAIN;
-        int64_t v = (static_cast<int64_t>(*e) * (256 - weight) + target * weight) / 256;
-        constexpr int64_t limit = int64_t{CORRECTION_MAX} * CORRECTION_GRAIN;
-        *e = static_cast<int32_t>(v > limit ? limit : v < -limit ? -limit : v);
     }
     int16_t* butterfly_of(int color, const move_entry& m) {
         return &butterfly[color == WHITE ? 1 : 0][bb::index_of(m.from)][bb::index_of(m.to)];

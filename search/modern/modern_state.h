@@ -13,7 +13,6 @@
 // What each ply of the current line knows about itself.
 struct ply_info {
     int static_eval = 0;
-    int raw_eval = 0;           // the static value before its correction
     bool in_check = false;
     bool null_move = false;     // this ply's move was a null move
     move_entry move = {};       // the move made from this ply

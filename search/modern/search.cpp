@@ -76,17 +76,6 @@ int evaluate(const walker& w) {
     return std::clamp(v, -NETWORK_SCORE_LIMIT, NETWORK_SCORE_LIMIT);
 }
 
-// The position's pawn formation as an index of the correction table.
-int pawns_of(const position* pos) { return pawn_index(pos->bb[PAWN + 7], pos->bb[-PAWN + 7]); }
-
-// The static value corrected by what the searches of positions with the
-// same pawns found that it missed; *raw receives the value before.
-int corrected_evaluate(const walker& w, int* raw) {
-    *raw = evaluate(w);
-    const int c = *w.st->history.correction_of(w.pos->color, pawns_of(w.pos)) / CORRECTION_GRAIN;
-    return std::clamp(*raw + c, -TB_BOUND + 1, TB_BOUND - 1);
-}
-
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
 // The side to move has a piece other than pawns and king: a null move is
@@ -162,8 +151,7 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     int best = -INF;
     int stand = -INF;
     if (!in_check) {
-        int raw;
-        stand = corrected_evaluate(w, &raw);
+        stand = evaluate(w);
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
@@ -297,8 +285,8 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
 
 // The static value of a node not in check, sharpened by a stored bound that
 // lies on the right side of it.
-int node_eval(walker& w, const table_view& t, int* raw) {
-    int eval = corrected_evaluate(w, raw);
+int node_eval(walker& w, const table_view& t) {
+    int eval = evaluate(w);
     if (t.found && !is_mate_score(t.score) &&
         (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
         eval = t.score;
@@ -356,7 +344,6 @@ int search_move(walker& w, const move_picker& picker, const move_entry& m, const
 struct move_loop {
     int best = -INF;
     uint16_t best_move = 0;
-    bool best_quiet = true;  // the best move is quiet, or there is none
     int searched = 0;
     move_entry quiets[MAX_MOVES];
     int quiet_count = 0;
@@ -393,10 +380,8 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     ply_info& here = st->at(p);
     here.in_check = in_check;
     st->at(p + 2).killer[0] = st->at(p + 2).killer[1] = move_entry{};
-    int raw_eval = 0;
-    const int eval = in_check ? -INF : node_eval(w, t, &raw_eval);
+    const int eval = in_check ? -INF : node_eval(w, t);
     here.static_eval = eval;
-    here.raw_eval = raw_eval;
     const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
 
     if (!PV && !in_check) {
@@ -448,7 +433,6 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
             if (v > alpha) {
                 alpha = v;
                 loop.best_move = tt_pack_move(m);
-                loop.best_quiet = quiet;
                 if (PV) update_pv(s, p, m);
                 if (v >= beta) {
                     // 14. a cut-off: the history learns from it
@@ -462,12 +446,6 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     if (loop.searched == 0) return in_check ? p - MATE : alpha;
     // 15. one store per node
     const int bound = loop.best >= beta ? TT_LOWER : loop.best > alpha0 ? TT_EXACT : TT_UPPER;
-    // 16. the correction of the static value learns from a quiet best move
-    // (or none) whose result the bound shows on the far side of that value
-    if (!in_check && !is_mate_score(loop.best)) {
-        const bool tells = !(bound == TT_LOWER && loop.best <= eval) && !(bound == TT_UPPER && loop.best >= eval);
-        if (loop.best_quiet && tells) st->history.correct(pos->color, pawns_of(pos), loop.best - raw_eval, depth);
-    }
     tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(loop.best, p), bound, depth,
              bound == TT_UPPER ? 0 : loop.best_move);
     return loop.best;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,6 @@
 #include "search/modern/draws.h"
 #include "search/multipv.h"
 #include "search/modern/exchange.h"
-#include "search/modern/history.h"
 #include "search/modern/null_move.h"
 #include "search/signature.h"
 #include "search/state.h"
@@ -297,35 +295,6 @@ TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
     EXPECT_NE(last[1], last[2]);
     EXPECT_NE(last[0], last[2]);
     EXPECT_EQ(out.bestmove, last[0]);
-}
-
-// ------------------------------------------------------------ the correction of the static value
-
-// An entry moves towards what the searches found, never beyond its bound,
-// and each side to move and each pawn formation keeps its own.
-TEST(ModernCorrection, FollowsTheSearchesWithinItsBound) {
-    auto h = std::make_unique<move_history>();
-    h->clear();
-    const int pawns = pawn_index(0x000000000000FF00ull, 0x00FF000000000000ull);
-    ASSERT_GE(pawns, 0);
-    ASSERT_LT(pawns, CORRECTION_SIZE);
-    // another formation (one pawn stepped on): another entry
-    ASSERT_NE(pawn_index(0x000000001000EF00ull, 0x00FF000000000000ull), pawns);
-    for (int i = 0; i < 500; ++i) h->correct(WHITE, pawns, -40, 12);
-    EXPECT_NEAR(*h->correction_of(WHITE, pawns) / CORRECTION_GRAIN, -40, 1);
-    EXPECT_EQ(*h->correction_of(BLACK, pawns), 0);
-    // a shallow search moves an entry less than a deep one
-    const int other = pawn_index(0x000000001000EF00ull, 0x00FF000000000000ull);
-    h->correct(BLACK, pawns, 100, 1);
-    h->correct(BLACK, other, 100, 12);
-    EXPECT_GT(*h->correction_of(BLACK, pawns), 0);
-    EXPECT_LT(*h->correction_of(BLACK, pawns), *h->correction_of(BLACK, other));
-    for (int i = 0; i < 500; ++i) h->correct(BLACK, pawns, 100000, 20);
-    EXPECT_EQ(*h->correction_of(BLACK, pawns), CORRECTION_MAX * CORRECTION_GRAIN);
-    for (int i = 0; i < 500; ++i) h->correct(BLACK, pawns, -100000, 20);
-    EXPECT_EQ(*h->correction_of(BLACK, pawns), -CORRECTION_MAX * CORRECTION_GRAIN);
-    h->clear();
-    EXPECT_EQ(*h->correction_of(WHITE, pawns), 0);
 }
 
 // ------------------------------------------------------------ the signature

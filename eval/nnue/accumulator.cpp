@@ -1,7 +1,10 @@
 #include "eval/nnue/accumulator.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
+
+#include "board/fen.h"
 
 namespace nnue {
 
@@ -116,6 +119,25 @@ bool accumulator_stack::push_same() {
     std::memcpy(entry(top_ + 1), entry(top_), sizeof(int16_t) * 2 * hidden_);
     ++top_;
     return true;
+}
+
+std::string accumulator_stack::problem(const position& pos) const {
+    if (net_ == nullptr) return "the stack was never started";
+    std::array<int16_t, MAX_HIDDEN> white{}, black{};
+    refresh_accumulators(*net_, pos, white.data(), black.data());
+    const accumulator_view now = current();
+    for (int persp : {WHITE, BLACK}) {
+        const int16_t* fresh = persp == WHITE ? white.data() : black.data();
+        for (int i = 0; i < hidden_; ++i) {
+            if (now.of(persp)[i] == fresh[i]) continue;
+            char fen[100];
+            fenwrite(&pos, fen);
+            return std::string(persp == WHITE ? "White" : "Black") + "'s neuron " + std::to_string(i) + " is " +
+                   std::to_string(now.of(persp)[i]) + ", a fresh computation gives " + std::to_string(fresh[i]) +
+                   ", " + std::to_string(top_) + " plies above the root, at " + fen;
+        }
+    }
+    return "";
 }
 
 }  // namespace nnue

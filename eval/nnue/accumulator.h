@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/movegen.h"
@@ -48,6 +49,9 @@ public:
     }
 
     int depth() const { return top_; }
+    // Empty when the current accumulators equal a fresh refresh of pos by
+    // the stack's network; otherwise a line naming the first difference.
+    std::string problem(const position& pos) const;
     accumulator_view current() const {
         const int16_t* base = data_.data() + static_cast<size_t>(top_) * 2 * hidden_;
         return {base, base + hidden_};
@@ -64,3 +68,25 @@ private:
 };
 
 }  // namespace nnue
+
+// In debug and sanitizer builds the search checks its accumulators against a
+// fresh refresh after every move made or taken back (net: the network it
+// evaluates by, or null for none), so that a wrong update stops the program
+// where it happens instead of only skewing scores; release builds check
+// nothing.
+#ifdef VORN_CHECK_RECORD
+#include <cstdio>
+#include <cstdlib>
+#define VORN_ASSERT_ACCUMULATORS(net, acc, pos)                                                   \
+    do {                                                                                          \
+        if ((net) != nullptr) {                                                                   \
+            const std::string vorn_problem = (acc)->problem(*(pos));                              \
+            if (!vorn_problem.empty()) {                                                          \
+                std::fprintf(stderr, "network accumulators broken: %s\n", vorn_problem.c_str()); \
+                std::abort();                                                                     \
+            }                                                                                     \
+        }                                                                                         \
+    } while (0)
+#else
+#define VORN_ASSERT_ACCUMULATORS(net, acc, pos) ((void)0)
+#endif

@@ -20,10 +20,12 @@
 
 #include "board/makemove.h"
 #include "eval/nnue/accumulator.h"
+#include "eval/nnue/builtin.h"
 #include "eval/nnue/inference.h"
 #include "eval/nnue/network.h"
 #include "nnue_util.h"
 #include "test_util.h"
+#include "tools/netgen/record.h"
 #include "tools/netgen/selfplay.h"
 
 bool nnue_avx2_output_sum(const nnue::network& net, const int16_t* us, const int16_t* them, int32_t* out);
@@ -448,6 +450,34 @@ TEST(NnueInference, ScoreOfAPositionEqualsThatOfItsColourFlippedMirror) {
         }
     }
     EXPECT_GT(checked, 500);
+}
+
+// The network built into the program scores a position and its
+// colour-flipped mirror alike, on positions of real games: every fifth
+// position of the committed training sample (the engine's own games) and
+// the book openings, by both output paths.
+TEST(NnueInference, BuiltInNetworkScoresTheColourFlippedMirrorAlike) {
+    const nnue::network* net = nnue::builtin_network();
+    ASSERT_NE(net, nullptr) << nnue::builtin_network_problem();
+    std::vector<std::string> fens = pgn_positions(100);
+    std::ifstream in(VORN_SOURCE_DIR "/tests/train/sample.bin", std::ios::binary);
+    netgen::record_bytes r;
+    for (int i = 0; in.read(reinterpret_cast<char*>(r.data()), r.size()); ++i) {
+        netgen::training_position t;
+        ASSERT_TRUE(netgen::unpack(r, &t)) << "record " << i;
+        if (i % 5 == 0) fens.push_back(t.fen);
+    }
+    ASSERT_GT(fens.size(), 900u);
+    std::set<int> distinct;
+    for (const std::string& fen : fens) {
+        const position pos = testutil::setup(fen);
+        const position flipped = testutil::setup(testutil::flip_fen(fen));
+        const int score = fresh_score(*net, pos);
+        EXPECT_EQ(fresh_score(*net, flipped), score) << fen;
+        EXPECT_EQ(fresh_score(*net, flipped, false), score) << fen;
+        distinct.insert(score);
+    }
+    EXPECT_GT(distinct.size(), fens.size() / 4) << "the scores hardly depend on the position";
 }
 
 // The plain and the AVX2 output loops on accumulators from real positions

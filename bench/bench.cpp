@@ -136,11 +136,15 @@ void searches_section() {
         uint64_t nodes = 0;
         double seconds = 0;
     };
-    const auto pass = [](int extra) {
+    const auto pass = [](search_kind search, int extra, modern_evaluation evaluation) {
         run r;
         const auto s = std::make_unique<search_context>();
+        engine_settings settings;
+        settings.search = search;
+        settings.evaluation = evaluation;
+        s->settings = &settings;
         hash_table table;
-        if (session_settings.search == search_kind::modern && tt_resize(&table, MODERN_DEFAULT_HASH_MB)) s->table = &table;
+        if (search == search_kind::modern && tt_resize(&table, MODERN_DEFAULT_HASH_MB)) s->table = &table;
         for (const signature::entry& e : signature::positions) {
             const auto t0 = bench_clock::now();
             r.nodes += signature::nodes_of(s.get(), e, e.depth + extra);
@@ -149,13 +153,9 @@ void searches_section() {
         tt_free(&table);
         return r;
     };
-    const run classic = pass(0);
-    session_settings.search = search_kind::modern;
-    const run modern = pass(4);
-    session_settings.evaluation = modern_evaluation::network;
-    const run network = pass(4);
-    session_settings.evaluation = modern_evaluation::hand_made;
-    session_settings.search = search_kind::classic;
+    const run classic = pass(search_kind::classic, 0, modern_evaluation::hand_made);
+    const run modern = pass(search_kind::modern, 4, modern_evaluation::hand_made);
+    const run network = pass(search_kind::modern, 4, modern_evaluation::network);
     std::printf("\nsearch speed: Classic at the signature's depths, Modern four plies deeper,\n"
                 "by the hand-made evaluation and by the built-in network\n");
     std::printf("%-8s %10llu nodes  %7.3f s  %6.2f M nodes/s\n", "Classic", static_cast<unsigned long long>(classic.nodes),

@@ -24,8 +24,8 @@ constexpr castle_squares castle_table[6] = {
 
 // What a piece of code x on square q contributes to `material`.
 template <int C>
-inline int credit(int x, int q) {
-    return C == WHITE ? value_piece[x + 7] + square_value[x + 7][q] : value_piece[x + 7] - square_value[x + 7][q];
+inline int credit(const piece_tables* t, int x, int q) {
+    return C == WHITE ? t->value[x + 7] + t->square[x + 7][q] : t->value[x + 7] - t->square[x + 7][q];
 }
 
 // Key of a piece code on a square.
@@ -86,13 +86,14 @@ template <bool Full>
 struct tally {
     uint64_t key;
     int material;
+    const piece_tables* tables;
 };
 
 template <int C, bool F>
 inline void gain(tally<F>& t, int code, int sq) {
     if constexpr (F) {
         t.key ^= key_of<C>(code, sq);
-        t.material += credit<C>(code, sq);
+        t.material += credit<C>(t.tables, code, sq);
     }
 }
 
@@ -100,7 +101,7 @@ template <int C, bool F>
 inline void lose(tally<F>& t, int code, int sq) {
     if constexpr (F) {
         t.key ^= key_of<C>(code, sq);
-        t.material -= credit<C>(code, sq);
+        t.material -= credit<C>(t.tables, code, sq);
     }
 }
 
@@ -249,7 +250,7 @@ inline void do_move(move_entry m, position* p) {
     p->ep_square = 0;
     take_rights<Us>(p, R, piece, from, to, S);
 
-    tally<Full> t{p->hash_key ^ hash_side, p->material};
+    tally<Full> t{p->hash_key ^ hash_side, p->material, p->tables};
     if (type == MV_NORMAL) {
         if (S != 0) R.captured_slot = static_cast<int16_t>(lift_piece<-Us>(p, t, S, to));
         move_piece<Us>(p, t, piece, from, to);

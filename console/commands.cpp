@@ -13,10 +13,8 @@
 #include "console/suite.h"
 #include "eval/eval.h"
 #include "eval/console_see.h"
-#include "io/words.h"
 #include "position/tables.h"
 #include "search/engine.h"
-#include "search/signature.h"
 #include "search/state.h"
 #include "text/display.h"
 #include "text/output.h"
@@ -190,19 +188,6 @@ void cmd_help(position*, const char*) { print_help(); }
 // Runs the perft suite file.
 void cmd_testmovegen(position* pos, const char*) { testmovegen(pos); }
 
-// Searches the signature positions, all to the depth given or each to its
-// own, and prints the node total and the speed. The console position and
-// its search are left as they were.
-void cmd_bench(position*, const char* line) {
-    const std::vector<std::string> words = io::words_of(line);
-    int depth = 0;
-    if (!signature::read_bench_words(words, &depth)) {
-        std::printf("\nwrong input for bench, valid depths: 1-%d\n", signature::MAX_BENCH_DEPTH);
-        return;
-    }
-    std::printf("\n%s\n", signature::bench_line(signature::run_bench(depth)).c_str());
-}
-
 }  // namespace
 
 const console_command diagnostic_commands[] = {
@@ -225,6 +210,5 @@ const console_command diagnostic_commands[] = {
     {"clear", cmd_clear},
     {"help", cmd_help},
     {"testmovegen", cmd_testmovegen},
-    {"bench", cmd_bench},
 };
 const int diagnostic_command_count = sizeof diagnostic_commands / sizeof diagnostic_commands[0];

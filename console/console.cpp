@@ -206,7 +206,7 @@ bool run_command(engine& e, const char* word, const char* line) {
 // size and the book. Returns what the log's header says of the book.
 static std::string start_table_and_book(engine& e) {
     const int mb = e.config.hash_size > TT_MAX_MB ? TT_MAX_MB : e.config.hash_size;
-    if (!tt_resize(&engine_table, mb)) std::printf("\nwarning: no memory for a hash table of %d MB", mb);
+    if (!tt_resize(&e.table, mb)) std::printf("\nwarning: no memory for a hash table of %d MB", mb);
     e.book.settings.on = e.config.own_book != 0;
     e.book.settings.depth = e.config.book_depth;
     const std::string refused = engine_book_update(&e.book);
@@ -218,14 +218,15 @@ static std::string start_table_and_book(engine& e) {
     return e.config.own_book ? "no book file named (BookFile)" : "off";
 }
 
-static log_header header_of_settings(const config_values& c, const std::string& book_state) {
+static log_header header_of_settings(const engine& e, const std::string& book_state) {
+    const config_values& c = e.config;
     log_header h{};
-    h.null_move = session_settings.null_move_reduction;
+    h.null_move = e.settings.null_move_reduction;
     h.hash_size = c.hash_size;
     h.own_book = c.own_book;
     h.book_depth = c.book_depth;
     h.table_or_book_on = c.hash_size > 0 || c.own_book != 0;
-    h.table_mb = engine_table.size_mb;
+    h.table_mb = e.table.size_mb;
     h.book = book_state.c_str();
     for (int k = 0; k < 5; ++k) {
         h.white_values[k] = value_piece[PAWN + k + 7];
@@ -244,9 +245,9 @@ void start_up(engine& e) {
     // through one buffer of our own, which the search polls too.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOLBF, sizeof output_buffer);
-    session_settings.chess960 = 0;
-    session_settings.null_move_reduction = START_NULL_MOVE;
-    session_settings.quiescence = 1;
+    e.settings.chess960 = 0;
+    e.settings.null_move_reduction = START_NULL_MOVE;
+    e.settings.quiescence = 1;
     e.reply = reply_limits{};
 
     // the keys exist before the first position is read and hashed
@@ -263,7 +264,7 @@ void start_up(engine& e) {
     config(e);
     const std::string book_state = start_table_and_book(e);
     std::printf("\n");
-    open_log(header_of_settings(e.config, book_state));
+    open_log(header_of_settings(e, book_state));
 
     // A GUI that dies closes the pipe of our output: writing then fails
     // instead of killing the program, and the loops end in order, with the

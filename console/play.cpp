@@ -8,10 +8,12 @@
 #include "book/book.h"
 #include "engine/engine.h"
 #include "io/clock.h"
+#include "io/words.h"
 #include "position/tables.h"
 #include "search/deepen.h"
 #include "search/engine.h"
 #include "search/root_moves.h"
+#include "search/signature.h"
 #include "search/classic/sort.h"
 #include "search/state.h"
 #include "text/display.h"
@@ -149,12 +151,26 @@ void cmd_pv(engine& e, const char*) {
     for (int i = 0; i <= 8; ++i) std::printf("\n%d-%d", s.pv[0][i].from, s.pv[0][i].to);
 }
 
+// Searches the signature positions with the search chosen, all to the depth
+// given or each to its own, and prints the node total and the speed. The
+// console position and its search are left as they were.
+void cmd_bench(engine& e, const char* line) {
+    const std::vector<std::string> words = io::words_of(line);
+    int depth = 0;
+    if (!signature::read_bench_words(words, &depth)) {
+        std::printf("\nwrong input for bench, valid depths: 1-%d\n", signature::MAX_BENCH_DEPTH);
+        return;
+    }
+    std::printf("\n%s\n", signature::bench_line(signature::run_bench(depth, e.settings.search)).c_str());
+}
+
 }  // namespace
 
 const play_command play_commands[] = {
     {"analyze", cmd_analyze},
     {"sort", cmd_sort},
     {"pv", cmd_pv},
+    {"bench", cmd_bench},
 };
 const int play_command_count = sizeof play_commands / sizeof play_commands[0];
 

@@ -23,8 +23,8 @@ void engine_reply(engine& e);
 // typed; plays nothing.
 void analyze(engine& e);
 
-// The commands of this file, "analyze", "sort" and "pv", which work on the
-// console's search context as well as its position.
+// The commands of this file, "analyze", "sort", "pv" and "bench", which work
+// on the console's search context or its settings as well as its position.
 struct play_command {
     const char* word;
     void (*run)(engine& e, const char* line);

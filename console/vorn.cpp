@@ -31,10 +31,10 @@ constexpr const char* USAGE = "usage: vorn [bench [depth 1-64]]\n";
 // "vorn bench": the tables and the built-in piece values, nothing from the
 // current directory (no Vorn.cfg, no log), so that the count is the same
 // wherever it runs.
-int bench_only(int depth) {
+int bench_only(int depth, search_kind search) {
     setup_tables();
     set_default_values();
-    const signature::bench_figures f = signature::run_bench(depth);
+    const signature::bench_figures f = signature::run_bench(depth, search);
     std::printf("%s\n", signature::bench_line(f).c_str());
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
@@ -46,12 +46,11 @@ int main(int argc, char** argv) {
         int depth = 0;
         if (argc <= 4 && argc >= 3 && std::strcmp(argv[1], "bench") == 0 && std::strcmp(argv[2], "modern") == 0 &&
             signature::read_bench_depth(argc == 4 ? argv[3] : nullptr, &depth)) {
-            session_settings.search = search_kind::modern;
-            return bench_only(depth);
+            return bench_only(depth, search_kind::modern);
         }
         if (argc <= 3 && std::strcmp(argv[1], "bench") == 0 &&
             signature::read_bench_depth(argc == 3 ? argv[2] : nullptr, &depth))
-            return bench_only(depth);
+            return bench_only(depth, search_kind::classic);
         std::fputs(USAGE, stderr);
         return 2;
     }

@@ -1,8 +1,9 @@
 // What the front ends keep between one command and the next: the console's
-// and the GUI's games, the search context they take turns on, the console's
-// limits of the engine reply, the Vorn.cfg values only the log reports, and
-// the opening book. main makes one and hands it to the console and then to
-// UCI; a test makes its own.
+// and the GUI's games, the search context they take turns on with the
+// settings it reads and the table the Hash option sizes, the console's limits
+// of the engine reply, the Vorn.cfg values only the log reports, and the
+// opening book. main makes one and hands it to the console and then to UCI;
+// a test makes its own.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include "book/book.h"
 #include "position/data.h"
 #include "search/context.h"
+#include "search/settings.h"
+#include "search/tt.h"
 
 // The console's limits of the engine reply: "st" and "sd" set them.
 struct reply_limits {
@@ -33,6 +36,12 @@ struct network;
 }
 
 struct engine {
+    // The session's settings (the UCI options, Vorn.cfg and the console's
+    // words), which the search reads through its context.
+    engine_settings settings;
+    // The table the Hash option and Vorn.cfg's Hash key size; without
+    // entries (Hash 0) until then.
+    hash_table table;
     position console_position{};
     position uci_game{};
     // The undo stack of both games: UCI mode begins where the console ends,
@@ -48,4 +57,14 @@ struct engine {
     // point the search at, and the file it came from; none: the built-in one.
     std::shared_ptr<const nnue::network> eval_file_network;
     std::string eval_file;
+
+    // The search context reads this object's settings and table, so the
+    // object stays where it was made.
+    engine() {
+        search.settings = &settings;
+        search.table = &table;
+    }
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+    ~engine() { tt_free(&table); }
 };

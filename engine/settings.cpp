@@ -90,14 +90,14 @@ int book_switch(const char* line) {
 
 // ---- The UCI options ----
 
-void set_ponder(engine&, const setting&, const option_request& r) {
-    session_settings.ponder = same_text(r.word[2], "true") ? 1 : 0;
+void set_ponder(engine& e, const setting&, const option_request& r) {
+    e.settings.ponder = same_text(r.word[2], "true") ? 1 : 0;
     // the expected reply goes with "bestmove" once the GUI asks to ponder
-    session_settings.offer_ponder = session_settings.ponder == 1;
+    e.settings.offer_ponder = e.settings.ponder == 1;
 }
 
-void set_quiescence(engine&, const setting&, const option_request& r) {
-    session_settings.quiescence = same_text(r.word[3], "false") ? 0 : 1;
+void set_quiescence(engine& e, const setting&, const option_request& r) {
+    e.settings.quiescence = same_text(r.word[3], "false") ? 0 : 1;
 }
 
 void set_logging(engine&, const setting&, const option_request& r) {
@@ -110,25 +110,25 @@ void set_logging(engine&, const setting&, const option_request& r) {
 }
 
 // A value outside the announced range gives the announced default.
-void set_null_move(engine&, const setting& o, const option_request& r) {
+void set_null_move(engine& e, const setting& o, const option_request& r) {
     const int v = option_number(r.word[3]);
-    session_settings.null_move_reduction = v >= o.min && v <= o.max ? v : o.default_value;
+    e.settings.null_move_reduction = v >= o.min && v <= o.max ? v : o.default_value;
 }
 
 void set_chess960(engine& e, const setting&, const option_request& r) {
     if (same_text(r.word[2], "true")) {
-        session_settings.chess960 = 1;
+        e.settings.chess960 = 1;
         std::printf("ok 960\n");
     } else if (same_text(r.word[2], "false")) {
-        session_settings.chess960 = 0;
+        e.settings.chess960 = 0;
     }
     // the game position follows at once, as a GUI that switches the rules
     // after sending the position expects
-    e.uci_game.chess960 = session_settings.chess960;
+    e.uci_game.chess960 = e.settings.chess960;
 }
 
-void set_hash(engine&, const setting& o, const option_request& r) { set_hash_option(o, r.value); }
-void clear_hash(engine&, const setting&, const option_request&) { tt_clear(&engine_table); }
+void set_hash(engine& e, const setting& o, const option_request& r) { set_hash_option(e, o, r.value); }
+void clear_hash(engine& e, const setting&, const option_request&) { tt_clear(&e.table); }
 
 void set_own_book(engine& e, const setting&, const option_request& r) {
     set_book_option(&e.book, same_text(r.value, "true"), e.book.settings.file);
@@ -138,16 +138,16 @@ void set_book_file(engine& e, const setting&, const option_request& r) {
     set_book_option(&e.book, e.book.settings.on, same_text(r.value, "<empty>") ? "" : r.value);
 }
 
-void set_multipv(engine&, const setting& o, const option_request& r) {
-    session_settings.multipv = clamp_to_range(o, option_number(r.word[2]));
+void set_multipv(engine& e, const setting& o, const option_request& r) {
+    e.settings.multipv = clamp_to_range(o, option_number(r.word[2]));
 }
 
-void set_limit_strength(engine&, const setting&, const option_request& r) {
-    session_settings.limit_strength = same_text(r.word[2], "true") ? 1 : 0;
+void set_limit_strength(engine& e, const setting&, const option_request& r) {
+    e.settings.limit_strength = same_text(r.word[2], "true") ? 1 : 0;
 }
 
-void set_elo(engine&, const setting& o, const option_request& r) {
-    session_settings.elo = clamp_to_range(o, option_number(r.word[2]));
+void set_elo(engine& e, const setting& o, const option_request& r) {
+    e.settings.elo = clamp_to_range(o, option_number(r.word[2]));
 }
 
 // A value that is no number of threads within the range is refused in one
@@ -155,7 +155,7 @@ void set_elo(engine&, const setting& o, const option_request& r) {
 // threads it has. The option is read between searches (a setoption that
 // comes during one waits for its end); when not all threads can be had, the
 // search keeps those that could.
-void set_threads(engine&, const setting& o, const option_request& r) {
+void set_threads(engine& e, const setting& o, const option_request& r) {
     const int64_t asked = io::is_count(r.value) ? io::leading_number(r.value, o.max + 1) : -1;
     if (asked < o.min || asked > o.max) {
         const int kept = search_threads();
@@ -164,16 +164,16 @@ void set_threads(engine&, const setting& o, const option_request& r) {
         return;
     }
     const int v = static_cast<int>(asked);
-    if (!set_search_threads(v)) {
+    if (!set_search_threads(v, e.settings.search)) {
         std::printf("info string Threads: %d threads cannot be had; the search keeps %d\n", v, search_threads());
-        session_settings.threads = search_threads();
+        e.settings.threads = search_threads();
         return;
     }
-    session_settings.threads = v;
+    e.settings.threads = v;
 }
 
-void set_move_overhead(engine&, const setting& o, const option_request& r) {
-    session_settings.move_overhead = clamp_to_range(o, option_number(r.word[3]));
+void set_move_overhead(engine& e, const setting& o, const option_request& r) {
+    e.settings.move_overhead = clamp_to_range(o, option_number(r.word[3]));
 }
 
 // The folders of endgame tables, separated by ':'; an empty value unloads
@@ -189,32 +189,32 @@ void set_syzygy_path(engine&, const setting&, const option_request& r) {
 // The least remaining depth at which the search probes the tables inside its
 // tree: a higher value probes less, as the option does in the engines GUI
 // users load beside this one (see table_score).
-void set_syzygy_depth(engine&, const setting& o, const option_request& r) {
-    session_settings.syzygy_probe_depth = clamp_to_range(o, option_number(r.value));
+void set_syzygy_depth(engine& e, const setting& o, const option_request& r) {
+    e.settings.syzygy_probe_depth = clamp_to_range(o, option_number(r.value));
 }
 
-void set_syzygy_rule50(engine&, const setting&, const option_request& r) {
-    session_settings.syzygy_rule50 = !same_text(r.value, "false");
+void set_syzygy_rule50(engine& e, const setting&, const option_request& r) {
+    e.settings.syzygy_rule50 = !same_text(r.value, "false");
 }
 
 // Win/draw/loss values on the info lines (uci/report.cpp).
-void set_show_wdl(engine&, const setting&, const option_request& r) {
-    session_settings.show_wdl = same_text(r.value, "true");
+void set_show_wdl(engine& e, const setting&, const option_request& r) {
+    e.settings.show_wdl = same_text(r.value, "true");
 }
 
 // A value that names neither search leaves the choice as it was.
 // The helper threads get the tables of the modern search here, before any
 // search, so that none has to make them while it searches.
-void set_search(engine&, const setting&, const option_request& r) {
-    if (!read_search_kind(r.value, &session_settings.search)) {
-        std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(session_settings.search));
+void set_search(engine& e, const setting&, const option_request& r) {
+    if (!read_search_kind(r.value, &e.settings.search)) {
+        std::printf("info string Search is Classic or Modern; it stays %s\n", search_kind_name(e.settings.search));
         return;
     }
-    remark_stand_in_table_again();
-    if (!ready_search_threads()) {
+    remark_stand_in_table_again(&e.search);
+    if (!ready_search_threads(e.settings.search)) {
         std::printf("info string Threads: the %s search's tables cannot be had for %d threads; the search keeps %d\n",
-                    search_kind_name(session_settings.search), session_settings.threads, search_threads());
-        session_settings.threads = search_threads();
+                    search_kind_name(e.settings.search), e.settings.threads, search_threads());
+        e.settings.threads = search_threads();
     }
 }
 
@@ -226,7 +226,7 @@ void load_eval_file(engine& e, const std::string& value) {
     if (value.empty() || same_text(value, BUILT_IN_NETWORK)) {
         e.eval_file_network.reset();
         e.eval_file.clear();
-        session_settings.eval_file = nullptr;
+        e.settings.eval_file = nullptr;
         return;
     }
     auto net = std::make_shared<nnue::network>();
@@ -239,20 +239,20 @@ void load_eval_file(engine& e, const std::string& value) {
     std::printf("info string EvalFile: %s loaded, %d hidden neurons\n", value.c_str(), net->hidden);
     e.eval_file_network = std::move(net);
     e.eval_file = value;
-    session_settings.eval_file = e.eval_file_network.get();
+    e.settings.eval_file = e.eval_file_network.get();
 }
 
 void set_eval_file(engine& e, const setting&, const option_request& r) { load_eval_file(e, r.value); }
 
 // A value that names neither evaluation leaves the choice as it was.
-void set_evaluation(engine&, const setting&, const option_request& r) {
-    if (!read_modern_evaluation(r.value, &session_settings.evaluation)) {
+void set_evaluation(engine& e, const setting&, const option_request& r) {
+    if (!read_modern_evaluation(r.value, &e.settings.evaluation)) {
         std::printf("info string Evaluation is Network or Hand-made; it stays %s\n",
-                    modern_evaluation_name(session_settings.evaluation));
+                    modern_evaluation_name(e.settings.evaluation));
         return;
     }
-    if (session_settings.evaluation == modern_evaluation::network && nnue::builtin_network() == nullptr &&
-        session_settings.eval_file == nullptr)
+    if (e.settings.evaluation == modern_evaluation::network && nnue::builtin_network() == nullptr &&
+        e.settings.eval_file == nullptr)
         std::printf("info string Evaluation: the built-in network is unusable (%s); the search evaluates by hand\n",
                     nnue::builtin_network_problem().c_str());
 }
@@ -261,9 +261,9 @@ void set_evaluation(engine&, const setting&, const option_request& r) {
 
 // The null-move reduction is taken only while the setting is within 0..9;
 // other values leave the setting as it was.
-void config_null_move(engine&, const setting&, const char* line) {
+void config_null_move(engine& e, const setting&, const char* line) {
     const int v = number_value(line);
-    if (v <= 9) session_settings.null_move_reduction = v;
+    if (v <= 9) e.settings.null_move_reduction = v;
 }
 
 // A piece value, capped; Black's stored with the sign turned. The row's
@@ -292,16 +292,16 @@ void config_book_depth(engine& e, const setting&, const char* line) { e.config.b
 void config_hash(engine& e, const setting&, const char* line) { e.config.hash_size = number_value(line); }
 
 // the search the iterations run: Classic or Modern (search/engine.h)
-void config_search(engine&, const setting&, const char* line) {
-    read_search_kind(text_value(line), &session_settings.search);
+void config_search(engine& e, const setting&, const char* line) {
+    read_search_kind(text_value(line), &e.settings.search);
 }
 
 void config_eval_file(engine& e, const setting&, const char* line) {
     if (value_text(line) != nullptr) load_eval_file(e, text_value(line));
 }
 
-void config_evaluation(engine&, const setting&, const char* line) {
-    read_modern_evaluation(text_value(line), &session_settings.evaluation);
+void config_evaluation(engine& e, const setting&, const char* line) {
+    read_modern_evaluation(text_value(line), &e.settings.evaluation);
 }
 
 // the book file for OwnBook: the whole value, blanks inside kept
@@ -347,11 +347,11 @@ void console_depth(engine& e, const setting& o, const char* line) {
 
 // "search" names the search the iterations run; "search Classic" or
 // "search Modern" chooses it.
-void console_search(engine&, const setting&, const char* line) {
+void console_search(engine& e, const setting&, const char* line) {
     const std::vector<std::string> words = io::words_of(line);
-    if (words.size() >= 2 && !read_search_kind(words[1], &session_settings.search))
+    if (words.size() >= 2 && !read_search_kind(words[1], &e.settings.search))
         std::printf("\nsearch: Classic or Modern");
-    std::printf("\nsearch: %s\n", search_kind_name(session_settings.search));
+    std::printf("\nsearch: %s\n", search_kind_name(e.settings.search));
 }
 
 constexpr unsigned UCI = TAKEN_BY_UCI;

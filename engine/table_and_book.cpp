@@ -5,6 +5,7 @@
 
 #include "board/makemove.h"
 #include "book/book.h"
+#include "engine/engine.h"
 #include "engine/settings.h"
 #include "io/log.h"
 #include "io/words.h"
@@ -15,12 +16,12 @@
 
 using io::same_text;
 
-void set_hash_option(const setting& o, const std::string& value) {
+void set_hash_option(engine& e, const setting& o, const std::string& value) {
     // a size that is no number (negative, empty, words) would silently drop
     // the table: it is refused and the table stays
     if (!io::is_count(value)) {
         std::printf("info string Hash must be a number of MB from %d to %d; the table stays at %d MB\n", o.min, o.max,
-                    engine_table.size_mb);
+                    e.table.size_mb);
         return;
     }
     int64_t mb = io::leading_number(value, o.max + 1);
@@ -30,13 +31,13 @@ void set_hash_option(const setting& o, const std::string& value) {
                     value.c_str(), o.max);
         mb = o.max;
     }
-    if (!tt_resize(&engine_table, static_cast<int>(mb))) {
+    if (!tt_resize(&e.table, static_cast<int>(mb))) {
         std::printf("info string no memory for a hash table of %d MB; the table stays at %d MB\n",
-                    static_cast<int>(mb), engine_table.size_mb);
+                    static_cast<int>(mb), e.table.size_mb);
         return;
     }
     // the next search says again which table it uses when Hash is 0
-    remark_stand_in_table_again();
+    remark_stand_in_table_again(&e.search);
 }
 
 void set_book_option(engine_book* book, bool on, const std::string& file) {
@@ -47,7 +48,7 @@ void set_book_option(engine_book* book, bool on, const std::string& file) {
     if (!why.empty()) std::printf("info string %s\n", why.c_str());
 }
 
-void table_new_game() { tt_clear(&engine_table); }
+void table_new_game(engine& e) { tt_clear(&e.table); }
 
 bool answer_go_from_book(engine_book* book, position* game, const std::string& line, go_reporter* out) {
     if (!book->settings.on) return false;

@@ -31,10 +31,10 @@ namespace {
 constexpr int PIECE_VALUE_CAP = 100000;
 constexpr int NUMBER_CAP = 99999999;
 
-// The settings the configuration file may change, back to the program's start.
+// The program-wide settings the configuration file may change, back to the
+// program's start (the engine's own settings go with the engine).
 void restore_settings() {
     set_default_values();
-    session_settings.null_move_reduction = 1;
     log_wanted = 1;
     std::strcpy(log_file, "Vorn.log");
 }
@@ -54,8 +54,8 @@ void run_config(const uint8_t* data, size_t size) {
         fuzz::check(value_piece[-code + 7] <= 0 && value_piece[-code + 7] >= -PIECE_VALUE_CAP, "Black piece value",
                     std::to_string(value_piece[-code + 7]));
     }
-    fuzz::check(session_settings.null_move_reduction >= 0 && session_settings.null_move_reduction <= 9, "null-move reduction",
-                std::to_string(session_settings.null_move_reduction));
+    fuzz::check(e->settings.null_move_reduction >= 0 && e->settings.null_move_reduction <= 9, "null-move reduction",
+                std::to_string(e->settings.null_move_reduction));
     fuzz::check(log_wanted == 0 || log_wanted == 1, "logging flag");
     fuzz::check(std::memchr(log_file, '\0', sizeof log_file) != nullptr, "log file name without its end");
     const config_values& c = e->config;
@@ -73,7 +73,6 @@ void run_suite(const uint8_t* data, size_t size) {
     fuzz::write_file("perftsuite.epd", reinterpret_cast<const uint8_t*>(suite.data()), suite.size());
 
     static position pos;
-    session_settings.chess960 = 0;
     init(&pos, fuzz::shared_record);
     fenread(&pos, START_FEN);
     {

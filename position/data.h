@@ -45,8 +45,11 @@ constexpr int STACK_SIZE = 1024;
 // its own moves back, so moves are made and taken back on only one record at
 // a time; a copy serves as a snapshot to read or to restore. A search in
 // another thread copies the position and its stack into its own.
+struct piece_tables;
 struct position {
     undo_record* record;   // the undo stack: entry k holds move k
+    // the piece values and rows its material is made of (position/tables.h)
+    piece_tables* tables;
     int ply;               // the search's distance from its root; moves step it up and down
     // 1 for a Chess960 position: castling letters are read as Chess960's,
     // castling is the king taking its own rook, and the castling squares

@@ -3,9 +3,10 @@
 #include <cstring>
 
 // Zero until set_default_values runs at start-up.
-int value_piece[15];
-int square_value[15][120];
-int square_movesort[15][120];
+piece_tables program_tables;
+int (&value_piece)[15] = program_tables.value;
+int (&square_value)[15][120] = program_tables.square;
+int (&square_movesort)[15][120] = program_tables.movesort;
 
 namespace {
 
@@ -165,19 +166,19 @@ struct side_sum {
 
 // Adds the piece `code` of colour Us on square s (the border, code 7, adds 0).
 template <int Us>
-void add_piece(side_sum* side, int code, int s) {
-    side->credit += square_value[code + 7][s];
-    side->total += value_piece[code + 7];
+void add_piece(const piece_tables& t, side_sum* side, int code, int s) {
+    side->credit += t.square[code + 7][s];
+    side->total += t.value[code + 7];
     if (code == QUEEN * Us) side->queen = true;
 }
 
 // A side without a queen, or with less than 1500 beside its king, plays the
 // endgame: its king and pawn rows of square_value take the endgame tables.
 template <int Us>
-void switch_if_thinned(const side_sum& side) {
+void switch_if_thinned(piece_tables& t, const side_sum& side) {
     if (side.queen && Us * side.total - KING_VALUE > 1499) return;
-    fill_row<Us>(square_value, KING, white_king_endgame);
-    fill_row<Us>(square_value, PAWN, white_pawn_endgame);
+    fill_row<Us>(t.square, KING, white_king_endgame);
+    fill_row<Us>(t.square, PAWN, white_pawn_endgame);
 }
 
 }  // namespace
@@ -199,6 +200,7 @@ void init(position* pos, undo_record* record) {
     pos->fifty = 0;
     pos->color = 1;
     pos->record = record;
+    pos->tables = &program_tables;
     pos->ply = 0;
     pos->chess960 = 0;
     static constexpr int start_rooks[4] = {91, 98, 21, 28};
@@ -207,25 +209,26 @@ void init(position* pos, undo_record* record) {
     pos->castle_kings[1] = 25;
 
     // both colours back to the middlegame tables
-    build_rows(square_value);
-    build_rows(square_movesort);
+    build_rows(pos->tables->square);
+    build_rows(pos->tables->movesort);
 }
 
 // Recomputes the material balance, then moves each thinned side to its endgame rows.
 void refresh_material_and_phase(position* pos) {
+    piece_tables& t = *pos->tables;
     int m = 0;
     side_sum white, black;
     for (int s = 21; s <= 98; ++s) {
         const int x = pos->board[s];
-        m += value_piece[x + 7];
+        m += t.value[x + 7];
         if (x > 0)
-            add_piece<WHITE>(&white, x, s);
+            add_piece<WHITE>(t, &white, x, s);
         else if (x < 0)
-            add_piece<BLACK>(&black, x, s);
+            add_piece<BLACK>(t, &black, x, s);
     }
     pos->material = white.credit + m - black.credit;
-    switch_if_thinned<WHITE>(white);
-    switch_if_thinned<BLACK>(black);
+    switch_if_thinned<WHITE>(t, white);
+    switch_if_thinned<BLACK>(t, black);
 }
 
 // Restores the built-in piece values.

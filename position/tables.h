@@ -4,13 +4,27 @@
 
 #include "position/data.h"
 
-// Piece values indexed by piece code + 7 (Black's negative).
-extern int value_piece[15];
-// Piece-square credits [code + 7][square] used by the evaluation; the king and
-// pawn rows of a colour switch to their endgame forms in `state`.
-extern int square_value[15][120];
-// The same tables for move ordering only; never switched to the endgame.
-extern int square_movesort[15][120];
+// The piece values and piece-square rows a position's running material and
+// the Classic ordering are made of. A position reads them through its
+// pointer (position::tables), which init sets to the program's set.
+struct piece_tables {
+    // Piece values indexed by piece code + 7 (Black's negative).
+    int value[15];
+    // Piece-square credits [code + 7][square] used by the evaluation; the
+    // king and pawn rows of a colour switch to their endgame forms in
+    // refresh_material_and_phase.
+    int square[15][120];
+    // The same rows for move ordering only; never switched to the endgame.
+    int movesort[15][120];
+};
+// The program's set: Vorn.cfg's piece keys set its values, and the phase
+// switch before each search rewrites its rows.
+extern piece_tables program_tables;
+// Its three parts by the names the console, Vorn.cfg's reader and the bench
+// use.
+extern int (&value_piece)[15];
+extern int (&square_value)[15][120];
+extern int (&square_movesort)[15][120];
 
 // The built-in tables, White's point of view, on the 120 squares of the mailbox
 // (zero on the border).
@@ -34,7 +48,7 @@ constexpr int relative_square(int sq) {
 
 // Resets the record's board to the empty template, its flags and counters to
 // their start values, gives it the undo stack `record` (STACK_SIZE entries,
-// the caller's), and rebuilds square_value and square_movesort.
+// the caller's) and the program's piece tables, and rebuilds their rows.
 void init(position* pos, undo_record* record);
 
 // Recomputes `material` from scratch, then switches a side's king and pawn

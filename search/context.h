@@ -40,6 +40,8 @@ struct eval_context;
 }
 // The lines of a search of several root moves (search/multipv.h).
 struct root_lines;
+// The table a search uses while Hash is 0 and its remark (search/engine.h).
+struct table_stand_in;
 
 struct search_context {
     // The triangular principal-variation table: row p holds the best line
@@ -94,8 +96,9 @@ struct search_context {
 
     search_reporter* reporter = nullptr;  // the front end, or null for none
 
-    // The transposition table; one without entries means none.
-    hash_table* table = &engine_table;
+    // The transposition table (the engine object's, set by the Hash option);
+    // null or one without entries means none.
+    hash_table* table = nullptr;
     uint64_t hash_hits = 0;  // probes that found their position's entry
 
     std::shared_ptr<classic_state> classic;
@@ -107,8 +110,17 @@ struct search_context {
     // default context. Each helper thread of a search has its own.
     meval::eval_context* eval = nullptr;
 
-    // What the front end set; read, never written, by the search.
-    const engine_settings* settings = &session_settings;
+    // What the front end set (the engine object's record, or the values the
+    // program starts with); read, never written, by the search.
+    const engine_settings* settings = &START_SETTINGS;
+    // The stand-in for a missing table (Hash 0) with the remark last made
+    // about it, made at its first use and kept for the session, as the
+    // table the Hash option sets is.
+    std::shared_ptr<table_stand_in> stand_in;
+    // The strength limit's random numbers: a counter started at the clock
+    // at its first use (search/strength.h).
+    uint64_t strength_counter = 0;
+    bool strength_counter_started = false;
 
     // The context of a helper thread (search/threads.h): the main thread's
     // signal to stop, read at every poll instead of the clock and the input,

@@ -376,7 +376,7 @@ void conclude_go(search_context* s, position* pos, go_search& g, main_duties& du
     const root_lines& completed = duties.completed;
     // the weakened answer: one of the best lines of the last completed depth
     if (g.plan.active && completed.count > 0) {
-        const move_entry chosen = completed.line[choose_line(completed, g.plan.temperature, strength_random())].pv[0];
+        const move_entry chosen = completed.line[choose_line(completed, g.plan.temperature, strength_random(s))].pv[0];
         s->pv[0][0] = chosen;
         s->last_best = chosen;
     }

@@ -1,5 +1,6 @@
 #include "search/engine.h"
 
+#include <new>
 #include <string>
 
 #include "search/driver.h"
@@ -19,36 +20,37 @@ const search_engine* const* all_engines() {
 
 }  // namespace
 
-hash_table& stand_in_table() {
-    static hash_table t;
-    return t;
+table_stand_in* stand_in_of(search_context* s) {
+    if (s->stand_in == nullptr) {
+        try {
+            s->stand_in = std::make_shared<table_stand_in>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return s->stand_in.get();
 }
-
-namespace {
-
-// The remark last made about the stand-in table: a GUI hears it once, not at
-// every search, and again after Hash or Search is set.
-std::string stand_in_remark;
-
-}  // namespace
 
 hash_table* choose_table(search_context* s, go_reporter* out, bool threaded) {
     hash_table* const had = s->table;
     const bool wants = engine_of(*s).wants_a_table();
     if ((!wants && !threaded) || table_in_use(s) != nullptr) return had;
-    hash_table& own = stand_in_table();
-    if (own.clusters == nullptr && !tt_resize(&own, MODERN_DEFAULT_HASH_MB)) return had;
-    s->table = &own;
+    table_stand_in* const own = stand_in_of(s);
+    if (own == nullptr || (own->table.clusters == nullptr && !tt_resize(&own->table, MODERN_DEFAULT_HASH_MB)))
+        return had;
+    s->table = &own->table;
     if (out != nullptr) {
         const std::string remark = std::string("Hash is 0: the ") + (wants ? "Modern search uses" : "threads share") +
                                    " a table of " + std::to_string(MODERN_DEFAULT_HASH_MB) + " MB";
-        if (remark != stand_in_remark) out->remark(remark);
-        stand_in_remark = remark;
+        if (remark != own->remark) out->remark(remark);
+        own->remark = remark;
     }
     return had;
 }
 
-void remark_stand_in_table_again() { stand_in_remark.clear(); }
+void remark_stand_in_table_again(search_context* s) {
+    if (s->stand_in != nullptr) s->stand_in->remark.clear();
+}
 
 void engines_begin_search(search_context* s, const search_setup& setup) {
     for (const search_engine* const* e = all_engines(); *e != nullptr; ++e) (*e)->begin_search(s, setup);
@@ -59,8 +61,7 @@ void forget_learning(search_context* s) {
 }
 
 void search_new_game(search_context* s) {
-    hash_table& own = stand_in_table();
-    if (own.clusters != nullptr) tt_clear(&own);
+    if (s != nullptr && s->stand_in != nullptr) tt_clear(&s->stand_in->table);
     for (const search_engine* const* e = all_engines(); *e != nullptr; ++e) {
         if (s != nullptr) (*e)->new_game(s);
         for_each_helper_context([e](search_context* h) { (*e)->new_game(h); });

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "position/data.h"
 #include "search/context.h"
@@ -67,17 +68,30 @@ inline const search_engine& engine_of(const search_context& s) { return engine_f
 // Megabytes of the stand-in table used while Hash is 0 by the modern search
 // and by a search in several threads.
 constexpr int MODERN_DEFAULT_HASH_MB = 16;
-// The stand-in table, without entries until a search sizes it.
-hash_table& stand_in_table();
+// The stand-in table of a search context, without entries until a search
+// sizes it, and the remark last made about it: a GUI hears it once, not at
+// every search, and again after Hash or Search is set.
+struct table_stand_in {
+    hash_table table;
+    std::string remark;
+    table_stand_in() = default;
+    table_stand_in(const table_stand_in&) = delete;
+    table_stand_in& operator=(const table_stand_in&) = delete;
+    ~table_stand_in() { tt_free(&table); }
+};
+// The stand-in table of s, made (without entries) at the first call; null
+// when there is no memory for it.
+table_stand_in* stand_in_of(search_context* s);
 
 // Before a search: with an engine that wants a table and none set (Hash 0),
-// s uses the stand-in table, and out (when given) hears so in one remark; so
+// s uses its stand-in table, and out (when given) hears so in one remark; so
 // does a search in several threads (`threaded`), which share what they find
 // through the table. Returns the table s had, for restore_table.
 hash_table* choose_table(search_context* s, go_reporter* out, bool threaded = false);
 // The remark is made once: again only after remark_stand_in_table_again,
-// which the Hash and Search options call when they are set.
-void remark_stand_in_table_again();
+// which the Hash and Search options call on the engine's context when they
+// are set.
+void remark_stand_in_table_again(search_context* s);
 inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 
 // Every engine's begin_search: a search begins on s, whichever engine runs
@@ -85,7 +99,7 @@ inline void restore_table(search_context* s, hash_table* t) { s->table = t; }
 void engines_begin_search(search_context* s, const search_setup& setup);
 // Forgets what every engine learnt on s (search_engine::forget).
 void forget_learning(search_context* s);
-// A new game: the stand-in table is emptied, and what every engine learnt on
-// s (when given) and on the helper threads is forgotten in place, so that the
-// game's first search runs as on a fresh engine.
+// A new game: the stand-in table of s (when given) is emptied, and what
+// every engine learnt on s and on the helper threads is forgotten in place,
+// so that the game's first search runs as on a fresh engine.
 void search_new_game(search_context* s = nullptr);

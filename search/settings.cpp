@@ -2,8 +2,6 @@
 
 #include "io/words.h"
 
-engine_settings session_settings;
-
 const char* search_kind_name(search_kind k) { return k == search_kind::modern ? "Modern" : "Classic"; }
 
 bool read_search_kind(const std::string& text, search_kind* out) {

@@ -1,7 +1,8 @@
-// The settings a search reads. The front ends fill the one record of the
-// session (the UCI options, Vorn.cfg and the console's words) while no search
-// runs; every thread of a search reads it and none writes it. A bench searches
-// with a record of its own at the values the program starts with.
+// The settings a search reads. The front ends fill the engine object's record
+// (engine/engine.h: the UCI options, Vorn.cfg and the console's words) while
+// no search runs; every thread of a search reads it and none writes it. A
+// bench searches with a record of its own at the values the program starts
+// with.
 #pragma once
 
 #include <string>
@@ -51,5 +52,6 @@ struct engine_settings {
     bool offer_ponder = false;   // the GUI asked to ponder: "bestmove" names the expected reply
 };
 
-// The session's settings.
-extern engine_settings session_settings;
+// The values the program starts with: what a search context made without an
+// engine object reads.
+inline constexpr engine_settings START_SETTINGS{};

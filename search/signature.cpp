@@ -97,7 +97,7 @@ struct engine_state {
 
 }  // namespace
 
-bench_figures run_bench(int depth) {
+bench_figures run_bench(int depth, search_kind search) {
     const auto saved = std::make_unique<engine_state>();
     saved->save();
     // the bench's searches are no part of the dialogue the log records
@@ -111,10 +111,10 @@ bench_figures run_bench(int depth) {
     // no table, as at the command line: the session's table neither changes
     // the count nor is changed by it
     const auto s = std::make_unique<search_context>();
-    // the settings the program starts with, whatever the session set
-    // the settings the program starts with, but the search chosen
+    // the settings the program starts with, whatever the session set, but
+    // the search chosen
     engine_settings start_settings;
-    start_settings.search = session_settings.search;
+    start_settings.search = search;
     s->settings = &start_settings;
     hash_table no_table;
     s->table = &no_table;

@@ -107,9 +107,10 @@ struct bench_figures {
 // the input nor its timing changes the count. It searches without a table
 // and with the search settings the program starts with (null move,
 // quiescence, one line, full strength, the built-in piece values), whatever
-// the session or its Vorn.cfg set, and gives the session its settings and
-// its table back untouched.
-bench_figures run_bench(int depth = 0);
+// the session or its Vorn.cfg set, but with the search `search` (the
+// session's choice), and gives the session its settings and its table back
+// untouched.
+bench_figures run_bench(int depth = 0, search_kind search = search_kind::classic);
 
 // The one line a bench ends with: "<nodes> nodes <nps> nps".
 std::string bench_line(const bench_figures& f);

@@ -128,8 +128,11 @@ uint64_t strength_random_step(uint64_t* state) {
     return z ^ (z >> 31);
 }
 
-uint64_t strength_random() {
+uint64_t strength_random(search_context* s) {
     // the counter starts at the clock
-    static uint64_t state = now_ms() * 0x9E3779B97F4A7C15ull;
-    return strength_random_step(&state);
+    if (!s->strength_counter_started) {
+        s->strength_counter = now_ms() * 0x9E3779B97F4A7C15ull;
+        s->strength_counter_started = true;
+    }
+    return strength_random_step(&s->strength_counter);
 }

@@ -47,8 +47,9 @@ strength_plan plan_for_search(const engine_settings& set, const go_limits& lim);
 // where loss is how much less than the best line it scores; `random` is a
 // uniform 64-bit number that picks among the weights. Line 0 at temperature 0.
 int choose_line(const root_lines& t, int temperature, uint64_t random);
-// A fresh random number for the choice, seeded from the clock once.
-uint64_t strength_random();
+// A fresh random number for the choice from the counter s keeps, which
+// starts at the clock at its first use.
+uint64_t strength_random(search_context* s);
 // The generator behind it, one step on a counter the caller keeps: the same
 // numbers from the same start.
 uint64_t strength_random_step(uint64_t* state);

@@ -202,11 +202,11 @@ bool helper_pool::ready_for(const search_engine& engine) {
 
 }  // namespace
 
-bool set_search_threads(int threads) {
+bool set_search_threads(int threads, search_kind search) {
     threads = std::clamp(threads, 1, MAX_THREADS);
     helper_pool& p = pool();
     try {
-        p.resize(threads - 1, engine_for(session_settings.search));
+        p.resize(threads - 1, engine_for(search));
     } catch (const std::exception&) {
         // no memory or no thread: the helpers made so far, each with all it
         // needs, stay
@@ -215,7 +215,7 @@ bool set_search_threads(int threads) {
     return true;
 }
 
-bool ready_search_threads() { return pool().ready_for(engine_for(session_settings.search)); }
+bool ready_search_threads(search_kind search) { return pool().ready_for(engine_for(search)); }
 
 void for_each_helper_context(const std::function<void(search_context*)>& act) {
     for (auto& h : pool().helpers) act(&h->context);

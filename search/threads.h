@@ -26,14 +26,14 @@ constexpr int MAX_THREADS = 1024;
 
 // Makes the helpers for `threads` search threads in all (1: none), the
 // threads waiting for work until the next search, each with the tables of
-// the chosen search, so that no helper allocates during a search. Called
-// only while no search runs; false when the threads or their memory cannot
-// be had, and then the helpers that could be made stay.
-bool set_search_threads(int threads);
+// the chosen search (`search`), so that no helper allocates during a search.
+// Called only while no search runs; false when the threads or their memory
+// cannot be had, and then the helpers that could be made stay.
+bool set_search_threads(int threads, search_kind search);
 // Makes sure every helper has what the chosen search needs (its tables),
 // after the Search choice changed; called only while no search runs. False
 // when some helpers could not have it: they are let go.
-bool ready_search_threads();
+bool ready_search_threads(search_kind search);
 // Calls act on every helper's search context; only while no search runs.
 void for_each_helper_context(const std::function<void(search_context*)>& act);
 // The number of search threads the helpers make up with the main thread.

@@ -7,8 +7,6 @@
 #include "board/makemove.h"
 #include "search/state.h"
 
-hash_table engine_table;
-
 bool tt_resize(hash_table* t, int mb) {
     if (mb < 0) mb = 0;
     if (mb > TT_MAX_MB) mb = TT_MAX_MB;

@@ -67,9 +67,6 @@ struct hash_table {
     uint8_t generation = 0;          // counts searches, so that old entries give way
 };
 
-// The engine's table, set up by the Hash option and Vorn.cfg's Hash key.
-extern hash_table engine_table;
-
 // Largest size the option takes, in megabytes.
 constexpr int TT_MAX_MB = 4096;
 

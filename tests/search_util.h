@@ -30,10 +30,15 @@
 
 namespace searchutil {
 
-// The search context of the tests, one for the test program as the engine
-// has one for its run.
+// The settings the tests' searches read, and their search context, one of
+// each for the test program as the engine object has them for its run; a
+// test that changes a setting sets it back.
+inline engine_settings test_settings;
 inline search_context shared_search;
-inline search_context* const ctx = &shared_search;
+inline search_context* const ctx = [] {
+    shared_search.settings = &test_settings;
+    return &shared_search;
+}();
 
 // Writes all of text to fd.
 inline void write_all(int fd, const std::string& text) {
@@ -69,7 +74,7 @@ class input_pipe {
         io::use_input(quiet_input());
         close_write();
         if (read_end_ >= 0) close(read_end_);
-        session_settings.ponder = 0;
+        test_settings.ponder = 0;
         ctx->ponder_stop = 0;
         ctx->quit_requested = 0;
         ctx->pondering = 0;

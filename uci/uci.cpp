@@ -42,9 +42,11 @@ using io::words_of;
 // game without one for more than a hundred half-moves is drawn anyway.
 constexpr int HISTORY_KEPT = 101;
 
-void set_start_position(position* game) {
+// The start position, under Chess960 rules when the UCI_Chess960 option
+// (`chess960`) is on.
+void set_start_position(position* game, int chess960) {
     init(game, game->record);
-    game->chess960 = session_settings.chess960;
+    game->chess960 = chess960;
     fenread(game, START_FEN);
 }
 
@@ -80,7 +82,7 @@ void play_moves(position& uci_game, const std::vector<std::string>& moves) {
 // "position startpos [moves ...]" or "position fen <FEN> [moves ...]", read
 // as words: any run of blanks or tabs separates them. A FEN that is refused
 // leaves the position as it was and plays none of the moves.
-void cmd_position(position& uci_game, const std::vector<std::string>& words) {
+void cmd_position(position& uci_game, const std::vector<std::string>& words, int chess960) {
     size_t moves_at = words.size();
     for (size_t k = 2; k < words.size(); ++k)
         if (words[k] == "moves") {
@@ -101,7 +103,7 @@ void cmd_position(position& uci_game, const std::vector<std::string>& words) {
         }
         play_moves(uci_game, moves);
     } else if (kind == "startpos") {
-        set_start_position(&uci_game);
+        set_start_position(&uci_game, chess960);
         if (moves_at < words.size()) {
             play_moves(uci_game, moves);
             if (log_dialogue && log_stream != nullptr) log_position(uci_game);
@@ -163,13 +165,13 @@ void cmd_val() {
 // with the line of nodes and speed. The game position and the search context
 // stay as they were, so the GUI's next "go" searches as if no bench had run.
 // Lines that arrive meanwhile ("isready", "quit") are answered after it.
-void cmd_bench(const std::vector<std::string>& words) {
+void cmd_bench(const std::vector<std::string>& words, search_kind search) {
     int depth = 0;
     if (!signature::read_bench_words(words, &depth)) {
         std::printf("info string bench depth must be 1 to %d\n", signature::MAX_BENCH_DEPTH);
         return;
     }
-    std::printf("%s\n", signature::bench_line(signature::run_bench(depth)).c_str());
+    std::printf("%s\n", signature::bench_line(signature::run_bench(depth, search)).c_str());
 }
 
 // "go perft N": each legal move with the number of positions N plies below
@@ -235,10 +237,10 @@ bool cmd_go_perft(position& uci_game, const std::vector<std::string>& words) {
 void uci(engine& e) {
     position& uci_game = e.uci_game;
     search_context* search = &e.search;
-    session_settings.chess960 = 0;
+    e.settings.chess960 = 0;
     init(&uci_game, e.record);
     log_dialogue = 1;
-    session_settings.ponder = 1;
+    e.settings.ponder = 1;
 
     std::printf("\nVORN-Travunel");
     std::printf("\nby Delvo Skarrit");
@@ -264,8 +266,8 @@ void uci(engine& e) {
         const std::string& word = words[0];
         if (word == "quit") return;
         if (word == "new" || word == "ucinewgame") {
-            set_start_position(&uci_game);
-            table_new_game();
+            set_start_position(&uci_game, e.settings.chess960);
+            table_new_game(e);
             search_new_game(search);
         } else if (word == "isready") {
             std::printf("readyok\n");
@@ -277,14 +279,14 @@ void uci(engine& e) {
             // A GUI that leaves Ponder at its announced default (true)
             // sends no setoption for it and still wants the expected reply;
             // the modern search offers it whenever the option is on.
-            out.offer_ponder = session_settings.offer_ponder ||
-                               (session_settings.search == search_kind::modern && session_settings.ponder == 1);
+            out.offer_ponder = e.settings.offer_ponder ||
+                               (e.settings.search == search_kind::modern && e.settings.ponder == 1);
             out.root_material = wdl_material(&uci_game);
             if (!answer_go_from_book(&e.book, &uci_game, line, &out)) go(search, &uci_game, line.c_str(), &out);
             // a "quit" that arrived during the search ends the program now
             if (search->quit_requested) return;
         } else if (word == "bench") {
-            cmd_bench(words);
+            cmd_bench(words, e.settings.search);
         } else if (word == "setoption") {
             apply_setoption(e, words, line);
         } else if (word == "stack") {
@@ -298,7 +300,7 @@ void uci(engine& e) {
         } else if (word == "moves") {
             cmd_moves(uci_game);
         } else if (word == "position") {
-            cmd_position(uci_game, words);
+            cmd_position(uci_game, words, e.settings.chess960);
         } else if (!scan_input(word.c_str(), uci_game)) {
             // every answer ends its line: a GUI reads lines, and a reply glued
             // to the next one ("...readyok") would never be seen

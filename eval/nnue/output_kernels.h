@@ -1,12 +1,17 @@
 // The output layer's two loops, plain and AVX2, as functions private to each
-// file that includes them, so that a file compiled for AVX2 (the tests' check
-// of both paths on a build that is not) has its own copy of each.
+// file that includes them. The AVX2 loop carries its own target attribute on
+// every x86 build (NNUE_AVX2_KERNEL), so that a file built for any x86
+// processor can hold it, as the tests' check of both paths on a build that
+// is not for AVX2 does, without compiling anything else of that file (an
+// inline function of a shared header the linker might pick for every caller)
+// for AVX2. Only a caller that knows the processor has AVX2 calls it.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 
-#if defined(__AVX2__)
+#if defined(__x86_64__) || defined(__i386__)
+#define NNUE_AVX2_KERNEL 1
 #include <immintrin.h>
 #endif
 
@@ -33,10 +38,10 @@ inline uint32_t output_plain(const int16_t* w2, int h, int qa, const int16_t* us
     return output_half_plain(us, w2, h, qa) + output_half_plain(them, w2 + h, h, qa);
 }
 
-#if defined(__AVX2__)
+#if defined(NNUE_AVX2_KERNEL)
 // clamp(acc) * W2 in int16 (the loader makes sure it fits), then madd by
 // clamp(acc) into int32 lanes, for 16 neurons.
-inline __m256i output_step_avx2(const int16_t* acc, const int16_t* w, __m256i top) {
+__attribute__((target("avx2"))) inline __m256i output_step_avx2(const int16_t* acc, const int16_t* w, __m256i top) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc));
     const __m256i c = _mm256_min_epi16(_mm256_max_epi16(x, _mm256_setzero_si256()), top);
     const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w));
@@ -45,7 +50,7 @@ inline __m256i output_step_avx2(const int16_t* acc, const int16_t* w, __m256i to
 
 // Both halves, two sums side by side so that the additions of one step need
 // not wait for the last; h is a multiple of 16, as the loader requires.
-inline uint32_t output_avx2(const int16_t* w2, int h, int qa, const int16_t* us, const int16_t* them) {
+__attribute__((target("avx2"))) inline uint32_t output_avx2(const int16_t* w2, int h, int qa, const int16_t* us, const int16_t* them) {
     const __m256i top = _mm256_set1_epi16(static_cast<int16_t>(qa));
     __m256i s0 = _mm256_setzero_si256(), s1 = _mm256_setzero_si256();
     for (int i = 0; i < h; i += 16) {

@@ -32,7 +32,8 @@ static_assert(offsetof(move_entry, from) == 0 && offsetof(move_entry, to) == 2);
 inline int base_rating(const position* pos, const move_entry& m) {
     const int p = pos->board[m.from];
     const int v = pos->board[m.to];
-    return square_movesort[p + 7][m.to] - square_movesort[p + 7][m.from] + qm_rate[p + 6][v + 6] +
+    const auto& rows = pos->tables->movesort;
+    return rows[p + 7][m.to] - rows[p + 7][m.from] + qm_rate[p + 6][v + 6] +
            value_index[m.type];
 }
 

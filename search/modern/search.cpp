@@ -562,9 +562,11 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     walker w{s, pos, &st, table_in_use(s), s->eval, network_in_use(*s->settings), &st.accumulators};
     if (w.tt == nullptr) {
         // no memory for the table of its own: a table of one megabyte
-        hash_table& own = stand_in_table();
-        if (own.clusters == nullptr && !tt_resize(&own, MODERN_DEFAULT_HASH_MB)) tt_resize(&own, 1);
-        w.tt = &own;
+        if (table_stand_in* own = stand_in_of(s)) {
+            if (own->table.clusters == nullptr && !tt_resize(&own->table, MODERN_DEFAULT_HASH_MB))
+                tt_resize(&own->table, 1);
+            w.tt = &own->table;
+        }
     }
     if (s->completed_depths == 0) {
         st.history.age();

@@ -37,11 +37,11 @@ using testutil::setup;
 // The modern search for the life of a test, Classic again afterwards.
 struct modern_on {
     modern_on() {
-        session_settings.search = search_kind::modern;
+        searchutil::test_settings.search = search_kind::modern;
         modern_engine().forget(searchutil::ctx);
-        search_new_game();
+        search_new_game(searchutil::ctx);
     }
-    ~modern_on() { session_settings.search = search_kind::classic; }
+    ~modern_on() { searchutil::test_settings.search = search_kind::classic; }
 };
 
 // Plays moves given as coordinate text ("e2e4", "-" for a null move).
@@ -282,8 +282,8 @@ TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
     const go_output out = [&] {
         struct lines_guard {
             int saved;
-            lines_guard() : saved(session_settings.multipv) { session_settings.multipv = 3; }
-            ~lines_guard() { session_settings.multipv = saved; }
+            lines_guard() : saved(searchutil::test_settings.multipv) { searchutil::test_settings.multipv = 3; }
+            ~lines_guard() { searchutil::test_settings.multipv = saved; }
         } g;
         return run_go(&p, "go depth 5");
     }();
@@ -300,17 +300,13 @@ TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
 // ------------------------------------------------------------ the signature
 
 TEST(ModernSignature, MatchesTheCommittedTotalTwice) {
-    modern_on modern;
-    const uint64_t first = signature::run_bench().nodes;
+    const uint64_t first = signature::run_bench(0, search_kind::modern).nodes;
     EXPECT_EQ(first, signature::expected_modern_total);
-    EXPECT_EQ(signature::run_bench().nodes, first);
+    EXPECT_EQ(signature::run_bench(0, search_kind::modern).nodes, first);
 }
 
 TEST(ModernSignature, ClassicCountStaysAfterAModernRun) {
-    {
-        modern_on modern;
-        signature::run_bench(3);
-    }
+    signature::run_bench(3, search_kind::modern);
     EXPECT_EQ(signature::run_bench().nodes, signature::expected_total);
 }
 

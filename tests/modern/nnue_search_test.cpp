@@ -27,14 +27,14 @@ using testutil::setup;
 // Classic and the hand-made evaluation again.
 struct network_search {
     network_search() {
-        session_settings.search = search_kind::modern;
-        session_settings.evaluation = modern_evaluation::network;
+        searchutil::test_settings.search = search_kind::modern;
+        searchutil::test_settings.evaluation = modern_evaluation::network;
         modern_engine().forget(searchutil::ctx);
-        search_new_game();
+        search_new_game(searchutil::ctx);
     }
     ~network_search() {
-        session_settings.evaluation = modern_evaluation::hand_made;
-        session_settings.search = search_kind::classic;
+        searchutil::test_settings.evaluation = modern_evaluation::hand_made;
+        searchutil::test_settings.search = search_kind::classic;
     }
 };
 
@@ -118,11 +118,11 @@ TEST(NnueSearch, SearchesThroughEveryKindOfMove) {
         EXPECT_EQ(p.hash_key, q.hash_key);
 
         position h = setup(c.fen);
-        session_settings.search = search_kind::modern;
+        searchutil::test_settings.search = search_kind::modern;
         modern_engine().forget(searchutil::ctx);
-        search_new_game();
+        search_new_game(searchutil::ctx);
         const go_output by_hand = run_go(&h, go_line);
-        session_settings.search = search_kind::classic;
+        searchutil::test_settings.search = search_kind::classic;
         ASSERT_FALSE(by_network.info.empty());
         ASSERT_FALSE(by_hand.info.empty());
         auto figures = [](const std::string& info) {

@@ -28,7 +28,10 @@
 #include "tools/netgen/record.h"
 #include "tools/netgen/selfplay.h"
 
-bool nnue_avx2_output_sum(const nnue::network& net, const int16_t* us, const int16_t* them, int32_t* out);
+// The AVX2 loop on the output weights w2 of a net with `hidden` neurons
+// (tests/modern/nnue_avx2.cpp); false on a build for no x86 processor.
+bool nnue_avx2_output_sum(const int16_t* w2, int hidden, int qa, const int16_t* us, const int16_t* them,
+                          int32_t* out);
 
 namespace {
 
@@ -139,7 +142,7 @@ void expect_paths_agree(const nnue::network& net, const int16_t* us, const int16
     const int32_t plain = nnue::output_sum(net, us, them, false);
     EXPECT_EQ(nnue::output_sum(net, us, them, true), plain);
     int32_t avx2 = 0;
-    if (machine_has_avx2() && nnue_avx2_output_sum(net, us, them, &avx2)) {
+    if (machine_has_avx2() && nnue_avx2_output_sum(net.w2.data(), net.hidden, net.qa, us, them, &avx2)) {
         EXPECT_EQ(avx2, plain);
     }
 }

@@ -110,12 +110,12 @@ TEST(ThreadsTables, EachContextCarriesTheTablesOfTheEngineThatSearched) {
     } const cases[] = {{search_kind::modern, false, true}, {search_kind::classic, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(search_kind_name(c.search));
-        session_settings.search = c.search;
+        searchutil::test_settings.search = c.search;
         ctx->classic.reset();
         ctx->modern.reset();
-        ASSERT_TRUE(set_search_threads(1));
-        ASSERT_TRUE(set_search_threads(3));
-        session_settings.threads = 3;
+        ASSERT_TRUE(set_search_threads(1, c.search));
+        ASSERT_TRUE(set_search_threads(3, c.search));
+        searchutil::test_settings.threads = 3;
         position p = setup(START_FEN);
         const searchutil::go_output out = searchutil::run_go(&p, "go depth 5");
         EXPECT_FALSE(out.bestmove.empty());
@@ -130,9 +130,9 @@ TEST(ThreadsTables, EachContextCarriesTheTablesOfTheEngineThatSearched) {
         });
         EXPECT_EQ(helpers, 2);
     }
-    session_settings.search = search_kind::classic;
-    session_settings.threads = 1;
-    ASSERT_TRUE(set_search_threads(1));
+    searchutil::test_settings.search = search_kind::classic;
+    searchutil::test_settings.threads = 1;
+    ASSERT_TRUE(set_search_threads(1, search_kind::classic));
 }
 
 }  // namespace

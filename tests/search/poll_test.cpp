@@ -118,7 +118,7 @@ class CheckInput : public testing::TestWithParam<poll_case> {};
 TEST_P(CheckInput, ActsOnStopQuitPonderhitAndIsreadyKeepsTheRest) {
     const poll_case& c = GetParam();
     input_pipe in;
-    session_settings.ponder = c.ponder_mode ? 1 : 0;
+    searchutil::test_settings.ponder = c.ponder_mode ? 1 : 0;
     if (!c.input.empty()) in.send(c.input);
     if (c.close_input) in.close_write();
     search_running();

@@ -590,8 +590,7 @@ TEST(Syzygy, SeveralFolders) {
 TEST(Syzygy, NodeScoresForTheSearch) {
     if (!have_tables()) GTEST_SKIP() << "no tables in " << TABLES;
     tables_off off;
-    const int depth_before = session_settings.syzygy_probe_depth;
-    const bool rule_before = session_settings.syzygy_rule50;
+    engine_settings settings;
     ASSERT_GT(tb::load(TABLES).tables, 0);
     struct node_case {
         const char* fen;
@@ -614,11 +613,11 @@ TEST(Syzygy, NodeScoresForTheSearch) {
     };
     for (const node_case& c : cases) {
         SCOPED_TRACE(c.fen);
-        session_settings.syzygy_probe_depth = c.probe_depth;
-        session_settings.syzygy_rule50 = c.rule50;
+        settings.syzygy_probe_depth = c.probe_depth;
+        settings.syzygy_rule50 = c.rule50;
         position p = testutil::setup(c.fen);
         int score = 12345;
-        EXPECT_EQ(table_score(session_settings, &p, c.depth, 3, &score), c.settled);
+        EXPECT_EQ(table_score(settings, &p, c.depth, 3, &score), c.settled);
         if (c.settled) {
             EXPECT_EQ(score, c.score);
         }
@@ -626,8 +625,6 @@ TEST(Syzygy, NodeScoresForTheSearch) {
     EXPECT_GT(TB_BOUND, 100000);
     EXPECT_EQ(TB_BOUND, TB_WIN - MAX_PLY);
     EXPECT_LT(TB_WIN, MATE_BOUND);
-    session_settings.syzygy_probe_depth = depth_before;
-    session_settings.syzygy_rule50 = rule_before;
 }
 
 }  // namespace

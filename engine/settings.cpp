@@ -423,7 +423,7 @@ constexpr setting SETTINGS[] = {
     {"UCI_ShowWDL", UCI, option_type::check, "false", 0, 0, 0, {}, 0, original_echo::none, set_show_wdl, nullptr,
      nullptr, nullptr, nullptr},
     // how the modern search evaluates, and the network file it reads
-    {"Evaluation", UCI | CONFIG, option_type::combo, "Hand-made", 0, 0, 0, {"Network", "Hand-made"}, 0,
+    {"Evaluation", UCI | CONFIG, option_type::combo, "Network", 0, 0, 0, {"Network", "Hand-made"}, 0,
      original_echo::none, set_evaluation, "Evaluation", config_evaluation, nullptr, nullptr},
     {"EvalFile", UCI | CONFIG, option_type::string, BUILT_IN_NETWORK, 0, 0, 0, {}, 0, original_echo::none,
      set_eval_file, "EvalFile", config_eval_file, nullptr, nullptr},

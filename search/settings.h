@@ -42,7 +42,7 @@ struct engine_settings {
     int chess960 = 0;         // UCI_Chess960: positions the front end sets up are Chess960 positions
     int threads = 1;          // search threads
     search_kind search = search_kind::classic;  // the Search option
-    modern_evaluation evaluation = modern_evaluation::hand_made;  // the Evaluation option
+    modern_evaluation evaluation = modern_evaluation::network;  // the Evaluation option
     // the network EvalFile loaded, owned by the engine object; null: the built-in one
     const nnue::network* eval_file = nullptr;
     int syzygy_probe_depth = 1;  // SyzygyProbeDepth: the least remaining depth probed inside the tree

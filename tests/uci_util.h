@@ -289,7 +289,7 @@ inline const std::string STARTUP = cli::BANNER + cli::PROMPT +
                                    "option name SyzygyProbeDepth type spin default 1 min 1 max 64\n"
                                    "option name Syzygy50MoveRule type check default true\n"
                                    "option name UCI_ShowWDL type check default false\n"
-                                   "option name Evaluation type combo default Hand-made var Network var Hand-made\n"
+                                   "option name Evaluation type combo default Network var Network var Hand-made\n"
                                    "option name EvalFile type string default <built-in>\n"
                                    "uciok\n";
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "board/fen.h"
 
@@ -68,12 +69,21 @@ void refresh_accumulators(const network& net, const position& pos, int16_t* whit
     }
 }
 
-void accumulator_stack::reset(const network& net, const position& pos) {
+void accumulator_stack::reserve(int hidden) { data_.reserve(static_cast<size_t>(capacity_ + 1) * 2 * hidden); }
+
+bool accumulator_stack::reset(const network& net, const position& pos) {
+    net_ = nullptr;
+    top_ = 0;
+    try {
+        // within the reserved room this takes no memory
+        data_.resize(static_cast<size_t>(capacity_ + 1) * 2 * net.hidden);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     net_ = &net;
     hidden_ = net.hidden;
-    top_ = 0;
-    data_.assign(static_cast<size_t>(capacity_ + 1) * 2 * hidden_, 0);
     refresh_accumulators(net, pos, entry(0), entry(0) + hidden_);
+    return true;
 }
 
 bool accumulator_stack::push(const position& pos, const move_entry& move) {

@@ -33,9 +33,14 @@ public:
 
     explicit accumulator_stack(int plies = DEFAULT_PLIES) : capacity_(plies) {}
 
+    // Room for a network of `hidden` neurons, made ahead so that a search
+    // finds it there and needs no memory of its own. May throw bad_alloc.
+    void reserve(int hidden);
     // Starts the stack afresh at pos with the weights of net, which must
-    // stay in place and unchanged until the next reset.
-    void reset(const network& net, const position& pos);
+    // stay in place and unchanged until the next reset. False, with the
+    // stack empty (push refuses), when there was no memory for a network
+    // larger than the room reserved.
+    bool reset(const network& net, const position& pos);
     // After domove(move, &pos): the accumulators of pos from those of the
     // position before, by what the move records say moved and was taken.
     // False, with nothing changed, when the stack is full.

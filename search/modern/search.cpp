@@ -25,6 +25,9 @@
 
 modern_state::modern_state() {
     history.clear();
+    // the accumulators of the built-in network are made with the rest of
+    // the tables, before any search, so that a search needs no memory
+    if (const nnue::network* net = nnue::builtin_network()) accumulators.reserve(net->hidden);
     for (int d = 0; d < MAX_PLY; ++d)
         for (int m = 0; m < MAX_MOVES; ++m)
             reduction[d][m] = d == 0 || m == 0 ? 0
@@ -575,7 +578,9 @@ walker begin_iteration(search_context* s, position* pos, int depth) {
     }
     s->last_best = s->pv[0][0];
     pos->ply = 0;
-    if (w.net != nullptr) w.acc->reset(*w.net, *pos);
+    // a network larger than the room made for the accumulators, with no
+    // memory left for more: this thread evaluates by hand
+    if (w.net != nullptr && !w.acc->reset(*w.net, *pos)) w.net = nullptr;
     s->depth = depth;
     s->sel_depth = 0;
     return w;

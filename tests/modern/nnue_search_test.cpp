@@ -23,19 +23,24 @@ using searchutil::go_output;
 using searchutil::run_go;
 using testutil::setup;
 
-// The modern search by the built-in network for the life of a test, then
-// Classic and the hand-made evaluation again.
-struct network_search {
-    network_search() {
-        searchutil::test_settings.search = search_kind::modern;
-        searchutil::test_settings.evaluation = modern_evaluation::network;
+// The modern search by the evaluation asked for, for one scope; then the
+// settings as they were.
+struct modern_by {
+    engine_settings& settings = searchutil::test_settings;
+    const search_kind search = settings.search;
+    const modern_evaluation evaluation = settings.evaluation;
+    explicit modern_by(modern_evaluation e) {
+        settings.search = search_kind::modern;
+        settings.evaluation = e;
         modern_engine().forget(searchutil::ctx);
         search_new_game(searchutil::ctx);
     }
-    ~network_search() {
-        searchutil::test_settings.evaluation = modern_evaluation::hand_made;
-        searchutil::test_settings.search = search_kind::classic;
+    ~modern_by() {
+        settings.evaluation = evaluation;
+        settings.search = search;
     }
+    modern_by(const modern_by&) = delete;
+    modern_by& operator=(const modern_by&) = delete;
 };
 
 TEST(NnueSearch, TheCheckFindsAccumulatorsThatAreNotThePositions) {
@@ -108,7 +113,7 @@ TEST(NnueSearch, SearchesThroughEveryKindOfMove) {
         const std::string go_line = "go depth " + std::to_string(c.depth);
         go_output by_network;
         {
-            network_search on;
+            modern_by network(modern_evaluation::network);
             by_network = run_go(&p, go_line);
         }
         ASSERT_NE(std::find(legal.begin(), legal.end(), by_network.bestmove), legal.end()) << by_network.bestmove;
@@ -118,11 +123,11 @@ TEST(NnueSearch, SearchesThroughEveryKindOfMove) {
         EXPECT_EQ(p.hash_key, q.hash_key);
 
         position h = setup(c.fen);
-        searchutil::test_settings.search = search_kind::modern;
-        modern_engine().forget(searchutil::ctx);
-        search_new_game(searchutil::ctx);
-        const go_output by_hand = run_go(&h, go_line);
-        searchutil::test_settings.search = search_kind::classic;
+        go_output by_hand;
+        {
+            modern_by hand(modern_evaluation::hand_made);
+            by_hand = run_go(&h, go_line);
+        }
         ASSERT_FALSE(by_network.info.empty());
         ASSERT_FALSE(by_hand.info.empty());
         auto figures = [](const std::string& info) {

@@ -142,31 +142,37 @@ TEST(UciNetwork, EvalFileRefusesInOneLineLoadsAndGoesBack) {
 TEST(UciNetwork, EvaluationTakesItsTwoValuesOnly) {
     const std::string start = "position startpos";
     uci::engine e;
-    e.send("setoption name Search value Modern");
-    const std::string by_hand = search(e, start, "go depth 5");
-    EXPECT_EQ(option(e, "Evaluation", "Neural"),
-              "info string Evaluation is Network or Hand-made; it stays Hand-made\nreadyok\n");
-    EXPECT_EQ(search(e, start, "go depth 5"), by_hand);
-    EXPECT_EQ(option(e, "Evaluation", "network"), "readyok\n");
+    EXPECT_EQ(option(e, "Search", "Modern"), "readyok\n");
+    // the network by default
     const std::string by_network = search(e, start, "go depth 5");
-    EXPECT_NE(by_network, by_hand);
-    EXPECT_EQ(option(e, "Evaluation", ""),
-              "info string Evaluation is Network or Hand-made; it stays Network\nreadyok\n");
+    EXPECT_EQ(option(e, "Evaluation", "Neural"),
+              "info string Evaluation is Network or Hand-made; it stays Network\n"
+              "readyok\n");
     EXPECT_EQ(search(e, start, "go depth 5"), by_network);
-    EXPECT_EQ(option(e, "Evaluation", "Hand-made"), "readyok\n");
+    EXPECT_EQ(option(e, "Evaluation", "hand-made"), "readyok\n");
+    const std::string by_hand = search(e, start, "go depth 5");
+    EXPECT_NE(by_hand, by_network);
+    EXPECT_EQ(option(e, "Evaluation", ""),
+              "info string Evaluation is Network or Hand-made; it stays Hand-made\n"
+              "readyok\n");
     EXPECT_EQ(search(e, start, "go depth 5"), by_hand);
+    EXPECT_EQ(option(e, "Evaluation", "Network"), "readyok\n");
+    EXPECT_EQ(search(e, start, "go depth 5"), by_network);
 }
 
 // Vorn.cfg's Evaluation and EvalFile keys set what the options set.
 TEST(UciNetwork, ConfigKeysChooseTheNetworkAndItsFile) {
     const std::string start = "position startpos";
     const cli::file net = {"good.nnue", good_net()};
-    std::string by_options, by_built_in;
+    std::string by_options, by_built_in, by_hand;
     {
         uci::engine e({net});
         e.send("setoption name Search value Modern");
+        e.send("setoption name Evaluation value Hand-made");
+        by_hand = search(e, start, "go depth 5");
         e.send("setoption name Evaluation value Network");
         by_built_in = search(e, start, "go depth 5");
+        EXPECT_NE(by_built_in, by_hand);
         EXPECT_EQ(option(e, "EvalFile", "good.nnue"),
                   "info string EvalFile: good.nnue loaded, 16 hidden neurons\nreadyok\n");
         by_options = search(e, start, "go depth 5");
@@ -186,6 +192,10 @@ TEST(UciNetwork, ConfigKeysChooseTheNetworkAndItsFile) {
                   std::string::npos)
             << startup;
         EXPECT_EQ(search(e, start, "go depth 5"), by_built_in);
+    }
+    {
+        uci::engine e(std::vector<cli::file>{{"Vorn.cfg", "Search=Modern\nEvaluation=Hand-made\n"}});
+        EXPECT_EQ(search(e, start, "go depth 5"), by_hand);
     }
 }
 

@@ -49,21 +49,31 @@ TEST(NnueSearch, TheCheckFindsAccumulatorsThatAreNotThePositions) {
     position pos = setup("r3k2r/8/8/3pP3/8/8/8/R3K2R w KQkq d6 0 1");
     nnue::accumulator_stack acc;
     acc.reset(*net, pos);
-    EXPECT_EQ(acc.problem(pos), "");
-    // a move the stack did not follow
-    const move_entry ep = searchutil::move_by_text(&pos, "e5d6");
-    domove(ep, &pos);
-    const std::string missed = acc.problem(pos);
-    EXPECT_EQ(missed.rfind("White's neuron ", 0), 0u) << missed;
-    EXPECT_NE(missed.find(" 0 plies above the root, at r3k2r/8/3P4/8/8/8/8/R3K2R b KQkq - "), std::string::npos)
-        << missed;
-    // followed, and taken back with the position
-    ASSERT_TRUE(acc.push(pos, ep));
-    EXPECT_EQ(acc.problem(pos), "");
-    undomove(&pos);
-    EXPECT_NE(acc.problem(pos), "");
-    acc.pop();
-    EXPECT_EQ(acc.problem(pos), "");
+    // the whole layer, and the block of neurons the search's check compares
+    for (int neurons : {0, nnue::CHECKED_NEURONS}) {
+        SCOPED_TRACE(neurons);
+        EXPECT_EQ(acc.problem(pos, neurons), "");
+        // a move the stack did not follow
+        const move_entry ep = searchutil::move_by_text(&pos, "e5d6");
+        domove(ep, &pos);
+        const std::string missed = acc.problem(pos, neurons);
+        EXPECT_EQ(missed.rfind("White's neuron ", 0), 0u) << missed;
+        EXPECT_NE(missed.find(" 0 plies above the root, at r3k2r/8/3P4/8/8/8/8/R3K2R b KQkq - "), std::string::npos)
+            << missed;
+        // followed, and taken back with the position
+        ASSERT_TRUE(acc.push(pos, ep));
+        EXPECT_EQ(acc.problem(pos, neurons), "");
+        undomove(&pos);
+        EXPECT_NE(acc.problem(pos, neurons), "");
+        acc.pop();
+        EXPECT_EQ(acc.problem(pos, neurons), "");
+    }
+    // one ply up the block compared is another
+    const move_entry m = searchutil::move_by_text(&pos, "a1a8");
+    domove(m, &pos);
+    ASSERT_TRUE(acc.push(pos, m));
+    const std::string first = acc.problem(setup("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), nnue::CHECKED_NEURONS);
+    EXPECT_EQ(first.rfind("White's neuron " + std::to_string(nnue::CHECKED_NEURONS) + " ", 0), 0u) << first;
 }
 
 // Searches by the network through castling (Chess960's too, where the king

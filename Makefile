@@ -273,7 +273,7 @@ test-sanitize: deps
 # ThreadSanitizer: every data race, in the program the tests drive and in the
 # tests' own process, fails them.
 TSAN_BUILD  ?= build-tsan
-TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*:UciPerft.*
+TSAN_TESTS  := *ThreadsSearch*:Threads*:TranspositionTable*:UciBot.LichessBotThreadsAreTaken:ProtocolDuringSearch.*:UciGo.*:UciLog.*:UciScores.*:UciPerft.*:UciNetwork.Threads*
 .PHONY: test-thread
 test-thread: deps
 	@test -f $(TSAN_BUILD)/CMakeCache.txt || cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORN_THREAD_SANITIZE=ON -DVORN_BENCH=OFF

@@ -1,8 +1,11 @@
 #include "eval/nnue/accumulator.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 #include <new>
+
+#include "board/fen.h"
 
 namespace nnue {
 
@@ -126,6 +129,47 @@ bool accumulator_stack::push_same() {
     std::memcpy(entry(top_ + 1), entry(top_), sizeof(int16_t) * 2 * hidden_);
     ++top_;
     return true;
+}
+
+std::string accumulator_stack::problem(const position& pos, int neurons) const {
+    if (net_ == nullptr) return "the stack was never started";
+    const network& net = *net_;
+    const int count = neurons > 0 && neurons < hidden_ ? neurons : hidden_;
+    // the neurons compared: all of them, or a block that starts elsewhere at
+    // every depth of the stack
+    const int first = count == hidden_ ? 0 : (top_ * count) % hidden_;
+    std::array<int16_t, MAX_HIDDEN> white{}, black{};
+    if (count == hidden_) {
+        refresh_accumulators(net, pos, white.data(), black.data());
+    } else {
+        // refresh_accumulators' sums for those neurons alone
+        for (int k = 0; k < count; ++k) white[k] = black[k] = net.b1[(first + k) % hidden_];
+        for (int sq = 21; sq <= 98; ++sq) {
+            const int code = pos.board[sq];
+            if (code == EMPTY || code == BORDER) continue;
+            const int16_t* w = net.feature_weights(feature_index(WHITE, code, sq));
+            const int16_t* b = net.feature_weights(feature_index(BLACK, code, sq));
+            for (int k = 0; k < count; ++k) {
+                const int i = (first + k) % hidden_;
+                white[k] = static_cast<int16_t>(white[k] + w[i]);
+                black[k] = static_cast<int16_t>(black[k] + b[i]);
+            }
+        }
+    }
+    const accumulator_view now = current();
+    for (int persp : {WHITE, BLACK}) {
+        const int16_t* fresh = persp == WHITE ? white.data() : black.data();
+        for (int k = 0; k < count; ++k) {
+            const int i = (first + k) % hidden_;
+            if (now.of(persp)[i] == fresh[k]) continue;
+            char fen[100];
+            fenwrite(&pos, fen);
+            return std::string(persp == WHITE ? "White" : "Black") + "'s neuron " + std::to_string(i) + " is " +
+                   std::to_string(now.of(persp)[i]) + ", a fresh computation gives " + std::to_string(fresh[k]) + ", " +
+                   std::to_string(top_) + " plies above the root, at " + fen;
+        }
+    }
+    return "";
 }
 
 }  // namespace nnue

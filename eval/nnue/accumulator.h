@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "board/movegen.h"
@@ -53,6 +54,11 @@ public:
     }
 
     int depth() const { return top_; }
+    // Empty when the current accumulators equal a fresh refresh of pos by
+    // the stack's network; otherwise a line naming the first difference.
+    // With neurons above 0 only that many neurons of each side are
+    // compared, a block that starts elsewhere at each depth of the stack.
+    std::string problem(const position& pos, int neurons = 0) const;
     accumulator_view current() const {
         const int16_t* base = data_.data() + static_cast<size_t>(top_) * 2 * hidden_;
         return {base, base + hidden_};
@@ -69,3 +75,31 @@ private:
 };
 
 }  // namespace nnue
+
+// In debug and sanitizer builds the search checks its accumulators against a
+// fresh computation after every move made or taken back (net: the network it
+// evaluates by, or null for none), so that a wrong update stops the program
+// where it happens instead of only skewing scores; release builds check
+// nothing. A block of 32 neurons a side is compared, at every depth another:
+// a feature added or taken away wrongly changes nearly every neuron, and the
+// whole layer would make these builds' searches by the network several
+// times slower, too slow for the tests of timed searches.
+namespace nnue {
+constexpr int CHECKED_NEURONS = 32;
+}
+#ifdef VORN_CHECK_RECORD
+#include <cstdio>
+#include <cstdlib>
+#define VORN_ASSERT_ACCUMULATORS(net, acc, pos)                                                  \
+    do {                                                                                         \
+        if ((net) != nullptr) {                                                                  \
+            const std::string vorn_problem = (acc)->problem(*(pos), nnue::CHECKED_NEURONS);      \
+            if (!vorn_problem.empty()) {                                                         \
+                std::fprintf(stderr, "network accumulators broken: %s\n", vorn_problem.c_str()); \
+                std::abort();                                                                    \
+            }                                                                                    \
+        }                                                                                        \
+    } while (0)
+#else
+#define VORN_ASSERT_ACCUMULATORS(net, acc, pos) ((void)0)
+#endif

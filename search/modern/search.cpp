@@ -109,6 +109,7 @@ void make(walker& w, int p, const move_entry& m) {
     here.piece_square = piece_square(w.pos->board[m.from], m.to);
     domove(m, w.pos);
     if (w.net != nullptr) w.acc->push(*w.pos, m);
+    VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
     ++w.s->nodes;
 }
 
@@ -116,6 +117,7 @@ void make(walker& w, int p, const move_entry& m) {
 void unmake(walker& w) {
     undomove(w.pos);
     if (w.net != nullptr) w.acc->pop();
+    VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
 }
 
 // ---------------------------------------------------------------------------
@@ -249,9 +251,11 @@ bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
     here.piece_square = -1;
     do_null_move(w.pos);
     if (w.net != nullptr) w.acc->push_same();
+    VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
     const int v = -search<false>(w, -beta, -beta + 1, depth - 1 - r, false);
     undo_null_move(w.pos);
     if (w.net != nullptr) w.acc->pop();
+    VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
     here.null_move = false;
     if (w.s->exit_search || v < beta) return false;
     *out = v > MATE_BOUND ? beta : v;

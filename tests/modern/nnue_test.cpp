@@ -20,9 +20,12 @@
 
 #include "board/makemove.h"
 #include "eval/nnue/accumulator.h"
+#include "eval/nnue/builtin.h"
 #include "eval/nnue/inference.h"
 #include "eval/nnue/network.h"
+#include "nnue_util.h"
 #include "test_util.h"
+#include "tools/netgen/record.h"
 #include "tools/netgen/selfplay.h"
 
 // The AVX2 loop on the output weights w2 of a net with `hidden` neurons
@@ -32,82 +35,11 @@ bool nnue_avx2_output_sum(const int16_t* w2, int hidden, int qa, const int16_t* 
 
 namespace {
 
-// The weights of a network file and its header fields, which a test may set
-// to anything to make a file the engine must refuse.
-struct net_weights {
-    uint32_t version = 1, arch = 1, inputs = 768, hidden = 0;
-    int32_t qa = 255, qb = 64, scale = 400;
-    std::vector<int16_t> w1, b1, w2;  // [768][hidden], [hidden], [2 * hidden]
-    int32_t b2 = 0;
-};
-
-// Random weights in the ranges a trained network has: |W1|, |b1| <= 505 and
-// |W2| <= 126 (the trainer's clamp at 1.98).
-net_weights random_spec(uint32_t hidden, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> first(-505, 505), second(-126, 126), bias(-200000, 200000);
-    net_weights s;
-    s.hidden = hidden;
-    s.w1.resize(768 * hidden);
-    s.b1.resize(hidden);
-    s.w2.resize(2 * hidden);
-    for (auto& w : s.w1) w = static_cast<int16_t>(first(rng));
-    for (auto& w : s.b1) w = static_cast<int16_t>(first(rng));
-    for (auto& w : s.w2) w = static_cast<int16_t>(second(rng));
-    s.b2 = bias(rng);
-    return s;
-}
-
-// An all-zero network of the given size, for hand-made weights.
-net_weights zero_spec(uint32_t hidden) {
-    net_weights s;
-    s.hidden = hidden;
-    s.w1.assign(768 * hidden, 0);
-    s.b1.assign(hidden, 0);
-    s.w2.assign(2 * hidden, 0);
-    return s;
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-void put_u64(std::vector<uint8_t>& out, uint64_t v) {
-    for (int k = 0; k < 8; ++k) out.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-void put_i16(std::vector<uint8_t>& out, int16_t v) {
-    const auto u = static_cast<uint16_t>(v);
-    out.push_back(static_cast<uint8_t>(u));
-    out.push_back(static_cast<uint8_t>(u >> 8));
-}
-
-// FNV-1a 64, written here from its definition.
-uint64_t fnv(const uint8_t* p, size_t n) {
-    uint64_t h = 14695981039346656037ULL;
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
-}
-
-// The bytes of a network file: the header as the format lays it out, the
-// payload in the given weights and the checksum over the payload.
-std::vector<uint8_t> file_bytes(const net_weights& s) {
-    std::vector<uint8_t> payload;
-    for (int16_t w : s.w1) put_i16(payload, w);
-    for (int16_t w : s.b1) put_i16(payload, w);
-    for (int16_t w : s.w2) put_i16(payload, w);
-    put_u32(payload, static_cast<uint32_t>(s.b2));
-    std::vector<uint8_t> out = {'V', 'O', 'R', 'N', 'N', 'N', 'U', 'E'};
-    put_u32(out, s.version);
-    put_u32(out, s.arch);
-    put_u32(out, s.inputs);
-    put_u32(out, s.hidden);
-    put_u32(out, static_cast<uint32_t>(s.qa));
-    put_u32(out, static_cast<uint32_t>(s.qb));
-    put_u32(out, static_cast<uint32_t>(s.scale));
-    put_u32(out, static_cast<uint32_t>(payload.size()));
-    put_u64(out, fnv(payload.data(), payload.size()));
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
+using nnueutil::file_bytes;
+using nnueutil::fnv;
+using nnueutil::net_weights;
+using nnueutil::random_spec;
+using nnueutil::zero_spec;
 
 nnue::network load(const net_weights& s) {
     const std::vector<uint8_t> bytes = file_bytes(s);
@@ -521,6 +453,34 @@ TEST(NnueInference, ScoreOfAPositionEqualsThatOfItsColourFlippedMirror) {
         }
     }
     EXPECT_GT(checked, 500);
+}
+
+// The network built into the program scores a position and its
+// colour-flipped mirror alike, on positions of real games: every fifth
+// position of the committed training sample (the engine's own games) and
+// the book openings, by both output paths.
+TEST(NnueInference, BuiltInNetworkScoresTheColourFlippedMirrorAlike) {
+    const nnue::network* net = nnue::builtin_network();
+    ASSERT_NE(net, nullptr) << nnue::builtin_network_problem();
+    std::vector<std::string> fens = pgn_positions(100);
+    std::ifstream in(VORN_SOURCE_DIR "/tests/train/sample.bin", std::ios::binary);
+    netgen::record_bytes r;
+    for (int i = 0; in.read(reinterpret_cast<char*>(r.data()), r.size()); ++i) {
+        netgen::training_position t;
+        ASSERT_TRUE(netgen::unpack(r, &t)) << "record " << i;
+        if (i % 5 == 0) fens.push_back(t.fen);
+    }
+    ASSERT_GT(fens.size(), 900u);
+    std::set<int> distinct;
+    for (const std::string& fen : fens) {
+        const position pos = testutil::setup(fen);
+        const position flipped = testutil::setup(testutil::flip_fen(fen));
+        const int score = fresh_score(*net, pos);
+        EXPECT_EQ(fresh_score(*net, flipped), score) << fen;
+        EXPECT_EQ(fresh_score(*net, flipped, false), score) << fen;
+        distinct.insert(score);
+    }
+    EXPECT_GT(distinct.size(), fens.size() / 4) << "the scores hardly depend on the position";
 }
 
 // The plain and the AVX2 output loops on accumulators from real positions

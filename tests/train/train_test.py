@@ -16,6 +16,7 @@ import tempfile
 import unittest
 
 SOURCE = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
+NETGEN = sys.argv[2] if len(sys.argv) > 2 else ""
 del sys.argv[1:]
 sys.path.insert(0, os.path.join(SOURCE, "tools", "train"))
 sys.path.insert(0, os.path.join(SOURCE, "tools", "netgen"))
@@ -50,6 +51,32 @@ def float_scores(w1, b1, w2, b2, data):
     acc_s = b1 + w1[data.stm.astype(np.int64)].sum(axis=1)
     acc_o = b1 + w1[data.other.astype(np.int64)].sum(axis=1)
     return (np.clip(acc_s, 0, 1) ** 2 @ w2[:h] + np.clip(acc_o, 0, 1) ** 2 @ w2[h:] + b2) * SCALE
+
+
+def float_model_and_bound(t, data):
+    """The trained float network's scores of data and, position by position,
+    how far the integer inference of its quantised file may be from them.
+    Each W1 and b1 entry is off by at most 1/(2 QA), so an accumulator of n
+    pieces by (n + 1)/(2 QA); clamp(x, 0, 1)^2 moves at most twice as far;
+    each W2 entry is off by at most 1/(2 QB) and b2 by 1/(2 QA QB). Hence
+      |float - integer| <= SCALE * (sum_i |W2_i| (n + 1)/QA
+                                    + sum_i a_i / (2 QB) + 1/(2 QA QB))
+                           + 1 + SCALE / (QA * QB),
+    a_i the quantised net's activations (at most 1), the last two terms the
+    two divisions toward zero."""
+    m, net = t.model, t.net
+    w1 = m.w1.weight.detach().double().numpy()
+    b1 = m.b1.detach().double().numpy()
+    w2 = m.w2.detach().double().numpy()
+    b2 = float(m.b2.detach().double()[0])
+    fl = float_scores(w1, b1, w2, b2, data)
+    n = (data.stm != train.PAD).sum(axis=1)
+    w1q = np.vstack([net.w1 / QA, np.zeros((1, net.hidden))])
+    act_s = np.clip(net.b1 / QA + w1q[data.stm.astype(np.int64)].sum(axis=1), 0, 1) ** 2
+    act_o = np.clip(net.b1 / QA + w1q[data.other.astype(np.int64)].sum(axis=1), 0, 1) ** 2
+    bound = SCALE * (np.abs(w2).sum() * (n + 1) / QA + (act_s.sum(axis=1) + act_o.sum(axis=1)) / (2 * QB) +
+                     1 / (2 * QA * QB)) + 1 + SCALE / (QA * QB)
+    return fl, bound
 
 
 class Trained:
@@ -213,31 +240,13 @@ class Inference(unittest.TestCase):
         pad = np.zeros((1, 256))
         dq = float_scores(np.vstack([net.w1 / QA, pad]), net.b1 / QA, net.w2 / QB, net.b2 / (QA * QB), data)
         self.assertLess(np.abs(ints - dq).max(), 1 + SCALE / (QA * QB))
-        # 2. Against the trained float weights: each W1 and b1 entry is off by
-        # at most 1/(2 QA), so an accumulator of n pieces by (n + 1)/(2 QA);
-        # clamp(x, 0, 1)^2 moves at most twice as far; each W2 entry is off
-        # by at most 1/(2 QB) and b2 by 1/(2 QA QB). Hence per position
-        #   |float - integer| <= SCALE * (sum_i |W2_i| (n + 1)/QA
-        #                                 + sum_i a_i / (2 QB) + 1/(2 QA QB))
-        #                        + 1 + SCALE / (QA * QB),
-        # a_i the quantised net's activations (at most 1).
         m = t.model
-        w1 = m.w1.weight.detach().double().numpy()
-        b1 = m.b1.detach().double().numpy()
-        w2 = m.w2.detach().double().numpy()
-        b2 = float(m.b2.detach().double()[0])
-        fl = float_scores(w1, b1, w2, b2, data)
+        fl, bound = float_model_and_bound(t, data)
         with torch.no_grad():
             torch_scores = m(torch.from_numpy(data.stm.astype(np.int64)),
                              torch.from_numpy(data.other.astype(np.int64))).double().numpy()
         # the model the trainer fits is this float network (float32 rounding)
         self.assertLess(np.abs(torch_scores - fl).max(), 0.05)
-        n = (data.stm != train.PAD).sum(axis=1)
-        w1q = np.vstack([net.w1 / QA, pad])
-        act_s = np.clip(net.b1 / QA + w1q[data.stm.astype(np.int64)].sum(axis=1), 0, 1) ** 2
-        act_o = np.clip(net.b1 / QA + w1q[data.other.astype(np.int64)].sum(axis=1), 0, 1) ** 2
-        bound = SCALE * (np.abs(w2).sum() * (n + 1) / QA + (act_s.sum(axis=1) + act_o.sum(axis=1)) / (2 * QB) +
-                         1 / (2 * QA * QB)) + 1 + SCALE / (QA * QB)
         err = np.abs(fl - ints)
         self.assertTrue((err <= bound).all(), "worst %.2f cp over its bound" % float((err - bound).max()))
         # and in practice far inside it: the rounding errors mostly cancel
@@ -245,6 +254,60 @@ class Inference(unittest.TestCase):
         self.assertGreater(np.abs(fl).mean(), 5 * err.mean())
         print("integer against float: mean %.2f cp, worst %.2f cp; bound %.0f cp at least; mean |score| %.0f cp" %
               (err.mean(), err.max(), bound.min(), np.abs(fl).mean()), file=sys.stderr)
+
+    def test_the_engine_gives_the_integer_scores_of_the_trainers_file(self):
+        if not NETGEN:
+            self.skipTest("give vorn_netgen's path as the second argument")
+        t = Trained.get()
+        records = list(netdata.read(SAMPLE))
+        raw = np.fromfile(SAMPLE, dtype=np.uint8).reshape(-1, 32)
+        data = train.decode(raw)
+        ints = nnue_eval.evaluate_batch(t.net, data.stm, data.other)
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "net.nnue")
+            t.net.write(path)
+            run = subprocess.run([NETGEN, "score", "--net", path, "--records", SAMPLE], capture_output=True, text=True)
+            self.assertEqual((run.returncode, run.stderr), (0, ""))
+            lines = run.stdout.splitlines()
+            # the engine's lines are the reference's, record for record
+            self.assertEqual(len(lines), len(records))
+            for line, r, want in zip(lines, records, ints):
+                self.assertEqual(line, "%s;%d;%d" % (r.fen(), r.score, want))
+            engine = np.array([int(line.rsplit(";", 1)[1]) for line in lines])
+            fl, bound = float_model_and_bound(t, data)
+            self.assertTrue((np.abs(fl - engine) <= bound).all())
+            self.assertGreater(len(set(engine.tolist())), len(engine) // 10, "the scores hardly vary")
+            # one position by --fen, and input the engine must refuse
+            run = subprocess.run([NETGEN, "score", "--net", path, "--fen", records[7].fen()], capture_output=True,
+                                 text=True)
+            self.assertEqual((run.returncode, run.stdout), (0, "%d\n" % ints[7]))
+            with open(path, "rb") as f:
+                body = f.read()
+            cut, bad = os.path.join(d, "cut.nnue"), os.path.join(d, "part.bin")
+            with open(cut, "wb") as f:
+                f.write(body[:-1])
+            with open(SAMPLE, "rb") as f:
+                with open(bad, "wb") as out:
+                    out.write(f.read(64 + 5))
+            refused = [
+                (["--net", cut, "--records", SAMPLE], "--net %s refused: the file is %d bytes, its header says %d"
+                 % (cut, len(body) - 1, len(body))),
+                (["--net", os.path.join(d, "none.nnue"), "--fen", records[0].fen()], "none.nnue: cannot be opened"),
+                (["--net", path, "--records", bad], "part.bin: 5 bytes at the end are no whole record"),
+                (["--net", path, "--records", d], "cannot read " + d),
+                (["--net", path, "--fen", "4k3/8/8/8/8/8/8/3KK3 w - - 0 1"], "not a legal position"),
+                (["--net", path, "--fen", "4k3/8/8/8/8/8/8/4K3 w KQ - 0 1"], "reads back as 4k3/8/8/8/8/8/8/4K3 w - -"),
+                (["--net", path, "--records", SAMPLE, "--first", "0"], "a missing or wrong value for --first"),
+                (["--net", path, "--records", SAMPLE, "--fen", records[0].fen()], "either --records FILE or --fen"),
+                (["--net", path], "either --records FILE or --fen"),
+            ]
+            for args, message in refused:
+                run = subprocess.run([NETGEN, "score"] + args, capture_output=True, text=True)
+                # the whole records before a piece of one are scored
+                whole = "".join(line + "\n" for line in lines[:2]) if bad in args else ""
+                self.assertEqual((run.returncode, run.stdout), (1, whole), args)
+                self.assertTrue(run.stderr.startswith("vorn_netgen: "), args)
+                self.assertIn(message, run.stderr.splitlines()[0], args)
 
     def test_one_position_and_the_command_give_the_batch_scores(self):
         t = Trained.get()

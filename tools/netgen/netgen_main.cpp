@@ -20,6 +20,15 @@
 //   vorn_netgen check FILE    every record against the layout and the board:
 //                             a legal position, not in check, a legal quiet
 //                             move; the counts; exit 1 on a bad record
+//   vorn_netgen score --net FILE|built-in --records FILE [--first N]
+//   vorn_netgen score --net FILE|built-in --fen FEN
+//       The network's score of each record's position (of the first N), as
+//       the engine computes it from freshly made accumulators: a line
+//       "FEN;score;network's score" a record, the same lines as
+//       tools/train/nnue_eval.py's, or for a FEN the network's score alone;
+//       centipawns from the side to move's view. Any bad input (a net the
+//       engine refuses, a file that cannot be read, a bad record or FEN, a
+//       piece of a record at the end) is a line on standard error and exit 1.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +39,7 @@
 #include <vector>
 
 #include "eval/nnue/builtin.h"
+#include "eval/nnue/network.h"
 #include "tools/netgen/record.h"
 #include "tools/netgen/selfplay.h"
 
@@ -42,7 +52,8 @@ int usage() {
                  "                        [--opening-limit CP] [--hash MB] [--report-every N] [--seconds N]\n"
                  "                        [--net FILE|built-in]\n"
                  "       vorn_netgen dump FILE\n"
-                 "       vorn_netgen check FILE\n");
+                 "       vorn_netgen check FILE\n"
+                 "       vorn_netgen score --net FILE|built-in (--records FILE [--first N] | --fen FEN)\n");
     return 2;
 }
 
@@ -264,11 +275,80 @@ int check(const char* path) {
     return bad == 0 ? 0 : 1;
 }
 
+int score(int argc, char** argv) {
+    std::string net_path, records_path, fen;
+    uint64_t first = UINT64_MAX;
+    auto fail = [](const std::string& text) {
+        std::fprintf(stderr, "vorn_netgen: %s\n", text.c_str());
+        return 1;
+    };
+    for (int i = 2; i < argc; i += 2) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        uint64_t n = 0;
+        bool ok = v != nullptr && *v != '\0';
+        if (a == "--net" && ok) net_path = v;
+        else if (a == "--records" && ok) records_path = v;
+        else if (a == "--fen" && ok) fen = v;
+        else if (a == "--first" && (ok = read_count(v, 1, UINT64_MAX, &n))) first = n;
+        else {
+            fail((ok ? "unknown word " : "a missing or wrong value for ") + a);
+            usage();
+            return 1;
+        }
+    }
+    if (net_path.empty()) return fail("score needs --net FILE or --net built-in");
+    if (records_path.empty() == fen.empty()) return fail("score needs either --records FILE or --fen FEN");
+    if (!fen.empty() && first != UINT64_MAX) return fail("--first goes with --records");
+
+    nnue::network loaded;
+    const nnue::network* net = &loaded;
+    std::string reason;
+    if (net_path == "built-in") {
+        net = nnue::builtin_network();
+        if (net == nullptr) return fail("the built-in network is unusable: " + nnue::builtin_network_problem());
+    } else if (!nnue::load_network(net_path, &loaded, &reason)) {
+        return fail("--net " + net_path + " refused: " + reason);
+    }
+    netgen::prepare_engine();
+    int value = 0;
+    if (!fen.empty()) {
+        if (!netgen::network_score(*net, fen, &value, &reason)) return fail("--fen " + fen + ": " + reason);
+        std::printf("%d\n", value);
+        return 0;
+    }
+    std::FILE* in = std::fopen(records_path.c_str(), "rb");
+    if (in == nullptr) return fail("cannot read " + records_path);
+    netgen::record_bytes r;
+    uint64_t index = 0;
+    std::size_t got = 0;
+    while (index < first && (got = std::fread(r.data(), 1, r.size(), in)) == r.size()) {
+        netgen::training_position t;
+        if (!netgen::unpack(r, &t)) reason = "not a valid record";
+        else if (netgen::network_score(*net, t.fen, &value, &reason)) reason.clear();
+        if (!reason.empty()) {
+            std::fclose(in);
+            return fail("record " + std::to_string(index) + " of " + records_path + ": " + reason +
+                        (t.fen.empty() ? "" : ": " + t.fen));
+        }
+        std::printf("%s;%d;%d\n", t.fen.c_str(), t.score, value);
+        ++index;
+    }
+    const bool read_error = std::ferror(in) != 0;
+    std::fclose(in);
+    if (read_error) return fail("cannot read " + records_path);
+    if (index < first && got > 0)
+        return fail(records_path + ": " + std::to_string(got) + " bytes at the end are no whole record");
+    if (index == 0) return fail(records_path + " holds no record");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "play") == 0) return play(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0) return dump(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "check") == 0) return check(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "score") == 0) return score(argc, argv);
     return usage();
 }

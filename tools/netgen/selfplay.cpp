@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,6 +15,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/setup.h"
+#include "eval/nnue/accumulator.h"
+#include "eval/nnue/inference.h"
 #include "io/input.h"
 #include "position/tables.h"
 #include "search/driver.h"
@@ -446,6 +449,29 @@ bool verify_position(const training_position& t, std::string* why) {
     }
     *why = "the move " + t.move + " is not legal";
     return false;
+}
+
+bool network_score(const nnue::network& net, const std::string& fen, int* score, std::string* why) {
+    static board_with_stack b;
+    if (!set_up(&b, fen)) {
+        *why = "not a legal position";
+        return false;
+    }
+    // the first four fields as the reader took them, against those written
+    std::istringstream words(fen);
+    std::string field, given;
+    for (int k = 0; k < 4 && words >> field; ++k) given += field + " ";
+    char text[100];
+    fenwrite(&b.pos, text);
+    if (given != text) {
+        *why = "reads back as " + std::string(text, std::strlen(text) - 1);
+        return false;
+    }
+    std::vector<int16_t> white(static_cast<std::size_t>(net.hidden)), black(white.size());
+    nnue::refresh_accumulators(net, b.pos, white.data(), black.data());
+    *score = b.pos.color == WHITE ? nnue::evaluate(net, white.data(), black.data())
+                                  : nnue::evaluate(net, black.data(), white.data());
+    return true;
 }
 
 }  // namespace netgen

@@ -109,4 +109,12 @@ game_outcome play_game(const std::string& opening, const play_settings& settings
 // otherwise.
 bool verify_position(const training_position& t, std::string* why);
 
+// The network's score of the position of a FEN, centipawns from the side to
+// move's view, as the engine's search computes it: both accumulators from a
+// fresh refresh, then the inference. False with *why set when the FEN is no
+// legal position of a standard game or does not read back as written (the
+// engine's reader is forgiving; a score of a position other than the one
+// written would mislead).
+bool network_score(const nnue::network& net, const std::string& fen, int* score, std::string* why);
+
 }  // namespace netgen

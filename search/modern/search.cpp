@@ -553,8 +553,10 @@ int aspirate(walker& w, int depth, int first) {
 }
 
 // The network the settings choose, or null for the hand-made evaluation.
+// A limited strength plays by the hand-made evaluation, the one its table of
+// ratings was measured with, so that a UCI_Elo keeps the strength it names.
 const nnue::network* network_in_use(const engine_settings& e) {
-    if (e.evaluation != modern_evaluation::network) return nullptr;
+    if (e.evaluation != modern_evaluation::network || e.limit_strength != 0) return nullptr;
     return e.eval_file != nullptr ? e.eval_file : nnue::builtin_network();
 }
 

@@ -245,3 +245,28 @@ TEST(UciNetwork, ThreadsSearchTogetherByTheNetwork) {
 }
 
 }  // namespace
+
+namespace {
+
+// A limited strength keeps the evaluation its ratings were measured with:
+// a depth search (which the limit does not weaken) with the limit on and
+// the network chosen gives the hand-made evaluation's output, and the
+// network's differs.
+TEST(UciNetwork, LimitedStrengthEvaluatesByHand) {
+    const std::string position = "position fen r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8";
+    const auto run = [&](const std::vector<std::string>& options) {
+        uci::engine e;
+        e.send("setoption name Search value Modern");
+        for (const std::string& o : options) e.send(o);
+        return search(e, position, "go depth 7");
+    };
+    const std::string hand = run({"setoption name Evaluation value Hand-made"});
+    const std::string limited = run({"setoption name Evaluation value Network",
+                                     "setoption name UCI_LimitStrength value true",
+                                     "setoption name UCI_Elo value 1500"});
+    const std::string network = run({"setoption name Evaluation value Network"});
+    EXPECT_EQ(limited, hand);
+    EXPECT_NE(network, hand);
+}
+
+}  // namespace

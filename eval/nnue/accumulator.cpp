@@ -51,22 +51,28 @@ constexpr castle_squares castle_table[6] = {
     {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 97, 96}, {0, 0, 93, 94}, {1, 3, 27, 26}, {1, 2, 23, 24},
 };
 
-}  // namespace
-
-void refresh_accumulators(const network& net, const position& pos, int16_t* white, int16_t* black) {
-    const int h = net.hidden;
-    std::memcpy(white, net.b1.data(), sizeof(int16_t) * h);
-    std::memcpy(black, net.b1.data(), sizeof(int16_t) * h);
+// The accumulators of pos for the neurons first .. first + count - 1 alone,
+// into white[0 .. count) and black[0 .. count): the bias and the weights of
+// every piece's feature.
+void sum_features(const network& net, const position& pos, int first, int count, int16_t* white, int16_t* black) {
+    std::memcpy(white, net.b1.data() + first, sizeof(int16_t) * count);
+    std::memcpy(black, net.b1.data() + first, sizeof(int16_t) * count);
     for (int sq = 21; sq <= 98; ++sq) {
         const int code = pos.board[sq];
         if (code == EMPTY || code == BORDER) continue;
-        const int16_t* w = net.feature_weights(feature_index(WHITE, code, sq));
-        const int16_t* b = net.feature_weights(feature_index(BLACK, code, sq));
-        for (int i = 0; i < h; ++i) {
-            white[i] = static_cast<int16_t>(white[i] + w[i]);
-            black[i] = static_cast<int16_t>(black[i] + b[i]);
+        const int16_t* w = net.feature_weights(feature_index(WHITE, code, sq)) + first;
+        const int16_t* b = net.feature_weights(feature_index(BLACK, code, sq)) + first;
+        for (int k = 0; k < count; ++k) {
+            white[k] = static_cast<int16_t>(white[k] + w[k]);
+            black[k] = static_cast<int16_t>(black[k] + b[k]);
         }
     }
+}
+
+}  // namespace
+
+void refresh_accumulators(const network& net, const position& pos, int16_t* white, int16_t* black) {
+    sum_features(net, pos, 0, net.hidden, white, black);
 }
 
 void accumulator_stack::reserve(int hidden) { data_.reserve(static_cast<size_t>(capacity_ + 1) * 2 * hidden); }
@@ -137,30 +143,14 @@ std::string accumulator_stack::problem(const position& pos, int neurons) const {
     const int count = neurons > 0 && neurons < hidden_ ? neurons : hidden_;
     // the neurons compared: all of them, or a block that starts elsewhere at
     // every depth of the stack
-    const int first = count == hidden_ ? 0 : (top_ * count) % hidden_;
+    const int first = count == hidden_ ? 0 : (top_ * count) % (hidden_ - count + 1);
     std::array<int16_t, MAX_HIDDEN> white{}, black{};
-    if (count == hidden_) {
-        refresh_accumulators(net, pos, white.data(), black.data());
-    } else {
-        // refresh_accumulators' sums for those neurons alone
-        for (int k = 0; k < count; ++k) white[k] = black[k] = net.b1[(first + k) % hidden_];
-        for (int sq = 21; sq <= 98; ++sq) {
-            const int code = pos.board[sq];
-            if (code == EMPTY || code == BORDER) continue;
-            const int16_t* w = net.feature_weights(feature_index(WHITE, code, sq));
-            const int16_t* b = net.feature_weights(feature_index(BLACK, code, sq));
-            for (int k = 0; k < count; ++k) {
-                const int i = (first + k) % hidden_;
-                white[k] = static_cast<int16_t>(white[k] + w[i]);
-                black[k] = static_cast<int16_t>(black[k] + b[i]);
-            }
-        }
-    }
+    sum_features(net, pos, first, count, white.data(), black.data());
     const accumulator_view now = current();
     for (int persp : {WHITE, BLACK}) {
         const int16_t* fresh = persp == WHITE ? white.data() : black.data();
         for (int k = 0; k < count; ++k) {
-            const int i = (first + k) % hidden_;
+            const int i = first + k;
             if (now.of(persp)[i] == fresh[k]) continue;
             char fen[100];
             fenwrite(&pos, fen);

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -23,6 +25,30 @@
 #include "text/output.h"
 
 namespace testutil {
+
+// A temporary folder for a test's files, removed with everything in it at
+// the end of the test. Without one (mkdtemp failed) path is empty, writes
+// fail and nothing is removed.
+struct scratch_dir {
+    std::string path;
+    explicit scratch_dir(const std::string& prefix = "vorn") {
+        std::string tmpl = "/tmp/" + prefix + "_XXXXXX";
+        if (mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~scratch_dir() {
+        if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    }
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+    // Writes the file `name` in the folder and returns its path.
+    std::string write(const std::string& name, const std::string& content) const {
+        std::ofstream(path + "/" + name, std::ios::binary) << content;
+        return path + "/" + name;
+    }
+    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        return write(name, std::string(bytes.begin(), bytes.end()));
+    }
+};
 
 // The undo stack the tests' positions share, as a front end's games share
 // theirs: a position's copy made and taken back on only one at a time.

@@ -60,20 +60,6 @@ std::string entry_bytes(uint64_t key, uint16_t move, uint16_t weight, uint32_t l
     return s;
 }
 
-// A temporary directory for book files, removed at the end of the test.
-struct book_dir {
-    std::string path;
-    book_dir() {
-        char tmpl[] = "/tmp/vorn_book_XXXXXX";
-        path = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
-    }
-    ~book_dir() { std::system(("rm -rf " + path).c_str()); }
-    std::string write(const std::string& name, const std::string& content) const {
-        cli::write_file(path + "/" + name, content);
-        return path + "/" + name;
-    }
-};
-
 std::string move_text_of(const move_entry* m) {
     if (m == nullptr) return "none";
     return move_text(m->from, m->to, m->type);
@@ -175,7 +161,7 @@ TEST(PolyglotMove, BookMovesBecomeTheEnginesMoves) {
 }
 
 TEST(BookFile, ChoosesInProportionToTheWeights) {
-    book_dir d;
+    testutil::scratch_dir d("vorn_book");
     const uint64_t after_e4 = 0x823c9b50fd114196ULL;
     // weights 3 and 1; a move of weight 0 and an illegal move are never chosen
     const std::string path = d.write("small.bin", entry_bytes(START_KEY, code_of("e2e4"), 3) +
@@ -202,7 +188,7 @@ TEST(BookFile, ChoosesInProportionToTheWeights) {
 }
 
 TEST(BookFile, MalformedFilesAreRefused) {
-    book_dir d;
+    testutil::scratch_dir d("vorn_book");
     const std::string two = entry_bytes(1, code_of("e2e4"), 1) + entry_bytes(2, code_of("e2e4"), 1);
     struct Case {
         const char* name;
@@ -252,7 +238,7 @@ TEST(BookFile, MalformedFilesAreRefused) {
 TEST(BookFile, BookBuiltByPolyglotIsReadAsItWasMade) {
     const char* polyglot = "/usr/games/polyglot";
     if (access(polyglot, X_OK) != 0) GTEST_SKIP() << "polyglot is not installed";
-    book_dir d;
+    testutil::scratch_dir d("vorn_book");
     d.write("games.pgn",
             "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bc4 Bc5 4. O-O Nf6 1-0\n\n"
             "[Result \"1/2-1/2\"]\n\n1. d4 d5 1/2-1/2\n\n"
@@ -462,7 +448,7 @@ TEST(BookUci, OwnBookValuesOfVornCfg) {
 // until somebody writes to it, or a folder) is refused with one line, from
 // the option and from Vorn.cfg, and the engine goes on answering.
 TEST(BookUci, OnlyARegularFileIsOpened) {
-    book_dir dir;
+    testutil::scratch_dir dir("vorn_book");
     const std::string fifo = dir.path + "/book.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& path : {fifo, dir.path}) {

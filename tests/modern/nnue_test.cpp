@@ -49,24 +49,9 @@ nnue::network load(const net_weights& s) {
     return net;
 }
 
-// A temporary directory, removed at the end of the test.
-struct scratch_dir {
-    std::string path;
-    scratch_dir() {
-        char tmpl[] = "/tmp/vorn_nnue_XXXXXX";
-        path = mkdtemp(tmpl) != nullptr ? tmpl : "/tmp";
-    }
-    ~scratch_dir() { std::system(("rm -rf " + path).c_str()); }
-    std::string write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(path + "/" + name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path + "/" + name;
-    }
-};
-
 // Lines of a book file, every `step`-th of the first `count * step`.
 std::vector<std::string> book_lines(const std::string& name, int count, int step) {
-    std::ifstream in(std::string("/work/shared/books/") + name);
+    std::ifstream in(std::string(VORN_SOURCE_DIR) + "/../shared/books/" + name);
     std::vector<std::string> out;
     std::string line;
     for (int i = 0; std::getline(in, line) && static_cast<int>(out.size()) < count; ++i)
@@ -77,7 +62,7 @@ std::vector<std::string> book_lines(const std::string& name, int count, int step
 
 // The positions after the openings of the first `count` games of the PGN book.
 std::vector<std::string> pgn_positions(int count) {
-    std::ifstream in("/work/shared/books/8moves_v3.pgn");
+    std::ifstream in(VORN_SOURCE_DIR "/../shared/books/8moves_v3.pgn");
     std::vector<std::string> fens;
     std::string line, movetext;
     auto finish = [&] {
@@ -153,7 +138,7 @@ TEST(NnueFile, LoadsFromMemoryAndFromFileAlike) {
     const net_weights s = random_spec(32, 1);
     const std::vector<uint8_t> bytes = file_bytes(s);
     ASSERT_EQ(bytes.size(), nnue::HEADER_BYTES + nnue::payload_bytes(32));
-    scratch_dir dir;
+    testutil::scratch_dir dir("vorn_nnue");
     nnue::network from_file, from_memory;
     std::string reason;
     ASSERT_TRUE(nnue::load_network(dir.write("net.bin", bytes), &from_file, &reason)) << reason;
@@ -240,7 +225,7 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
         EXPECT_EQ(net.b2, in_use.b2) << c.what;
     }
     // and from a path
-    scratch_dir dir;
+    testutil::scratch_dir dir("vorn_nnue");
     nnue::network net = load(in_use);
     std::string reason;
     EXPECT_FALSE(nnue::load_network(dir.path + "/missing.bin", &net, &reason));

@@ -47,6 +47,31 @@ struct count_sink {
     void add_promotions(int, int, int) { n += 4; }
 };
 
+// Which of the legal moves a call writes: all of them, only the noisy ones
+// (captures, en passant and every promotion) or only the quiet ones (the
+// rest, castling included). A part comes out in the order the whole list has
+// its moves, so that a caller that asks for the noisy moves and later for the
+// quiet ones meets each move where the full list would have put it.
+enum move_kind : int { ALL_MOVES, NOISY_MOVES, QUIET_MOVES };
+
+// The move with these fields is noisy: it captures (castling never counts as
+// taking its own rook: the generator writes it with nothing captured), takes
+// en passant or promotes.
+constexpr bool noisy_fields(int captured, int type) { return captured != 0 || type >= MV_EP; }
+
+// Passes on to Sink only the moves of the kind asked for.
+template <int Kind, class Sink>
+struct kind_sink {
+    Sink& out;
+    void add(int from, int to, int captured, int type) {
+        if (Kind == ALL_MOVES || noisy_fields(captured, type) == (Kind == NOISY_MOVES)) out.add(from, to, captured, type);
+    }
+    template <int Us>
+    void add_promotions(int from, int to, int captured) {
+        if constexpr (Kind != QUIET_MOVES) out.template add_promotions<Us>(from, to, captured);
+    }
+};
+
 // is_target[Us == WHITE][code + 7]: the square is empty or holds an enemy piece.
 // is_enemy likewise for an enemy piece only. The border (7) is neither.
 inline constexpr unsigned char is_target[2][15] = {
@@ -135,7 +160,7 @@ inline void castling(position* pos, Sink& out, const enemy_sets<Us>& en, uint64_
 // square is in `allowed`, and en passant is always tested. Limited false
 // says that `allowed` holds every square (no check to answer), which spares
 // the test.
-template <int Us, bool Limited = true, class Sink>
+template <int Us, bool Limited = true, int Kind = ALL_MOVES, class Sink>
 inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t allowed = ~0ULL) {
     constexpr bool W = Us == WHITE;
     constexpr int fwd = W ? -10 : 10, cap1 = W ? -9 : 9, cap2 = W ? -11 : 11;
@@ -146,6 +171,7 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     const bool on_promo_rank = W ? (s >= 31 && s <= 38) : (s >= 81 && s <= 88);
 
     if (on_promo_rank) {
+        if constexpr (Kind == QUIET_MOVES) return;  // every promotion is noisy
         const int t0 = s + fwd, t1 = s + cap1, t2 = s + cap2;
         if (b[t0] == 0 && ok(t0)) out.template add_promotions<Us>(s, t0, 0);
         if (enemy<Us>(b[t1]) && ok(t1)) out.template add_promotions<Us>(s, t1, b[t1]);
@@ -155,13 +181,19 @@ inline void pawn_moves(position* pos, Sink& out, int s, bool tested, uint64_t al
     if (W ? s < 41 : s > 78) return;
 
     const int ep = pos->ep_square;
+    if constexpr (Kind == NOISY_MOVES) {
+        // nothing to take: no enemy on either capture square and no en
+        // passant square (0 when there is none)
+        if ((bb::pawn_attacks[W ? 1 : 0][bb::index_of(s)] & pos->occ[W ? 0 : 1]) == 0 && ep == 0) return;
+    }
     const bool ep_rank_ok = W ? ep <= 48 : ep > 70;
     const int t0 = s + fwd;
-    if (b[t0] == 0) {
+    if (Kind != NOISY_MOVES && b[t0] == 0) {
         if (ok(t0)) out.add(s, t0, 0, MV_NORMAL);
         const bool second_rank = W ? s > 80 : s <= 38;
         if (second_rank && b[t0 + fwd] == 0 && ok(t0 + fwd)) out.add(s, t0 + fwd, 0, MV_NORMAL);
     }
+    if constexpr (Kind == QUIET_MOVES) return;
     for (const int t : {s + cap1, s + cap2}) {
         if (enemy<Us>(b[t])) {
             if (ok(t)) out.add(s, t, b[t], MV_NORMAL);
@@ -185,17 +217,18 @@ inline void knight_moves(position* pos, Sink& out, int s, uint64_t allowed) {
 // Slider moves from s along the given directions, nearest squares first and
 // the capture last, onto squares in `allowed`. pin_dir != 0 keeps only the
 // directions along the pin line. Not Limited: every square is allowed.
-template <int Us, bool Limited, class Sink, int N>
+template <int Us, bool Limited, int Kind = ALL_MOVES, class Sink, int N>
 inline void slider_moves(position* pos, Sink& out, int s, const int (&dirs)[N], uint64_t allowed, int pin_dir) {
     const int* b = pos->board;
     for (const int d : dirs) {
         if (pin_dir != 0 && d != pin_dir && d != -pin_dir) continue;
         int t = s + d;
         while (b[t] == 0) {
-            if (!Limited || (allowed & bb::bit_of(t))) out.add(s, t, 0, MV_NORMAL);
+            if (Kind != NOISY_MOVES && (!Limited || (allowed & bb::bit_of(t)))) out.add(s, t, 0, MV_NORMAL);
             t += d;
         }
-        if (enemy<Us>(b[t]) && (!Limited || (allowed & bb::bit_of(t)))) out.add(s, t, b[t], MV_NORMAL);
+        if (Kind != QUIET_MOVES && enemy<Us>(b[t]) && (!Limited || (allowed & bb::bit_of(t))))
+            out.add(s, t, b[t], MV_NORMAL);
     }
 }
 
@@ -227,7 +260,9 @@ inline int step_towards(int king, int sq) {
 
 // The moves of the pieces other than the king, in slot order: answers to a
 // check onto the squares of `allowed` when Evasion, else all of them.
-template <int Us, bool Evasion, class Sink>
+// With Kind, only the moves of that kind; a piece that attacks no enemy then
+// has no noisy move but a pawn's, and its squares are not walked.
+template <int Us, bool Evasion, int Kind = ALL_MOVES, class Sink>
 inline void piece_moves(position* pos, Sink& out, int king, uint64_t pinned, uint64_t allowed) {
     constexpr bool W = Us == WHITE;
     const int* b = pos->board;
@@ -238,28 +273,43 @@ inline void piece_moves(position* pos, Sink& out, int king, uint64_t pinned, uin
         const bool is_pinned = (pinned & bb::bit_of(s)) != 0;
         const int code = b[s] * Us;
         if (code == PAWN) {
-            pawn_moves<Us, Evasion>(pos, out, s, is_pinned, allowed);
+            pawn_moves<Us, Evasion, Kind>(pos, out, s, is_pinned, allowed);
             continue;
         }
         if (is_pinned && Evasion) continue;  // a pinned piece cannot answer a check
         const int pd = is_pinned ? step_towards(king, s) : 0;
+        if constexpr (Kind == NOISY_MOVES) {
+            constexpr int U = W ? 1 : 0;
+            const uint64_t them = pos->occ[1 - U], all = pos->occ[U] | them;
+            const int at = bb::index_of(s);
+            uint64_t reach = 0;
+            switch (code) {
+                case KNIGHT: reach = bb::knight_attacks[at]; break;
+                case BISHOP: reach = bb::bishop_attacks(at, all); break;
+                case ROOK: reach = bb::rook_attacks(at, all); break;
+                case QUEEN: reach = bb::bishop_attacks(at, all) | bb::rook_attacks(at, all); break;
+                default: break;
+            }
+            if ((reach & them) == 0) continue;
+        }
         switch (code) {
             case KNIGHT:
                 if (!is_pinned) knight_moves<Us, Evasion>(pos, out, s, allowed);
                 break;
-            case BISHOP: slider_moves<Us, Evasion>(pos, out, s, dirs_b, allowed, pd); break;
-            case ROOK: slider_moves<Us, Evasion>(pos, out, s, dirs_r, allowed, pd); break;
-            case QUEEN: slider_moves<Us, Evasion>(pos, out, s, dirs_q, allowed, pd); break;
+            case BISHOP: slider_moves<Us, Evasion, Kind>(pos, out, s, dirs_b, allowed, pd); break;
+            case ROOK: slider_moves<Us, Evasion, Kind>(pos, out, s, dirs_r, allowed, pd); break;
+            case QUEEN: slider_moves<Us, Evasion, Kind>(pos, out, s, dirs_q, allowed, pd); break;
             default: break;
         }
     }
 }
 
-// All legal moves of side Us, in the generator's fixed order. A caller that
-// knows Us is not in check says so with maybe_in_check false, and the
-// checkers are not looked for.
-template <int Us, class Sink>
-inline void generate(position* pos, Sink& out, bool maybe_in_check = true) {
+// All legal moves of side Us, in the generator's fixed order, or only those
+// of one kind (move_kind). A caller that knows Us is not in check says so
+// with maybe_in_check false, and the checkers are not looked for.
+template <int Us, int Kind = ALL_MOVES, class Sink>
+inline void generate(position* pos, Sink& sink, bool maybe_in_check = true) {
+    kind_sink<Kind, Sink> out{sink};
     constexpr bool W = Us == WHITE;
     constexpr int U = W ? 1 : 0;
     int* b = pos->board;
@@ -271,21 +321,24 @@ inline void generate(position* pos, Sink& out, bool maybe_in_check = true) {
     assert(maybe_in_check || en.attackers(k, all) == 0);
 
     const uint64_t without_king = all ^ (1ULL << k);
-    if (checkers == 0) castling<Us>(pos, out, en, without_king);
+    if (Kind != NOISY_MOVES && checkers == 0) castling<Us>(pos, out, en, without_king);
 
     for (const int d : {1, -1, 10, -10, 9, -9, 11, -11}) {
         const int t = king + d;
         const int code = b[t];
-        if (target<Us>(code) && !en.attacks(bb::index_of(t), without_king)) out.add(king, t, code, MV_NORMAL);
+        // (a step of the wrong kind is not tested at all)
+        if (target<Us>(code) && (Kind == ALL_MOVES || (code != 0) == (Kind == NOISY_MOVES)) &&
+            !en.attacks(bb::index_of(t), without_king))
+            out.add(king, t, code, MV_NORMAL);
     }
     if (checkers & (checkers - 1)) return;  // double check: only the king moves
 
     const uint64_t pinned = pinned_pieces<Us>(pos, en, k);
     // in check: only the squares that answer it
     if (checkers)
-        piece_moves<Us, true>(pos, out, king, pinned, bb::between[k][std::countr_zero(checkers)] | checkers);
+        piece_moves<Us, true, Kind>(pos, out, king, pinned, bb::between[k][std::countr_zero(checkers)] | checkers);
     else
-        piece_moves<Us, false>(pos, out, king, pinned, ~0ULL);
+        piece_moves<Us, false, Kind>(pos, out, king, pinned, ~0ULL);
 }
 
 }  // namespace gen

@@ -46,3 +46,21 @@ int generate_legal_moves(position* pos, move_entry* list);
 // The same for a caller that knows whether the side to move is in check,
 // which spares the generator that test when it is not.
 int generate_legal_moves(position* pos, move_entry* list, bool in_check);
+// Only the noisy legal moves (captures, en passant, every promotion), or only
+// the quiet ones (the rest, castling included), each in the order that
+// generate_legal_moves lists them.
+int generate_noisy_moves(position* pos, move_entry* list, bool in_check);
+int generate_quiet_moves(position* pos, move_entry* list, bool in_check);
+
+// A single move checked without a list, for a move that comes from elsewhere
+// (the table, the killers) and may not fit this position at all. The side to
+// move's move from `from` to `to` of kind `type` (squares outside the board
+// are refused), written into out as the generator writes it, captured piece
+// included: pseudo_legal_move asks only whether the piece moves so (castling
+// is tested in full, safe squares included), legal_move also that it leaves
+// its own king unattacked. The position is changed only temporarily.
+bool pseudo_legal_move(position* pos, int from, int to, int type, move_entry* out);
+bool legal_move(position* pos, int from, int to, int type, move_entry* out);
+// Whether a pseudo-legal move m of the side to move leaves its king
+// unattacked.
+bool leaves_king_safe(const position* pos, const move_entry& m);

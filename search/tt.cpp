@@ -122,3 +122,24 @@ uint16_t tt_pack_move(const move_entry& m) {
     else if (m.type >= 18 && m.type <= 20) kind = m.type - 17;
     return static_cast<uint16_t>((m.from & 127) | ((m.to & 127) << 7) | (kind << 14));
 }
+
+bool tt_unpack_move(position* pos, uint16_t packed, move_entry* out) {
+    if (packed == 0) return false;
+    const int from = packed & 127, to = (packed >> 7) & 127, kind = packed >> 14;
+    if (from >= 120 || to >= 120) return false;
+    const int us = pos->color;
+    const int piece = pos->board[from] * us;
+    const bool white = us == WHITE;
+    int type = MV_NORMAL;
+    if (piece == PAWN && (kind != 0 || (white ? to <= 28 : to >= 91))) {
+        type = (white ? MV_PROMO_WQ : MV_PROMO_BQ) + kind;
+    } else if (kind != 0) {
+        return false;
+    } else if (piece == PAWN && to == pos->ep_square && (to - from) % 10 != 0) {
+        type = MV_EP;
+    } else if (piece == KING && (pos->chess960 ? pos->board[to] == ROOK * us : to - from == 2 || from - to == 2)) {
+        const bool short_side = to > from;
+        type = white ? (short_side ? MV_CASTLE_WK : MV_CASTLE_WQ) : (short_side ? MV_CASTLE_BK : MV_CASTLE_BQ);
+    }
+    return pseudo_legal_move(pos, from, to, type, out) && tt_pack_move(*out) == packed;
+}

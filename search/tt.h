@@ -119,6 +119,13 @@ int tt_score_from_table(int score, int at_ply);
 uint16_t tt_pack_move(const move_entry& m);
 // True when m is the packed move (0 matches nothing).
 inline bool tt_same_move(const move_entry& m, uint16_t packed) { return packed != 0 && tt_pack_move(m) == packed; }
+// The move a packed move names in pos, with its kind read off the board (a
+// pawn onto the last rank promotes, one onto the en-passant square takes en
+// passant, a king that jumps two files or onto its own rook castles), when
+// the side to move can make it by the way its pieces move (pseudo_legal_move):
+// an entry stored by another position with the same key can name any move,
+// or squares off the board.
+bool tt_unpack_move(position* pos, uint16_t packed, move_entry* out);
 
 // The key a position is kept under: the position's own key, told apart by
 // the side to move. A null move turns the side without touching the key, so

@@ -5,7 +5,6 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/captures.h"
 #include "eval/nnue/builtin.h"
 #include "eval/nnue/inference.h"
 #include "search/checks.h"
@@ -160,12 +159,10 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     }
 
     // 4. captures (every move in check), best first
-    move_entry* list = s->captures[p];
-    const int n = in_check ? generate_legal_moves(pos, list, true) : makepseudocaptures(pos, list);
-    if (in_check && n == 0) return p - MATE;
+    move_entry* room = s->captures[p];
     modern_state* st = w.st;
-    move_picker picker(pos, st, list, n, tt_move, p);
-    if (!in_check) picker.skip_quiets();
+    move_picker picker = in_check ? move_picker(pos, st, room, tt_move, p, true)
+                                  : move_picker(move_picker::captures_only{}, pos, st, room, tt_move, p);
     const int alpha0 = alpha;
     uint16_t best_move = 0;
     move_entry m;
@@ -404,11 +401,8 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     // 8. internal iterative reduction: no move from the table, a shallower look
     if (depth >= 4 && t.move == 0) depth -= 1;
 
-    // 9. the moves
-    move_entry* list = s->moves[p];
-    const int n = generate_legal_moves(pos, list, in_check);
-    if (n == 0) return in_check ? p - MATE : 0;
-    move_picker picker(pos, st, list, n, t.move, p);
+    // 9. the moves, made as the picker needs them
+    move_picker picker(pos, st, s->moves[p], t.move, p, in_check);
     move_loop loop;
     const int alpha0 = alpha;
     move_entry m;
@@ -446,6 +440,8 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
             }
         }
     }
+    // no legal move: mate or stalemate
+    if (picker.handed_out() == 0) return in_check ? p - MATE : 0;
     // every move pruned: the node is worth what its static value promised
     if (loop.searched == 0) return in_check ? p - MATE : alpha;
     // 15. one store per node

@@ -14,10 +14,12 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "board/bitboard.h"
 #include "board/fen.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/validate.h"
 #include "position/data.h"
@@ -160,6 +162,34 @@ inline bool random_move(position* p, std::mt19937& rng, move_entry* out) {
     if (n == 0) return false;
     *out = list[rng() % static_cast<unsigned>(n)];
     return true;
+}
+
+// Plays `games` random games of at most `plies` moves, from the starts in
+// turn (FEN, and whether under the Chess960 rules), and calls visit(&p) at
+// every position on the way. Every other move is drawn among the captures,
+// promotions, castlings and en-passant captures when there are any, so that
+// the games reach the rare kinds of move often.
+template <class Visit>
+inline void random_walks(const std::vector<std::pair<std::string, bool>>& starts, int games, int plies, unsigned seed,
+                         Visit&& visit) {
+    std::mt19937 rng(seed);
+    for (int g = 0; g < games; ++g) {
+        const auto& [fen, rules] = starts[static_cast<size_t>(g) % starts.size()];
+        chess960_on guard(rules);
+        position p = setup(fen);
+        for (int ply = 0; ply <= plies; ++ply) {
+            visit(&p);
+            move_entry list[MAX_MOVES];
+            const int n = generate_legal_moves(&p, list);
+            if (n == 0 || ply == plies) break;
+            std::vector<int> sharp;
+            for (int i = 0; i < n; ++i)
+                if (list[i].captured != 0 || list[i].type != MV_NORMAL) sharp.push_back(i);
+            const unsigned i = !sharp.empty() && rng() % 2 == 0 ? static_cast<unsigned>(sharp[rng() % sharp.size()])
+                                                                : rng() % static_cast<unsigned>(n);
+            domove(list[i], &p);
+        }
+    }
 }
 
 // The layout rules of the record, checked from scratch: board <-> slot <->

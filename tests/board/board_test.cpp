@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/attack.h"
+#include "board/captures.h"
 #include "board/countmoves.h"
 #include "board/fen.h"
 #include "board/hash.h"
@@ -792,6 +793,147 @@ TEST(BoardGenerate, CountMatchesList) {
     EXPECT_GT(positions, 40000);
     EXPECT_GT(in_check, 2000);
     EXPECT_GT(chess960, 10000);
+}
+
+// A capture (castling takes no piece), an en-passant capture or a promotion.
+bool noisy_move(const move_entry& m) {
+    const bool castle = m.type >= MV_CASTLE_WK && m.type <= MV_CASTLE_BQ;
+    return (m.captured != 0 && !castle) || m.type >= MV_EP;
+}
+
+// The noisy and the quiet parts of the legal moves are the full list's moves
+// of each kind, in the full list's order, whether the caller knows the side
+// to move is out of check or not.
+TEST(BoardGenerate, NoisyAndQuietPartsKeepTheListsOrder) {
+    int positions = 0, in_check = 0;
+    random_games(all_starts(), 200, 17, 120, [&](position* p, const walk_ctx&) {
+        move_entry list[MAX_MOVES], part[MAX_MOVES];
+        const int n = generate_legal_moves(p, list);
+        std::vector<move4> noisy, quiet;
+        for (int i = 0; i < n; ++i) (noisy_move(list[i]) ? noisy : quiet).push_back(fields_of(list[i]));
+        const bool checked = mailbox_in_check(p) != 0;
+        const position before = *p;
+        for (const bool maybe_in_check : {true, checked}) {
+            std::vector<move4> got;
+            for (int i = 0, k = generate_noisy_moves(p, part, maybe_in_check); i < k; ++i) got.push_back(fields_of(part[i]));
+            ASSERT_EQ(got, noisy);
+            got.clear();
+            for (int i = 0, k = generate_quiet_moves(p, part, maybe_in_check); i < k; ++i) got.push_back(fields_of(part[i]));
+            ASSERT_EQ(got, quiet);
+        }
+        ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "a part's generator changed the record";
+        ++positions;
+        in_check += checked;
+    });
+    EXPECT_GT(positions, 10000);
+    EXPECT_GT(in_check, 500);
+}
+
+// Positions around the single-move tests' hard cases: pins on a line and a
+// diagonal, en passant that exposes the king or answers a check, castling
+// in check, through or onto an attacked square or past a piece, Chess960
+// castling with the king or the rook already on its destination, promotions
+// that capture, double check.
+const std::vector<walk_start> single_move_starts = {
+    {"4k3/8/8/KPp4r/8/8/8/8 w - c6 0 1", false},
+    {"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", false},
+    {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", false},
+    {"8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1", false},
+    {"r3k2r/8/8/8/8/8/6b1/R3K2R w KQkq - 0 1", false},
+    {"r3k2r/8/8/8/4r3/8/8/R3K2R w KQkq - 0 1", false},
+    {"r3k2r/8/8/8/8/8/8/Rn2K1NR w KQkq - 0 1", false},
+    {"r3k2r/8/8/8/8/8/1Q6/R3K2R b KQkq - 0 1", false},
+    {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", false},
+    {"4k3/8/8/q7/8/2B5/8/4K3 w - - 0 1", false},
+    {"4k3/8/8/b7/8/8/3R4/4K3 w - - 0 1", false},
+    {"r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1", false},
+    {"4k3/8/8/8/8/8/6p1/4K2R b K - 0 1", false},
+    {"4k3/8/8/8/8/5n2/8/r3K2R w K - 0 1", false},
+    {"2r4k/8/8/8/8/8/8/1R2K1R1 w GB - 0 1", true},
+    {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true},
+    {"r5kr/8/8/8/8/8/8/R5KR w HAha - 0 1", true},
+    {"1r2k1r1/8/8/8/8/8/8/1R2K1R1 w GBgb - 0 1", true},
+};
+
+// Every move named by its squares and kind is legal exactly when the legal
+// generator lists it, and comes back with the list's fields; a pseudo-legal
+// one that is not legal leaves the mover's king attacked once made; and the
+// pseudo-legal captures, en-passant captures and queen promotions are
+// exactly the capture generator's moves. With every_square, squares off the
+// board and kinds that name no move are asked too.
+void check_single_moves(position* p, bool every_square) {
+    const position before = *p;
+    move_entry list[MAX_MOVES], caps[MAX_MOVES];
+    const int n = generate_legal_moves(p, list);
+    const int nc = makepseudocaptures(p, caps);
+    std::vector<move4> legal, captures;
+    for (int i = 0; i < n; ++i) legal.push_back(fields_of(list[i]));
+    for (int i = 0; i < nc; ++i) captures.push_back(fields_of(caps[i]));
+    std::sort(legal.begin(), legal.end());
+    std::sort(captures.begin(), captures.end());
+    const int queen = p->color == WHITE ? MV_PROMO_WQ : MV_PROMO_BQ;
+    std::vector<int> froms, tos;
+    for (int sq = 0; sq < 128; ++sq) {
+        if (every_square || (playing(sq) && p->board[sq] * p->color > 0)) froms.push_back(sq);
+        if (every_square || playing(sq)) tos.push_back(sq);
+    }
+    std::vector<int> types = {MV_NORMAL, MV_CASTLE_WK, MV_CASTLE_WQ, MV_CASTLE_BK, MV_CASTLE_BQ, MV_EP};
+    for (int t = MV_PROMO_WQ; t <= MV_PROMO_WN; ++t) types.push_back(t);
+    for (int t = MV_PROMO_BQ; t <= MV_PROMO_BN; ++t) types.push_back(t);
+    if (every_square) types.insert(types.end(), {1, 11, 16, 21, -1});
+    std::vector<move4> legal_found, captures_found;
+    for (const int from : froms)
+        for (const int to : tos)
+            for (const int type : types) {
+                move_entry m{}, q{};
+                const bool is_legal = legal_move(p, from, to, type, &m);
+                const bool is_pseudo = pseudo_legal_move(p, from, to, type, &q);
+                if (!is_pseudo) {
+                    ASSERT_FALSE(is_legal) << from << "-" << to << " type " << type;
+                    continue;
+                }
+                SCOPED_TRACE(move_text(from, to, type) + " type " + std::to_string(type));
+                ASSERT_EQ(fields_of(q), move4(from, to, std::get<2>(fields_of(q)), type));
+                ASSERT_EQ(q.score, 0);
+                if (is_legal) {
+                    ASSERT_EQ(fields_of(m), fields_of(q));
+                    legal_found.push_back(fields_of(m));
+                } else {
+                    const int mover = p->color;
+                    domove(q, p);
+                    EXPECT_NE(mover == WHITE ? attacked_by_black(p, p->w_king) : attacked_by_white(p, p->b_king), 0)
+                        << "a pseudo-legal move refused as illegal leaves the king safe";
+                    undomove(p);
+                }
+                ASSERT_EQ(is_legal, leaves_king_safe(p, q));
+                if ((type == MV_NORMAL && q.captured != 0) || type == MV_EP || type == queen)
+                    captures_found.push_back(fields_of(q));
+            }
+    ASSERT_EQ(std::memcmp(p, &before, sizeof before), 0) << "a single-move test changed the record";
+    std::sort(legal_found.begin(), legal_found.end());
+    std::sort(captures_found.begin(), captures_found.end());
+    EXPECT_EQ(legal_found, legal);
+    EXPECT_EQ(captures_found, captures);
+}
+
+TEST(BoardGenerate, SingleMoveTestsAgreeWithTheGenerators) {
+    for (const walk_start& s : single_move_starts) {
+        SCOPED_TRACE(s.fen);
+        chess960_on guard(s.chess960);
+        position p = setup(s.fen);
+        check_single_moves(&p, true);
+        if (HasFatalFailure()) return;
+    }
+    int positions = 0, in_check = 0;
+    std::vector<walk_start> starts = all_starts();
+    starts.insert(starts.end(), single_move_starts.begin(), single_move_starts.end());
+    random_games(starts, 60, 29, 40, [&](position* p, const walk_ctx&) {
+        check_single_moves(p, false);
+        ++positions;
+        in_check += mailbox_in_check(p);
+    });
+    EXPECT_GT(positions, 1500);
+    EXPECT_GT(in_check, 50);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,9 @@
 // depends on the path carried over to another path.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,57 @@ TEST(TranspositionTable, ResizeAndClearEmptyTheTable) {
 TEST(TranspositionTable, SideToMoveKeepsNullMovePositionsApart) {
     EXPECT_NE(tt_key(0x1234, WHITE), tt_key(0x1234, BLACK));
     EXPECT_EQ(tt_key(0x1234, WHITE), 0x1234u);
+}
+
+// A packed move names, in a position, the one legal move that packs to it,
+// or no legal move: the table's move of another position under the same key,
+// squares off the board and promotion kinds that fit no move are refused.
+// On the fixed positions every packed value is tried, on those of random
+// games (Chess960 among them) every one of the side to move's pieces.
+TEST(TranspositionTable, PackedMoveNamesOnlyItsOwnMove) {
+    const std::vector<std::pair<std::string, bool>> fixed = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", false},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", false},
+        {"8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1", false},
+        {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", false},
+        {"4k3/8/8/8/8/8/6p1/4K2R b K - 0 1", false},
+        {"rk5r/8/8/8/8/8/8/RK5R w HAha - 0 1", true},
+        {"r5kr/8/8/8/8/8/8/R5KR b HAha - 0 1", true},
+        {"2nnrbkr/p1qppppp/8/1ppb4/6PP/3PP3/PPP2P2/BQNNRBKR w HEhe - 1 9", true},
+    };
+    std::vector<int> listed(65536, -1);  // the legal move that packs to each value
+    auto check = [&listed](position* p, bool every_value) {
+        move_entry list[MAX_MOVES];
+        const int n = generate_legal_moves(p, list);
+        for (int i = 0; i < n; ++i) listed[tt_pack_move(list[i])] = i;
+        const position before = *p;
+        int named = 0;
+        for (int v = 1; v < 65536; ++v) {
+            const int from = v & 127;
+            if (!every_value && (from >= 120 || p->board[from] * p->color <= 0 || p->board[from] == BORDER)) continue;
+            const uint16_t packed = static_cast<uint16_t>(v);
+            const move_entry* want = listed[v] >= 0 ? &list[listed[v]] : nullptr;
+            move_entry m{};
+            const bool found = tt_unpack_move(p, packed, &m) && leaves_king_safe(p, m);
+            ASSERT_EQ(found, want != nullptr) << "packed " << v << " " << testutil::fen_of(p);
+            if (!found) continue;
+            ++named;
+            EXPECT_EQ(testutil::fields_of(m), testutil::fields_of(*want)) << "packed " << v;
+        }
+        EXPECT_EQ(named, n);
+        for (int i = 0; i < n; ++i) listed[tt_pack_move(list[i])] = -1;
+        EXPECT_EQ(std::memcmp(p, &before, sizeof before), 0) << "reading a packed move changed the record";
+        move_entry m{};
+        EXPECT_FALSE(tt_unpack_move(p, 0, &m));
+    };
+    for (const auto& [fen, rules] : fixed) {
+        testutil::chess960_on guard(rules);
+        position p = setup(fen);
+        check(&p, true);
+    }
+    std::vector<std::pair<std::string, bool>> starts = fixed;
+    starts.push_back({START_FEN, false});
+    testutil::random_walks(starts, 40, 40, 7, [&](position* p) { check(p, false); });
 }
 
 // ---------------------------------------------------------- under the search

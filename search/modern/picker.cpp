@@ -38,6 +38,17 @@ bool listed(position* pos, const move_entry& m) {
 }
 #endif
 
+// The history of a quiet move: its butterfly entry and the continuation
+// entries after the moves one and two plies before (rows null for none).
+inline int history_of(const position* pos, move_history& h, const int16_t* row1, const int16_t* row2,
+                      const move_entry& m) {
+    const int to = piece_square(pos->board[m.from], m.to);
+    int v = *h.butterfly_of(pos->color, m);
+    if (row1 != nullptr) v += row1[to];
+    if (row2 != nullptr) v += row2[to];
+    return v;
+}
+
 }  // namespace
 
 move_picker::move_picker(position* pos, modern_state* st, move_entry* room, uint16_t tt_move, int p, bool in_check)
@@ -46,15 +57,13 @@ move_picker::move_picker(position* pos, modern_state* st, move_entry* room, uint
 move_picker::move_picker(captures_only, position* pos, modern_state* st, move_entry* room, uint16_t tt_move, int p)
     : pos_(pos), st_(st), room_(room), tt_move_(tt_move), p_(p), captures_only_(true), skip_quiets_(true) {}
 
+const int16_t* move_picker::continuation_row(int back) const {
+    const int prev = st_->at(p_ - back).piece_square;
+    return prev >= 0 ? st_->history.continuation[prev] : nullptr;
+}
+
 int move_picker::quiet_score(const move_entry& m) const {
-    move_history& h = st_->history;
-    const int to = piece_square(pos_->board[m.from], m.to);
-    int v = *h.butterfly_of(pos_->color, m);
-    const int prev1 = st_->at(p_ - 1).piece_square;
-    const int prev2 = st_->at(p_ - 2).piece_square;
-    if (prev1 >= 0) v += h.continuation[prev1][to];
-    if (prev2 >= 0) v += h.continuation[prev2][to];
-    return v;
+    return history_of(pos_, st_->history, continuation_row(1), continuation_row(2), m);
 }
 
 bool move_picker::hand_out(const move_entry& m, move_entry* out) {
@@ -114,8 +123,11 @@ void move_picker::generate_noisy() {
 void move_picker::generate_quiets() {
     const int first = noisy_total_;
     const int n = generate_quiet_moves(pos_, room_ + first, in_check_);
+    const int16_t* row1 = continuation_row(1);
+    const int16_t* row2 = continuation_row(2);
     for (int i = first; i < first + n; ++i)
-        if (!handed_early(room_[i])) quiet_[quiet_count_++] = rated{quiet_score(room_[i]), i};
+        if (!handed_early(room_[i]))
+            quiet_[quiet_count_++] = rated{history_of(pos_, st_->history, row1, row2, room_[i]), i};
     sort_best_first(quiet_, quiet_count_);
 }
 

@@ -52,6 +52,8 @@ private:
         int score;
         int index;
     };
+    // The continuation history row of the move `back` plies before, or null.
+    const int16_t* continuation_row(int back) const;
     // Hands out m as the next move.
     bool hand_out(const move_entry& m, move_entry* out);
     // The stages that check or generate, kept out of next() so that the

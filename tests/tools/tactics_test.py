@@ -292,7 +292,11 @@ rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm a3; id "one";
 8/P7/8/8/8/8/8/k6K w - - bm a8=B; id "two";
 
 4r1k1/8/8/8/8/8/4N3/1N2K3 w - - bm Nd2; am Nc3; id "three";
+4r1k1/8/8/8/8/8/4N3/1N2K3 w - - bm Nd4; id "illegal";
+4r1k1/8/8/8/8/8/4N3/1N2K4 w - - bm Nc3; id "bad fen";
 """
+BAD_LINES = ["illegal: bad position: 'Nd4' names no legal move in 4r1k1/8/8/8/8/8/4N3/1N2K3 w - - 0 1",
+             "bad fen: bad position: a rank of the FEN is not eight squares: '4r1k1/8/8/8/8/8/4N3/1N2K4 w - - 0 1'"]
 
 
 class RunSuite(unittest.TestCase):
@@ -313,8 +317,8 @@ class RunSuite(unittest.TestCase):
     def test_answers_counted(self):
         code, out, _ = self.run_fake("good", "--options", "Search=Modern Move Overhead=30")
         self.assertEqual(code, 0)
-        self.assertEqual(out[:-1], ["three: bm Nd2 (b1d2), engine b1a3"])
-        self.assertRegex(out[-1], r"^solved 2 of 3 \(66\.7%\) in \d+\.\d s at 10 ms a position$")
+        self.assertEqual(out[:-1], ["three: bm Nd2 (b1d2), engine b1a3"] + BAD_LINES)
+        self.assertRegex(out[-1], r"^solved 2 of 5 \(40\.0%\) in \d+\.\d s at 10 ms a position$")
 
     def test_engine_that_dies_or_hangs(self):
         for mode, reason in (("die", "engine ended (exit code 3) while waiting for go movetime"),
@@ -323,9 +327,9 @@ class RunSuite(unittest.TestCase):
                 code, out, _ = self.run_fake(mode)
                 self.assertEqual(code, 0)
                 # started again after the fault, it plays on
-                self.assertEqual(out, [f"two: {reason}", "three: bm Nd2 (b1d2), engine b1a3",
-                                       out[-1]])
-                self.assertTrue(out[-1].startswith("solved 1 of 3 "))
+                self.assertEqual(out, [f"two: {reason}", "three: bm Nd2 (b1d2), engine b1a3"] + BAD_LINES +
+                                 [out[-1]])
+                self.assertTrue(out[-1].startswith("solved 1 of 5 "))
 
     def test_engine_that_never_starts(self):
         code, out, err = self.run_fake("mute")

@@ -211,6 +211,14 @@ def main():
     rng = random.Random(args.seed)
     rng.shuffle(games)
 
+    try:
+        return make(args, games, rng)
+    except EngineError as e:
+        print(f"make_suite: {e}", file=sys.stderr)
+        return 2
+
+
+def make(args, games, rng):
     oracle = Engine([args.oracle], name="oracle")
     hello = oracle.handshake([("Threads", 1), ("Hash", args.hash), ("MultiPV", 2)])
     name = next((l[8:] for l in hello if l.startswith("id name ")), args.oracle)

@@ -91,6 +91,11 @@ def run(args):
         runner.get()  # an engine that does not start fails the run at once
         for p in positions:
             try:
+                chessboard.Board(p.fen())  # a FEN the tools cannot read never reaches the engine
+            except ValueError as e:
+                print(f"{p.id()}: bad position: {e}", flush=True)
+                continue
+            try:
                 engine = runner.get()
                 engine.send("ucinewgame")
                 engine.ready(grace)

@@ -204,7 +204,12 @@ def main():
     files = sorted({f for g in args.pgns for f in (glob.glob(g) or [g])})
     games = []
     for path in files:
-        for i, game in enumerate(pgn.read_file(path)):
+        try:
+            read = pgn.read_file(path)
+        except OSError as e:
+            print(f"make_suite: {e}", file=sys.stderr)
+            return 2
+        for i, game in enumerate(read):
             if game.body.strip():
                 games.append((os.path.basename(path), i + 1, game))
     print(f"{len(games)} games in {len(files)} files", file=sys.stderr)

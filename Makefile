@@ -531,6 +531,19 @@ train: train-deps
 	  --epochs $(TRAIN_EPOCHS) --hidden $(TRAIN_HIDDEN) --lambda $(TRAIN_LAMBDA) --seed $(TRAIN_SEED) \
 	  --threads $(TRAIN_THREADS) --log $(TRAIN_OUT).log $(TRAIN_OPTIONS)
 
+# The tactics suite by hand (doc/tactics.md): VORN (the plain build unless
+# given) with the setoption pairs of OPTIONS (Name=Value) on each position of
+# TACTICS_EPD for MOVETIME milliseconds; prints the positions not solved and
+# "solved N of M".
+TACTICS_EPD     ?= tools/tactics/vorn-tactics.epd
+OPTIONS         ?= Search=Modern Evaluation=Network Threads=1 Hash=64
+MOVETIME        ?= 1000
+.PHONY: tactics
+tactics:
+	@$(if $(VORN),test -x "$(VORN)" || { echo "no program at VORN=$(VORN)"; exit 2; },$(MAKE) --no-print-directory plain-build)
+	python3 tools/tactics/run_suite.py --engine $(or $(VORN),$(PLAIN_BUILD)/vorn) --epd $(TACTICS_EPD) \
+	  --options "$(OPTIONS)" --movetime $(MOVETIME)
+
 # Checks the match harness against Stockfish and the fake engines in tests/match/fakes.
 match-selftest: deps
 	python3 tests/match/selftest.py

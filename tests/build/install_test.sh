@@ -92,6 +92,7 @@ expected="/usr/games/vorn
 /usr/share/doc/vorn/doc/speed.md
 /usr/share/doc/vorn/doc/strength-limit.md
 /usr/share/doc/vorn/doc/strength/README.md
+/usr/share/doc/vorn/doc/tactics.md
 /usr/share/doc/vorn/doc/threads.md
 /usr/share/doc/vorn/doc/uci.md
 /usr/share/doc/vorn/doc/wdl.md

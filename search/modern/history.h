@@ -1,9 +1,7 @@
 // What the modern search learns about quiet moves while it searches: the
 // butterfly history (by side, from and to square), the history of a move
 // following the move one and two plies before it (by piece and square of
-// both), the counter move that refuted each move, and the capture history
-// of noisy moves (by moving piece, target square and the kind of piece
-// taken). Every update is
+// both), and the counter move that refuted each move. Every update is
 // bounded: a bonus moves an entry towards the bound by a share of the
 // distance left, so no entry ever leaves [-HISTORY_MAX, HISTORY_MAX].
 #pragma once
@@ -41,10 +39,6 @@ struct move_history {
     continuation_row continuation[PIECE_SQUARES];
     // the quiet move that last refuted a move, by its piece and square
     move_entry counter[PIECE_SQUARES];
-    // [moving piece and target square][kind taken, 0 for a promotion that
-    // takes nothing]: how often such a capture cut off against how often it
-    // was tried in vain
-    int16_t capture[PIECE_SQUARES][7];
 
     void clear() { std::memset(this, 0, sizeof *this); }
     // Halves every entry, so that the next search learns anew but keeps a
@@ -55,14 +49,8 @@ struct move_history {
                 for (int16_t& e : row) e = static_cast<int16_t>(e / 2);
         for (auto& row : continuation)
             for (int16_t& e : row) e = static_cast<int16_t>(e / 2);
-        for (auto& row : capture)
-            for (int16_t& e : row) e = static_cast<int16_t>(e / 2);
     }
     int16_t* butterfly_of(int color, const move_entry& m) {
         return &butterfly[color == WHITE ? 1 : 0][bb::index_of(m.from)][bb::index_of(m.to)];
-    }
-    // The entry of noisy move m of the piece `mover` (its code before the move).
-    int16_t* capture_of(int mover, const move_entry& m) {
-        return &capture[piece_square(mover, m.to)][m.captured < 0 ? -m.captured : m.captured];
     }
 };

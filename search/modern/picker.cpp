@@ -39,12 +39,6 @@ int move_picker::quiet_score(const move_entry& m) const {
     return v;
 }
 
-int move_picker::noisy_score(const move_entry& m) const {
-    const int mover = pos_->board[m.from];
-    const int victim = exchange_value(m.captured) + (promotion_kind(m) == QUEEN ? 800 : 0);
-    return 16 * victim + *st_->history.capture_of(mover, m) / 4 - exchange_value(mover) / 100;
-}
-
 bool move_picker::take(int i, move_entry* out) {
     if (used_[i]) return false;
     used_[i] = true;
@@ -71,14 +65,15 @@ bool move_picker::next(move_entry* out) {
                         if (tt_same_move(list_[i], tt_move_)) return take(i, out);
                 break;
             case SCORE_NOISY: {
-                // most valuable victim first, shifted by the capture history;
+                // most valuable victim first, then the least valuable attacker;
                 // a queen promotion counts as winning a queen, the other
                 // promotions go with the losing captures
                 int kept = 0;
                 for (int k = 0; k < noisy_count_; ++k) {
                     const move_entry& m = list_[noisy_[k].index];
                     const int promo = promotion_kind(m);
-                    const int score = noisy_score(m);
+                    const int score = 16 * (exchange_value(m.captured) + (promo == QUEEN ? 800 : 0)) -
+                                      exchange_value(pos_->board[m.from]) / 100;
                     if (promo != 0 && promo != QUEEN) bad_[bad_count_++] = rated{score - 100000, noisy_[k].index};
                     else noisy_[kept++] = rated{score, noisy_[k].index};
                 }

@@ -1,7 +1,7 @@
 // The staged move picker of the modern search. It hands out the legal moves
 // of a node one at a time in the order that finds a cutoff soonest: the
 // table's move, captures that win or hold material (most valuable victim
-// first, shifted by the capture history), the two killers of the ply, the
+// first, least valuable attacker next), the two killers of the ply, the
 // counter move, the quiet moves by their history, and last the captures
 // that lose material by static exchange.
 #pragma once
@@ -22,10 +22,6 @@ public:
     void skip_quiets() { skip_quiets_ = true; }
     // The history score of a quiet move at this node.
     int quiet_score(const move_entry& m) const;
-    // The ordering score of a noisy move: its victim's value (a queen
-    // promotion's gain counted in), shifted by the capture history, with
-    // the least valuable attacker first among equals.
-    int noisy_score(const move_entry& m) const;
 
 private:
     enum stage : int { TABLE, SCORE_NOISY, GOOD_CAPTURES, KILLERS, COUNTER, SCORE_QUIETS, QUIETS, BAD_CAPTURES, DONE };

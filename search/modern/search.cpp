@@ -287,17 +287,6 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
     if (prev1 >= 0) h.counter[prev1] = best;
 }
 
-// Rewards the noisy move that cut off (when it is one) and punishes the
-// noisy moves tried before it, in the capture history.
-void reward_noisy(walker& w, const move_entry& best, bool best_noisy, const move_entry* tried, int n_tried,
-                  int depth) {
-    move_history& h = w.st->history;
-    const int bonus = history_bonus(depth);
-    if (best_noisy) history_update(h.capture_of(w.pos->board[best.from], best), bonus);
-    for (int i = 0; i < n_tried; ++i)
-        if (!same_move_of(tried[i], best)) history_update(h.capture_of(w.pos->board[tried[i].from], tried[i]), -bonus);
-}
-
 // The static value of a node not in check, sharpened by a stored bound that
 // lies on the right side of it.
 int node_eval(walker& w, const table_view& t) {
@@ -362,8 +351,6 @@ struct move_loop {
     int searched = 0;
     move_entry quiets[MAX_MOVES];
     int quiet_count = 0;
-    move_entry noisies[MAX_MOVES];
-    int noisy_count = 0;
 };
 
 template <bool PV>
@@ -445,7 +432,6 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         unmake(w);
         if (s->exit_search) return 0;
         if (quiet && loop.quiet_count < MAX_MOVES) loop.quiets[loop.quiet_count++] = m;
-        if (!quiet && loop.noisy_count < MAX_MOVES) loop.noisies[loop.noisy_count++] = m;
         if (v > loop.best) {
             loop.best = v;
             if (v > alpha) {
@@ -455,7 +441,6 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
                 if (v >= beta) {
                     // 14. a cut-off: the history learns from it
                     if (quiet) reward_quiet(w, p, m, loop.quiets, loop.quiet_count, depth);
-                    reward_noisy(w, m, !quiet, loop.noisies, loop.noisy_count, depth);
                     break;
                 }
             }

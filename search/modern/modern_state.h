@@ -18,6 +18,10 @@ struct ply_info {
     move_entry move = {};       // the move made from this ply
     int piece_square = -1;      // its piece and target (history.h), -1 for none
     move_entry killer[2] = {};  // quiet moves that cut off at this ply
+    // the move a search of this node leaves out (the table's move, while the
+    // search asks whether it alone holds the score), 0 for none
+    uint16_t excluded = 0;
+    int double_extensions = 0;  // moves extended by two plies on the line to here
 };
 
 // A root move, its score in the last iteration and the nodes under it.

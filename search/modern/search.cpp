@@ -77,6 +77,9 @@ int evaluate(const walker& w) {
 
 bool is_mate_score(int v) { return v > MATE_BOUND || v < -MATE_BOUND; }
 
+// A mate or an endgame table's win or loss: a score no margin applies to.
+bool is_decisive(int v) { return v >= TB_BOUND || v <= -TB_BOUND; }
+
 // The side to move has a piece other than pawns and king: a null move is
 // then seldom the best it has (no zugzwang).
 bool has_pieces(const position* pos) {
@@ -246,6 +249,7 @@ bool null_move_cuts(walker& w, int beta, int depth, int eval, int p, int* out) {
     const int r = 3 + depth / 3 + std::min(3, (eval - beta) / 200);
     here.null_move = true;
     here.piece_square = -1;
+    w.st->at(p + 1).double_extensions = here.double_extensions;
     do_null_move(w.pos);
     if (w.net != nullptr) w.acc->push_same();
     VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
@@ -304,6 +308,27 @@ int late_reduction(walker& w, int depth, int number, bool pv, bool improving, bo
     return r;
 }
 
+// The singular test: at nodes this deep, a move of the table whose score
+// is a lower bound at most this many plies shallower than the node, the
+// other moves must stay SINGULAR_MARGIN a ply below it.
+constexpr int SINGULAR_DEPTH = 7;
+constexpr int SINGULAR_TABLE_DEPTH = 3;
+constexpr int SINGULAR_MARGIN = 2;
+// Two plies when the other moves fall this far below as well, at most this
+// often on one line, so that the extensions cannot grow without end.
+constexpr int DOUBLE_MARGIN = 25;
+constexpr int MAX_DOUBLE_EXTENSIONS = 6;
+
+// Whether the node at ply p asks if the table's move is singular: not the
+// root, not a node that leaves a move out already, not a mate's or an
+// endgame table's score, and not beyond twice the iteration's depth, where
+// more plies would only feed lines that are long already.
+bool singular_candidate(const walker& w, const table_view& t, int depth, int p, uint16_t excluded) {
+    return p > 0 && excluded == 0 && depth >= SINGULAR_DEPTH && t.move != 0 &&
+           (t.bound == TT_LOWER || t.bound == TT_EXACT) && t.depth >= depth - SINGULAR_TABLE_DEPTH &&
+           !is_decisive(t.score) && p < 2 * w.s->depth;
+}
+
 // What the search of one move needs to know about it.
 struct move_facts {
     bool quiet;
@@ -311,6 +336,7 @@ struct move_facts {
     bool gives_check;
     bool improving;  // the node's static value rose since our last move
     int number;      // its place among the moves searched at the node
+    int extension;   // the plies the singular test adds (or takes), 0 when it said nothing
 };
 
 // Searches move m, just made at a node of remaining depth `depth`: a late
@@ -321,8 +347,10 @@ struct move_facts {
 template <bool PV>
 int search_move(walker& w, const move_picker& picker, const move_entry& m, const move_facts& f, int alpha, int beta,
                 int depth) {
-    // 11. the check extension
-    const int new_depth = depth - 1 + (f.gives_check ? 1 : 0);
+    // 11. the singular test's extension, or else the check extension
+    const int new_depth = depth - 1 + (f.extension != 0 ? f.extension : f.gives_check ? 1 : 0);
+    const int p = w.pos->ply;
+    w.st->at(p).double_extensions = w.st->at(p - 1).double_extensions + (f.extension >= 2 ? 1 : 0);
     int v;
     // 12. late quiet moves get a reduced look first, then a full one when it fails high
     if (depth >= 3 && f.number > 1 + (PV ? 1 : 0) && f.quiet && !f.gives_check) {
@@ -360,11 +388,18 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     s->pv_length[p] = p;
     if (must_stop(s)) return 0;
     if (p > s->sel_depth) s->sel_depth = p;
+    modern_state* st = w.st;
+    ply_info& here = st->at(p);
+    // a node with a move left out is the singular test's look at the node's
+    // other moves: its value is not the node's, so it neither reads a cut-off
+    // from the table nor stores one, and takes no shortcut that stands for
+    // the whole node
+    const uint16_t excluded = here.excluded;
 
     // 2. draws, the end of the tables, endgame tables, and mate-distance pruning
     if (rules_draw(pos, in_check)) return 0;
     if (p >= MAX_PLY - 1) return evaluate(w);
-    if (int tv; p != 0 && table_score(*s->settings, pos, depth, p, &tv)) {
+    if (int tv; p != 0 && excluded == 0 && table_score(*s->settings, pos, depth, p, &tv)) {
         tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(tv, p), table_score_bound(tv), depth, 0);
         return tv;
     }
@@ -374,18 +409,17 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
 
     // 3. the table: a cut-off at nodes off the principal variation only
     const table_view t = read_table(w, p);
-    if (!PV && table_cuts(t, alpha, beta, depth)) return t.score;
+    if (!PV && excluded == 0 && table_cuts(t, alpha, beta, depth)) return t.score;
 
-    // 4. the static value and whether it rose since our last move
-    modern_state* st = w.st;
-    ply_info& here = st->at(p);
+    // 4. the static value and whether it rose since our last move (the
+    // singular test's look has the node's own, made just before)
     here.in_check = in_check;
     st->at(p + 2).killer[0] = st->at(p + 2).killer[1] = move_entry{};
-    const int eval = in_check ? -INF : node_eval(w, t);
+    const int eval = excluded != 0 ? here.static_eval : in_check ? -INF : node_eval(w, t);
     here.static_eval = eval;
     const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
 
-    if (!PV && !in_check) {
+    if (!PV && !in_check && excluded == 0) {
         // 5. razoring: far below alpha, only captures can help
         if (depth <= 3 && eval + 200 + 250 * depth <= alpha) {
             const int v = quiescence(w, alpha, alpha + 1, false);
@@ -396,10 +430,35 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     }
     // 7. the null move
     int null_value;
-    if (!PV && !in_check && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
+    if (!PV && !in_check && excluded == 0 && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
 
     // 8. internal iterative reduction: no move from the table, a shallower look
     if (depth >= 4 && t.move == 0) depth -= 1;
+
+    // 8b. the singular test: is the table's move the only one that holds its
+    // score? The other moves get a zero window a little below the score.
+    int singular_extension = 0;
+    if (singular_candidate(w, t, depth, p, excluded)) {
+        const int singular_beta = t.score - SINGULAR_MARGIN * depth;
+        here.excluded = t.move;
+        const int v = search<false>(w, singular_beta - 1, singular_beta, (depth - 1) / 2, in_check);
+        here.excluded = 0;
+        if (s->exit_search) return 0;
+        if (v < singular_beta) {
+            // every other move falls short: the table's move is searched one
+            // ply deeper, two when it is far ahead, off the principal
+            // variation and while the line has few such double extensions
+            const bool far_ahead = !PV && v < singular_beta - DOUBLE_MARGIN &&
+                                   here.double_extensions < MAX_DOUBLE_EXTENSIONS;
+            singular_extension = far_ahead ? 2 : 1;
+        } else if (singular_beta >= beta) {
+            // another move holds beta too: more than one move cuts, so the node does
+            return singular_beta;
+        } else if (t.score >= beta) {
+            // the table's move is expected to cut but is not alone: a ply less for it
+            singular_extension = -1;
+        }
+    }
 
     // 9. the moves, made as the picker needs them
     move_picker picker(pos, st, s->moves[p], t.move, p, in_check);
@@ -407,6 +466,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     const int alpha0 = alpha;
     move_entry m;
     while (picker.next(&m)) {
+        if (excluded != 0 && tt_same_move(m, excluded)) continue;
         const bool quiet = !is_noisy(m);
         const bool killer = same_move_of(m, here.killer[0]) || same_move_of(m, here.killer[1]);
         // 10. pruning of late moves near the leaves: quiet moves late in the
@@ -421,7 +481,8 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
         make(w, p, m);
         const bool gives_check = in_check_now(pos);
         ++loop.searched;
-        const move_facts f{quiet, killer, gives_check, improving, loop.searched};
+        const int extension = singular_extension != 0 && tt_same_move(m, t.move) ? singular_extension : 0;
+        const move_facts f{quiet, killer, gives_check, improving, loop.searched, extension};
         const int v = search_move<PV>(w, picker, m, f, alpha, beta, depth);
         unmake(w);
         if (s->exit_search) return 0;
@@ -442,12 +503,14 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     }
     // no legal move: mate or stalemate
     if (picker.handed_out() == 0) return in_check ? p - MATE : 0;
-    // every move pruned: the node is worth what its static value promised
-    if (loop.searched == 0) return in_check ? p - MATE : alpha;
+    // every move pruned: the node is worth what its static value promised;
+    // with the only move left out, the other moves fall short of any window
+    if (loop.searched == 0) return in_check && excluded == 0 ? p - MATE : alpha;
     // 15. one store per node
     const int bound = loop.best >= beta ? TT_LOWER : loop.best > alpha0 ? TT_EXACT : TT_UPPER;
-    tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(loop.best, p), bound, depth,
-             bound == TT_UPPER ? 0 : loop.best_move);
+    if (excluded == 0)
+        tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(loop.best, p), bound, depth,
+                 bound == TT_UPPER ? 0 : loop.best_move);
     return loop.best;
 }
 
@@ -491,6 +554,7 @@ int search_root(walker& w, int alpha, int beta, int depth, int first) {
         s->current_move_number = i + 1;
         const uint64_t before = s->nodes;
         make(w, 0, r.move);
+        st->at(1).double_extensions = 0;
         const bool gives_check = in_check_now(w.pos);
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;
@@ -628,6 +692,19 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
     s->root_score = score;
     if (s->exit_search == 0) ++s->completed_depths;
     return score;
+}
+
+int modern_search_leaving_out(search_context* s, position* pos, int depth, const move_entry& left_out, int alpha,
+                              int beta) {
+    walker w = begin_iteration(s, pos, depth);
+    ply_info& root = w.st->at(0);
+    const bool in_check = in_check_now(pos);
+    root.in_check = in_check;
+    root.static_eval = in_check ? -INF : evaluate(w);
+    root.excluded = tt_pack_move(left_out);
+    const int v = search<true>(w, alpha, beta, depth, in_check);
+    root.excluded = 0;
+    return v;
 }
 
 namespace {

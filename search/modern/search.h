@@ -11,6 +11,7 @@
 // the rules' draws (search/draws.h).
 #pragma once
 
+#include "board/movegen.h"
 #include "position/data.h"
 #include "search/context.h"
 
@@ -20,3 +21,8 @@ struct root_lines;
 // and iterate_lines).
 int modern_iteration(search_context* s, position* pos, int depth);
 int modern_lines_iteration(search_context* s, position* pos, int depth, int wanted, root_lines* out);
+// Searches pos to depth as a node of the tree with the window (alpha, beta)
+// and the move left_out left out, as the singular test searches a node's
+// other moves: the score, and in s->pv[0] the line found. For the tests.
+int modern_search_leaving_out(search_context* s, position* pos, int depth, const move_entry& left_out, int alpha,
+                              int beta);

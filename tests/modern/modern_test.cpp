@@ -297,6 +297,61 @@ TEST(ModernSearch, SeveralLinesAreDistinctAndBestFirst) {
     EXPECT_EQ(out.bestmove, last[0]);
 }
 
+// ------------------------------------------------------------ a move left out
+
+// A node searched with a move left out (as the singular test searches the
+// table move's rivals) never answers that move nor takes its score: a mate
+// only that move gives is not found, and in check with that move the only
+// one the node fails low instead of scoring a mate.
+TEST(ModernSearch, ANodeWithAMoveLeftOutNeverPlaysIt) {
+    modern_on modern;
+    struct left_out_case {
+        const char* name;
+        const char* fen;
+        const char* left_out;  // "" for the move a search to depth plays
+        int depth;
+        int alpha, beta;
+        bool fails_low;  // the score is alpha exactly
+    };
+    const std::vector<left_out_case> cases = {
+        {"middlegame_best", "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8", "", 8, -MATE, MATE,
+         false},
+        {"kiwipete_best", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "", 7, -MATE, MATE,
+         false},
+        {"endgame_best", "8/5pk1/6p1/3R4/5P2/6P1/r4K2/8 w - - 0 1", "", 10, -MATE, MATE, false},
+        {"the_only_mate", "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "d1d8", 5, -MATE, MATE, false},
+        {"the_only_evasion_zero_window", "k7/8/8/8/8/4B3/7r/K1r5 w - - 0 1", "e3c1", 7, -51, -50, true},
+        {"the_only_evasion_full_window", "k7/8/8/8/8/4B3/7r/K1r5 w - - 0 1", "e3c1", 7, -300, 300, true},
+    };
+    for (const left_out_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        position p = setup(c.fen);
+        std::string left_out = c.left_out;
+        if (left_out.empty()) {
+            position q = setup(c.fen);
+            left_out = run_go(&q, "go depth " + std::to_string(c.depth)).bestmove;
+        }
+        const std::vector<std::string> legal = legal_texts(&p);
+        ASSERT_NE(std::find(legal.begin(), legal.end(), left_out), legal.end()) << left_out;
+        searchutil::ready_to_search(&p, c.depth);
+        const std::string before = testutil::fen_of(&p);
+        const int v = modern_search_leaving_out(searchutil::ctx, &p, c.depth, searchutil::move_by_text(&p, left_out),
+                                                c.alpha, c.beta);
+        EXPECT_EQ(testutil::fen_of(&p), before);
+        EXPECT_LT(v, MATE_BOUND);
+        EXPECT_GT(v, -MATE_BOUND);
+        if (c.fails_low) {
+            EXPECT_EQ(v, c.alpha);
+            continue;
+        }
+        ASSERT_GT(searchutil::ctx->pv_length[0], 0);
+        const move_entry& first = searchutil::ctx->pv[0][0];
+        const std::string answer = testutil::move_text(first.from, first.to, first.type);
+        EXPECT_NE(answer, left_out);
+        EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << answer;
+    }
+}
+
 // ------------------------------------------------------------ the signature
 
 TEST(ModernSignature, MatchesTheCommittedTotalTwice) {

@@ -147,4 +147,38 @@ TEST(NnueSearch, SearchesThroughEveryKindOfMove) {
     }
 }
 
+// With one thread, a search to a fixed depth from a fresh start says the
+// same every time, line for line, node for node, by either evaluation: deep
+// enough for the nodes that first search their other moves to see whether
+// the table's move stands alone, and the double extensions those allow.
+TEST(NnueSearch, FixedDepthSearchesRepeatExactly) {
+    struct repeat_case {
+        const char* name;
+        const char* fen;
+        int depth;
+    };
+    const std::vector<repeat_case> cases = {
+        {"middlegame", "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8", 11},
+        {"tactics", "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 10},
+        {"endgame", "8/5pk1/6p1/3R4/5P2/6P1/r4K2/8 w - - 0 1", 14},
+    };
+    for (modern_evaluation e : {modern_evaluation::hand_made, modern_evaluation::network}) {
+        for (const repeat_case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (e == modern_evaluation::network ? " by the network" : " by hand"));
+            std::vector<std::string> runs[2];
+            std::string answers[2];
+            for (int k = 0; k < 2; ++k) {
+                modern_by fresh(e);
+                position p = setup(c.fen);
+                const go_output out = run_go(&p, "go depth " + std::to_string(c.depth));
+                for (const std::string& l : out.info) runs[k].push_back(searchutil::masked(l));
+                answers[k] = out.bestmove;
+            }
+            ASSERT_EQ(runs[0].size(), static_cast<size_t>(c.depth));
+            EXPECT_EQ(runs[0], runs[1]);
+            EXPECT_EQ(answers[0], answers[1]);
+        }
+    }
+}
+
 }  // namespace

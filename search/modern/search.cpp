@@ -329,6 +329,37 @@ bool singular_candidate(const walker& w, const table_view& t, int depth, int p, 
            !is_decisive(t.score) && p < 2 * w.s->depth;
 }
 
+// What the singular test found: the table's move's extension, or a cut of
+// the whole node at value.
+struct singular_answer {
+    int extension;
+    bool cuts;
+    int value;
+};
+
+// The node's other moves get a zero window a little below the table's
+// score, with the table's move left out.
+template <bool PV>
+singular_answer singular_test(walker& w, const table_view& t, int beta, int depth, int p, bool in_check) {
+    ply_info& here = w.st->at(p);
+    const int singular_beta = t.score - SINGULAR_MARGIN * depth;
+    here.excluded = t.move;
+    const int v = search<false>(w, singular_beta - 1, singular_beta, (depth - 1) / 2, in_check);
+    here.excluded = 0;
+    if (v < singular_beta) {
+        // every other move falls short: the table's move is searched one
+        // ply deeper, two when it is far ahead, off the principal
+        // variation and while the line has few such double extensions
+        const bool far_ahead =
+            !PV && v < singular_beta - DOUBLE_MARGIN && here.double_extensions < MAX_DOUBLE_EXTENSIONS;
+        return {far_ahead ? 2 : 1, false, 0};
+    }
+    // another move holds beta too: more than one move cuts, so the node does
+    if (singular_beta >= beta) return {0, true, singular_beta};
+    // the table's move is expected to cut but is not alone: a ply less for it
+    return {t.score >= beta ? -1 : 0, false, 0};
+}
+
 // What the search of one move needs to know about it.
 struct move_facts {
     bool quiet;
@@ -435,29 +466,13 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     // 8. internal iterative reduction: no move from the table, a shallower look
     if (depth >= 4 && t.move == 0) depth -= 1;
 
-    // 8b. the singular test: is the table's move the only one that holds its
-    // score? The other moves get a zero window a little below the score.
+    // 8b. the singular test: is the table's move the only one that holds its score?
     int singular_extension = 0;
     if (singular_candidate(w, t, depth, p, excluded)) {
-        const int singular_beta = t.score - SINGULAR_MARGIN * depth;
-        here.excluded = t.move;
-        const int v = search<false>(w, singular_beta - 1, singular_beta, (depth - 1) / 2, in_check);
-        here.excluded = 0;
+        const singular_answer a = singular_test<PV>(w, t, beta, depth, p, in_check);
         if (s->exit_search) return 0;
-        if (v < singular_beta) {
-            // every other move falls short: the table's move is searched one
-            // ply deeper, two when it is far ahead, off the principal
-            // variation and while the line has few such double extensions
-            const bool far_ahead = !PV && v < singular_beta - DOUBLE_MARGIN &&
-                                   here.double_extensions < MAX_DOUBLE_EXTENSIONS;
-            singular_extension = far_ahead ? 2 : 1;
-        } else if (singular_beta >= beta) {
-            // another move holds beta too: more than one move cuts, so the node does
-            return singular_beta;
-        } else if (t.score >= beta) {
-            // the table's move is expected to cut but is not alone: a ply less for it
-            singular_extension = -1;
-        }
+        if (a.cuts) return a.value;
+        singular_extension = a.extension;
     }
 
     // 9. the moves, made as the picker needs them

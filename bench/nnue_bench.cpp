@@ -43,7 +43,7 @@ nnue::network random_network(int hidden, uint32_t seed) {
     for (auto& w : net.w1) w = static_cast<int16_t>(first(rng) / 4);
     for (auto& w : net.b1) w = static_cast<int16_t>(first(rng));
     for (auto& w : net.w2) w = static_cast<int16_t>(second(rng));
-    net.b2 = 1234;
+    net.b2 = {1234};
     return net;
 }
 
@@ -79,7 +79,7 @@ void measure(int hidden, int rounds) {
         const double t0 = now_ns();
         for (int i = 0; i < evals; ++i) {
             const size_t k = static_cast<size_t>(i) % set.size();
-            sink += nnue::evaluate(net, white[k].data(), black[k].data(), path == 1);
+            sink += nnue::evaluate(net, nnue::output_bucket(net, set[k]), white[k].data(), black[k].data(), path == 1);
         }
         per_eval[path] = (now_ns() - t0) / evals;
     }

@@ -236,7 +236,9 @@ void load_eval_file(engine& e, const std::string& value) {
                     e.eval_file.empty() ? "the built-in network" : e.eval_file.c_str());
         return;
     }
-    std::printf("info string EvalFile: %s loaded, %d hidden neurons\n", value.c_str(), net->hidden);
+    // the output buckets are named only where there are several
+    const std::string buckets = net->buckets > 1 ? ", " + std::to_string(net->buckets) + " output buckets" : "";
+    std::printf("info string EvalFile: %s loaded, %d hidden neurons%s\n", value.c_str(), net->hidden, buckets.c_str());
     e.eval_file_network = std::move(net);
     e.eval_file = value;
     e.settings.eval_file = e.eval_file_network.get();

@@ -11,38 +11,47 @@
 namespace nnueutil {
 
 // The weights of a network file and its header fields, which a test may set
-// to anything to make a file the engine must refuse.
+// to anything to make a file the engine must refuse. Architecture 1 is one
+// output layer; architecture 2 writes `buckets` after the common header and
+// holds that many output layers.
 struct net_weights {
-    uint32_t version = 1, arch = 1, inputs = 768, hidden = 0;
+    uint32_t version = 1, arch = 1, inputs = 768, hidden = 0, buckets = 1;
     int32_t qa = 255, qb = 64, scale = 400;
-    std::vector<int16_t> w1, b1, w2;  // [768][hidden], [hidden], [2 * hidden]
-    int32_t b2 = 0;
+    std::vector<int16_t> w1, b1, w2;  // [768][hidden], [hidden], [buckets][2 * hidden]
+    std::vector<int32_t> b2;          // [buckets]
 };
 
 // Random weights in the ranges a trained network has: |W1|, |b1| <= 505 and
-// |W2| <= 126 (the trainer's clamp at 1.98).
-inline net_weights random_spec(uint32_t hidden, uint32_t seed) {
+// |W2| <= 126 (the trainer's clamp at 1.98); more than one bucket makes an
+// architecture 2 file.
+inline net_weights random_spec(uint32_t hidden, uint32_t seed, uint32_t buckets = 1) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> first(-505, 505), second(-126, 126), bias(-200000, 200000);
     net_weights s;
     s.hidden = hidden;
+    s.buckets = buckets;
+    s.arch = buckets > 1 ? 2 : 1;
     s.w1.resize(768 * hidden);
     s.b1.resize(hidden);
-    s.w2.resize(2 * hidden);
+    s.w2.resize(2 * hidden * buckets);
+    s.b2.resize(buckets);
     for (auto& w : s.w1) w = static_cast<int16_t>(first(rng));
     for (auto& w : s.b1) w = static_cast<int16_t>(first(rng));
     for (auto& w : s.w2) w = static_cast<int16_t>(second(rng));
-    s.b2 = bias(rng);
+    for (auto& b : s.b2) b = bias(rng);
     return s;
 }
 
 // An all-zero network of the given size, for hand-made weights.
-inline net_weights zero_spec(uint32_t hidden) {
+inline net_weights zero_spec(uint32_t hidden, uint32_t buckets = 1) {
     net_weights s;
     s.hidden = hidden;
+    s.buckets = buckets;
+    s.arch = buckets > 1 ? 2 : 1;
     s.w1.assign(768 * hidden, 0);
     s.b1.assign(hidden, 0);
-    s.w2.assign(2 * hidden, 0);
+    s.w2.assign(2 * hidden * buckets, 0);
+    s.b2.assign(buckets, 0);
     return s;
 }
 
@@ -72,7 +81,7 @@ inline std::vector<uint8_t> file_bytes(const net_weights& s) {
     for (int16_t w : s.w1) put_i16(payload, w);
     for (int16_t w : s.b1) put_i16(payload, w);
     for (int16_t w : s.w2) put_i16(payload, w);
-    put_u32(payload, static_cast<uint32_t>(s.b2));
+    for (int32_t b : s.b2) put_u32(payload, static_cast<uint32_t>(b));
     std::vector<uint8_t> out = {'V', 'O', 'R', 'N', 'N', 'N', 'U', 'E'};
     put_u32(out, s.version);
     put_u32(out, s.arch);
@@ -83,6 +92,7 @@ inline std::vector<uint8_t> file_bytes(const net_weights& s) {
     put_u32(out, static_cast<uint32_t>(s.scale));
     put_u32(out, static_cast<uint32_t>(payload.size()));
     put_u64(out, fnv(payload.data(), payload.size()));
+    if (s.arch != 1) put_u32(out, s.buckets);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }

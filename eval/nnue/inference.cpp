@@ -15,17 +15,19 @@ bool has_vector_path() {
 #endif
 }
 
-int32_t output_sum(const network& net, const int16_t* us, const int16_t* them, bool vector_path) {
+int32_t output_sum(const network& net, int bucket, const int16_t* us, const int16_t* them, bool vector_path) {
+    const int16_t* w2 = net.output_weights(bucket);
 #if defined(__AVX2__)
-    if (vector_path) return static_cast<int32_t>(output_avx2(net.w2.data(), net.hidden, net.qa, us, them));
+    if (vector_path) return static_cast<int32_t>(output_avx2(w2, net.hidden, net.qa, us, them));
 #else
     (void)vector_path;
 #endif
-    return static_cast<int32_t>(output_plain(net.w2.data(), net.hidden, net.qa, us, them));
+    return static_cast<int32_t>(output_plain(w2, net.hidden, net.qa, us, them));
 }
 
-int evaluate(const network& net, const int16_t* us, const int16_t* them, bool vector_path) {
-    const int64_t out = static_cast<int64_t>(output_sum(net, us, them, vector_path)) / net.qa + net.b2;
+int evaluate(const network& net, int bucket, const int16_t* us, const int16_t* them, bool vector_path) {
+    const int64_t out =
+        static_cast<int64_t>(output_sum(net, bucket, us, them, vector_path)) / net.qa + net.b2[bucket];
     const int64_t cp = out * net.scale / (static_cast<int64_t>(net.qa) * net.qb);
     // only a network far outside what training gives could leave int
     return static_cast<int>(

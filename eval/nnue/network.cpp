@@ -27,7 +27,7 @@ int16_t read_i16(const uint8_t* p) {
 }
 
 // The largest file any accepted header describes.
-constexpr size_t MAX_FILE_BYTES = HEADER_BYTES + payload_bytes(MAX_HIDDEN);
+constexpr size_t MAX_FILE_BYTES = HEADER_BYTES_BUCKETS + payload_bytes(MAX_HIDDEN, MAX_OUTPUT_BUCKETS);
 
 bool refuse(std::string* reason, const std::string& text) {
     if (reason) *reason = text;
@@ -61,9 +61,16 @@ bool load_network(const void* data, size_t size, network* net, std::string* reas
     if (version != FILE_VERSION)
         return refuse(reason, "format version " + std::to_string(version) + " is not supported (this engine reads " +
                                   std::to_string(FILE_VERSION) + ")");
-    if (arch != ARCHITECTURE)
+    if (arch != ARCHITECTURE && arch != ARCHITECTURE_BUCKETS)
         return refuse(reason, "architecture " + std::to_string(arch) + " is not supported (this engine runs " +
-                                  std::to_string(ARCHITECTURE) + ")");
+                                  std::to_string(ARCHITECTURE) + " and " + std::to_string(ARCHITECTURE_BUCKETS) +
+                                  ")");
+    // architecture 2 gives its output buckets after the common header
+    const size_t header = arch == ARCHITECTURE ? HEADER_BYTES : HEADER_BYTES_BUCKETS;
+    if (size < header)
+        return refuse(reason, "the file is " + std::to_string(size) + " bytes, shorter than the " +
+                                  std::to_string(header) + "-byte header of architecture " + std::to_string(arch));
+    const uint32_t buckets = arch == ARCHITECTURE ? 1 : read_u32(bytes + HEADER_BYTES);
     if (inputs != static_cast<uint32_t>(INPUTS))
         return refuse(reason, "the network has " + std::to_string(inputs) + " inputs, not " + std::to_string(INPUTS));
     if (hidden < static_cast<uint32_t>(MIN_HIDDEN) || hidden > static_cast<uint32_t>(MAX_HIDDEN) ||
@@ -71,35 +78,42 @@ bool load_network(const void* data, size_t size, network* net, std::string* reas
         return refuse(reason, "hidden size " + std::to_string(hidden) + " is not one of " +
                                   std::to_string(MIN_HIDDEN) + " to " + std::to_string(MAX_HIDDEN) +
                                   " in steps of " + std::to_string(HIDDEN_STEP));
+    if (buckets < 1 || buckets > static_cast<uint32_t>(MAX_OUTPUT_BUCKETS))
+        return refuse(reason, "output bucket count " + std::to_string(buckets) + " is not one of 1 to " +
+                                  std::to_string(MAX_OUTPUT_BUCKETS));
     // The integer inference clamps to QA in int16 and divides by QA and QB;
     // SCALE is bounded so that the final product stays in 64 bits.
     if (qa < 1 || qa > 32767 || qb < 1 || qb > 32767 || scale < 1 || scale > 1000000)
         return refuse(reason, "quantisation QA " + std::to_string(qa) + ", QB " + std::to_string(qb) + ", SCALE " +
                                   std::to_string(scale) + " out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)");
-    const size_t want = payload_bytes(hidden);
+    const size_t want = payload_bytes(hidden, buckets);
     if (payload != want)
         return refuse(reason, "payload size " + std::to_string(payload) + " does not match hidden size " +
-                                  std::to_string(hidden) + " (" + std::to_string(want) + " bytes)");
-    if (size != HEADER_BYTES + want)
+                                  std::to_string(hidden) +
+                                  (buckets > 1 ? " and " + std::to_string(buckets) + " output buckets" : "") + " (" +
+                                  std::to_string(want) + " bytes)");
+    if (size != header + want)
         return refuse(reason, "the file is " + std::to_string(size) + " bytes, its header says " +
-                                  std::to_string(HEADER_BYTES + want));
-    const uint8_t* p = bytes + HEADER_BYTES;
+                                  std::to_string(header + want));
+    const uint8_t* p = bytes + header;
     const uint64_t actual = fnv1a64(p, want);
     if (actual != checksum) return refuse(reason, "checksum mismatch: the payload is damaged");
 
     network n;
     const int h = static_cast<int>(hidden);
     n.hidden = h;
+    n.buckets = static_cast<int>(buckets);
     n.qa = qa;
     n.qb = qb;
     n.scale = scale;
     n.w1.resize(static_cast<size_t>(INPUTS) * h);
     n.b1.resize(h);
-    n.w2.resize(2 * static_cast<size_t>(h));
+    n.w2.resize(2 * static_cast<size_t>(h) * buckets);
+    n.b2.resize(buckets);
     for (auto& w : n.w1) w = read_i16(p), p += 2;
     for (auto& w : n.b1) w = read_i16(p), p += 2;
     for (auto& w : n.w2) w = read_i16(p), p += 2;
-    n.b2 = read_i32(p);
+    for (auto& b : n.b2) b = read_i32(p), p += 4;
 
     // Exactness of the integer inference: the accumulator of a legal
     // position (the bias and at most 32 pieces) stays inside int16, and the
@@ -113,7 +127,7 @@ bool load_network(const void* data, size_t size, network* net, std::string* reas
         if (std::abs(static_cast<int>(n.b1[i])) + MAX_PIECES * largest[i] > 32767)
             return refuse(reason, "feature weights of neuron " + std::to_string(i) +
                                       " are too large: its accumulator could overflow 16 bits");
-    for (int i = 0; i < 2 * h; ++i)
+    for (size_t i = 0; i < n.w2.size(); ++i)
         if (std::abs(static_cast<int>(n.w2[i])) * qa > 32767)
             return refuse(reason, "output weight " + std::to_string(i) + " (" + std::to_string(n.w2[i]) +
                                       ") is too large for QA " + std::to_string(qa));

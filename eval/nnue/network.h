@@ -1,5 +1,6 @@
 // The evaluation network: its weights as the file gives them, reading and
-// checking the file, and the feature index of a piece on a square.
+// checking the file, the feature index of a piece on a square and the
+// output bucket of a position.
 #pragma once
 
 #include <cstddef>
@@ -20,14 +21,38 @@ constexpr int HIDDEN_STEP = 16;
 // Pieces on the board of a legal position, which bounds an accumulator.
 constexpr int MAX_PIECES = 32;
 
-// The file's fixed values and its layout.
+// The output buckets a file may give: each bucket is one output layer, and
+// a position is scored by the bucket its number of pieces chooses. Up to 16
+// every bucket is chosen by some number of pieces (output_bucket below).
+constexpr int MAX_OUTPUT_BUCKETS = 16;
+
+// The file's fixed values and its layout. Architecture 1 has one output
+// layer and a 48-byte header; architecture 2 has output buckets, their count
+// in a u32 after the header of architecture 1.
 inline constexpr char MAGIC[8] = {'V', 'O', 'R', 'N', 'N', 'N', 'U', 'E'};
 constexpr uint32_t FILE_VERSION = 1;
 constexpr uint32_t ARCHITECTURE = 1;
+constexpr uint32_t ARCHITECTURE_BUCKETS = 2;
 constexpr size_t HEADER_BYTES = 48;
+constexpr size_t HEADER_BYTES_BUCKETS = 52;
 
-// Payload bytes for a hidden size h: W1, b1, W2 (both halves) and b2.
-constexpr size_t payload_bytes(size_t h) { return 2 * INPUTS * h + 2 * h + 2 * 2 * h + 4; }
+// Payload bytes for a hidden size h and n output buckets: W1, b1, and for
+// each bucket W2 (both halves) and b2.
+constexpr size_t payload_bytes(size_t h, size_t n = 1) { return 2 * INPUTS * h + 2 * h + n * (2 * 2 * h + 4); }
+
+// The output bucket of a position of `pieces` pieces, kings included, for a
+// net of `buckets` buckets: (pieces - 2) * buckets / 32, so that the counts
+// 2 to 32 share the buckets evenly (four counts a bucket of 8). Any count
+// from 2 to 32 gives a bucket inside the net; the clamp keeps a board of
+// other counts, which no legal position has, inside it too.
+constexpr int output_bucket(int pieces, int buckets) {
+    const int b = (pieces - 2) * buckets / MAX_PIECES;
+    return b < 0 ? 0 : b >= buckets ? buckets - 1 : b;
+}
+
+static_assert(output_bucket(2, 8) == 0 && output_bucket(5, 8) == 0 && output_bucket(6, 8) == 1);
+static_assert(output_bucket(29, 8) == 6 && output_bucket(30, 8) == 7 && output_bucket(32, 8) == 7);
+static_assert(output_bucket(32, MAX_OUTPUT_BUCKETS) == MAX_OUTPUT_BUCKETS - 1 && output_bucket(32, 1) == 0);
 
 // FNV-1a, 64 bits, over a run of bytes: the file's checksum of its payload.
 uint64_t fnv1a64(const uint8_t* data, size_t size);
@@ -35,15 +60,18 @@ uint64_t fnv1a64(const uint8_t* data, size_t size);
 // A network ready for inference. Empty (hidden 0) until a file is loaded.
 struct network {
     int hidden = 0;
+    int buckets = 1;
     int32_t qa = 0, qb = 0, scale = 0;
     std::vector<int16_t> w1;  // [INPUTS][hidden], feature-major
     std::vector<int16_t> b1;  // [hidden]
-    std::vector<int16_t> w2;  // [2 * hidden]: the side to move's half first
-    int32_t b2 = 0;
+    std::vector<int16_t> w2;  // [buckets][2 * hidden]: each bucket the side to move's half first
+    std::vector<int32_t> b2;  // [buckets]
 
     bool empty() const { return hidden == 0; }
     // The hidden-size weights of one feature.
     const int16_t* feature_weights(int feature) const { return w1.data() + static_cast<size_t>(feature) * hidden; }
+    // The 2 * hidden output weights of one bucket.
+    const int16_t* output_weights(int bucket) const { return w2.data() + static_cast<size_t>(bucket) * 2 * hidden; }
 };
 
 // Reads a network from the bytes of a file. Every field of the header is

@@ -71,7 +71,7 @@ constexpr int NETWORK_SCORE_LIMIT = 100000;
 // move's view.
 int evaluate(const walker& w) {
     if (w.net == nullptr) return modern_evaluate(w.pos, w.ev);
-    const int v = nnue::evaluate(*w.net, w.acc->current(), w.pos->color);
+    const int v = nnue::evaluate(*w.net, w.acc->current(), *w.pos);
     return std::clamp(v, -NETWORK_SCORE_LIMIT, NETWORK_SCORE_LIMIT);
 }
 

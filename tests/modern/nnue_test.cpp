@@ -79,19 +79,38 @@ std::vector<std::string> pgn_positions(int count) {
     return fens;
 }
 
-// The score of pos from a fresh refresh, by the path asked for.
+// The FENs of every `step`-th record of the committed training sample: the
+// engine's own games, openings to endgames.
+std::vector<std::string> sample_fens(int step) {
+    std::vector<std::string> fens;
+    std::ifstream in(VORN_SOURCE_DIR "/tests/train/sample.bin", std::ios::binary);
+    netgen::record_bytes r;
+    for (int i = 0; in.read(reinterpret_cast<char*>(r.data()), r.size()); ++i) {
+        netgen::training_position t;
+        EXPECT_TRUE(netgen::unpack(r, &t)) << "record " << i;
+        if (i % step == 0) fens.push_back(t.fen);
+    }
+    EXPECT_GT(fens.size(), 4000u / step);
+    return fens;
+}
+
+// The score of pos from a fresh refresh, by the path asked for, in the
+// bucket the position's pieces choose.
 int fresh_score(const nnue::network& net, const position& pos, bool vector_path = true) {
     std::vector<int16_t> w(net.hidden), b(net.hidden);
     nnue::refresh_accumulators(net, pos, w.data(), b.data());
-    return pos.color == WHITE ? nnue::evaluate(net, w.data(), b.data(), vector_path)
-                              : nnue::evaluate(net, b.data(), w.data(), vector_path);
+    const int bucket = nnue::output_bucket(net, pos);
+    return pos.color == WHITE ? nnue::evaluate(net, bucket, w.data(), b.data(), vector_path)
+                              : nnue::evaluate(net, bucket, b.data(), w.data(), vector_path);
 }
 
 // The inference worked out from a FEN text and the weights alone: squares
 // from the FEN's own coordinates, the feature index as the format defines
-// it, sums in 64 bits.
+// it, the bucket (pieces - 2) * buckets / 32 from the pieces counted in the
+// FEN, sums in 64 bits.
 int64_t reference_score(const net_weights& s, const std::string& fen) {
     const int h = static_cast<int>(s.hidden);
+    int pieces = 0;
     std::vector<int64_t> acc[2] = {std::vector<int64_t>(s.b1.begin(), s.b1.end()),
                                    std::vector<int64_t>(s.b1.begin(), s.b1.end())};  // [0] White, [1] Black
     int rank = 7, file = 0;
@@ -102,6 +121,7 @@ int64_t reference_score(const net_weights& s, const std::string& fen) {
             const int colour = std::isupper(static_cast<unsigned char>(c)) ? 0 : 1;
             const int type = static_cast<int>(std::string("pnbrqk").find(static_cast<char>(std::tolower(c))));
             const int sq = rank * 8 + file;
+            pieces += 1;
             for (int p = 0; p < 2; ++p) {
                 const int index = (colour == p ? 0 : 384) + 64 * type + (p == 0 ? sq : sq ^ 56);
                 for (int i = 0; i < h; ++i) acc[p][i] += s.w1[static_cast<size_t>(index) * h + i];
@@ -110,51 +130,67 @@ int64_t reference_score(const net_weights& s, const std::string& fen) {
         }
     }
     const int stm = fen.find(" b") != std::string::npos ? 1 : 0;
+    const size_t bucket = static_cast<size_t>((pieces - 2) * static_cast<int>(s.buckets) / 32);
+    const int16_t* w2 = s.w2.data() + bucket * 2 * h;
     int64_t out = 0;
     for (int i = 0; i < h; ++i) {
         const int64_t a = std::clamp<int64_t>(acc[stm][i], 0, s.qa), b = std::clamp<int64_t>(acc[1 - stm][i], 0, s.qa);
-        out += a * a * s.w2[i] + b * b * s.w2[h + i];
+        out += a * a * w2[i] + b * b * w2[h + i];
     }
-    out = out / s.qa + s.b2;
+    out = out / s.qa + s.b2.at(bucket);
     return out * s.scale / (static_cast<int64_t>(s.qa) * s.qb);
 }
 
 bool machine_has_avx2() { return __builtin_cpu_supports("avx2"); }
 
 // The plain loop, the build's own path and (on an AVX2 processor) the AVX2
-// loop give one output sum for these accumulators.
+// loop give one output sum for these accumulators in every bucket.
 void expect_paths_agree(const nnue::network& net, const int16_t* us, const int16_t* them) {
-    const int32_t plain = nnue::output_sum(net, us, them, false);
-    EXPECT_EQ(nnue::output_sum(net, us, them, true), plain);
-    int32_t avx2 = 0;
-    if (machine_has_avx2() && nnue_avx2_output_sum(net.w2.data(), net.hidden, net.qa, us, them, &avx2)) {
-        EXPECT_EQ(avx2, plain);
+    for (int bucket = 0; bucket < net.buckets; ++bucket) {
+        const int32_t plain = nnue::output_sum(net, bucket, us, them, false);
+        EXPECT_EQ(nnue::output_sum(net, bucket, us, them, true), plain) << "bucket " << bucket;
+        int32_t avx2 = 0;
+        if (machine_has_avx2() &&
+            nnue_avx2_output_sum(net.output_weights(bucket), net.hidden, net.qa, us, them, &avx2)) {
+            EXPECT_EQ(avx2, plain) << "bucket " << bucket;
+        }
     }
 }
 
 // ---------------------------------------------------------------------------
 
 TEST(NnueFile, LoadsFromMemoryAndFromFileAlike) {
-    const net_weights s = random_spec(32, 1);
-    const std::vector<uint8_t> bytes = file_bytes(s);
-    ASSERT_EQ(bytes.size(), nnue::HEADER_BYTES + nnue::payload_bytes(32));
-    testutil::scratch_dir dir("vorn_nnue");
-    nnue::network from_file, from_memory;
-    std::string reason;
-    ASSERT_TRUE(nnue::load_network(dir.write("net.bin", bytes), &from_file, &reason)) << reason;
-    ASSERT_TRUE(nnue::load_network(bytes.data(), bytes.size(), &from_memory, &reason)) << reason;
-    for (const nnue::network* n : {&from_file, &from_memory}) {
-        EXPECT_EQ(n->hidden, 32);
-        EXPECT_EQ(n->qa, 255);
-        EXPECT_EQ(n->qb, 64);
-        EXPECT_EQ(n->scale, 400);
-        EXPECT_EQ(n->w1, s.w1);
-        EXPECT_EQ(n->b1, s.b1);
-        EXPECT_EQ(n->w2, s.w2);
-        EXPECT_EQ(n->b2, s.b2);
+    // one output layer (architecture 1) and eight output buckets (architecture 2):
+    // 48 + 1542 * 32 + 4 bytes, and 52 + 1538 * 32 + 8 * (4 * 32 + 4)
+    const struct {
+        uint32_t buckets;
+        size_t size, header;
+    } cases[] = {{1, 49396, 48}, {8, 50324, 52}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buckets);
+        const net_weights s = random_spec(32, 1, c.buckets);
+        const std::vector<uint8_t> bytes = file_bytes(s);
+        ASSERT_EQ(bytes.size(), c.size);
+        testutil::scratch_dir dir("vorn_nnue");
+        nnue::network from_file, from_memory;
+        std::string reason;
+        ASSERT_TRUE(nnue::load_network(dir.write("net.bin", bytes), &from_file, &reason)) << reason;
+        ASSERT_TRUE(nnue::load_network(bytes.data(), bytes.size(), &from_memory, &reason)) << reason;
+        for (const nnue::network* n : {&from_file, &from_memory}) {
+            EXPECT_EQ(n->hidden, 32);
+            EXPECT_EQ(n->buckets, static_cast<int>(c.buckets));
+            EXPECT_EQ(n->qa, 255);
+            EXPECT_EQ(n->qb, 64);
+            EXPECT_EQ(n->scale, 400);
+            EXPECT_EQ(n->w1, s.w1);
+            EXPECT_EQ(n->b1, s.b1);
+            EXPECT_EQ(n->w2, s.w2);
+            EXPECT_EQ(n->b2, s.b2);
+        }
+        // the checksum the engine computes is the format's
+        EXPECT_EQ(nnue::fnv1a64(bytes.data() + c.header, bytes.size() - c.header),
+                  fnv(bytes.data() + c.header, bytes.size() - c.header));
     }
-    // the checksum the engine computes is the format's
-    EXPECT_EQ(nnue::fnv1a64(bytes.data() + 48, bytes.size() - 48), fnv(bytes.data() + 48, bytes.size() - 48));
 }
 
 TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
@@ -177,6 +213,19 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
     payload_field[36] ^= 2;
     std::vector<uint8_t> header_only = file_bytes(good);
     header_only.resize(47);
+    // a net of 4 output buckets: 52 + 24576 + 32 + 4 * 68 = 24932 bytes
+    const net_weights bucketed = random_spec(16, 2, 4);
+    auto bucketed_patched = [&](size_t offset, uint8_t value) {
+        std::vector<uint8_t> b = file_bytes(bucketed);
+        b[offset] = value;
+        return b;
+    };
+    std::vector<uint8_t> bucketed_cut = file_bytes(bucketed);
+    bucketed_cut.pop_back();
+    std::vector<uint8_t> bucketed_header = file_bytes(bucketed);
+    bucketed_header.resize(50);
+    net_weights wide_output = bucketed;
+    wide_output.w2[3 * 32 + 5] = 129;
     struct refusal {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -191,7 +240,7 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
         {"wrong version", with([](net_weights& s) { s.version = 2; }),
          "format version 2 is not supported (this engine reads 1)"},
         {"wrong architecture", with([](net_weights& s) { s.arch = 7; }),
-         "architecture 7 is not supported (this engine runs 1)"},
+         "architecture 7 is not supported (this engine runs 1 and 2)"},
         {"wrong inputs", with([](net_weights& s) { s.inputs = 769; }), "the network has 769 inputs, not 768"},
         {"hidden not a multiple of 16", patched(20, 17), "hidden size 17 is not one of 16 to 2048 in steps of 16"},
         {"hidden zero", patched(20, 0), "hidden size 0 is not one of 16 to 2048 in steps of 16"},
@@ -212,6 +261,18 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
          "output weight 5 (129) is too large for QA 255"},
         {"feature weight that overflows an accumulator", with([](net_weights& s) { s.w1[100 * 16 + 3] = 2000; }),
          "feature weights of neuron 3 are too large: its accumulator could overflow 16 bits"},
+        {"no output bucket", bucketed_patched(48, 0), "output bucket count 0 is not one of 1 to 16"},
+        {"too many output buckets", bucketed_patched(48, 17), "output bucket count 17 is not one of 1 to 16"},
+        {"bucket count against payload", bucketed_patched(48, 5),
+         "payload size 24880 does not match hidden size 16 and 5 output buckets (24948 bytes)"},
+        {"one bucket fewer than the payload holds", bucketed_patched(48, 3),
+         "payload size 24880 does not match hidden size 16 and 3 output buckets (24812 bytes)"},
+        {"bucketed net cut short", bucketed_cut, "the file is 24931 bytes, its header says 24932"},
+        {"bucketed header cut short", bucketed_header,
+         "the file is 50 bytes, shorter than the 52-byte header of architecture 2"},
+        {"a bucketed net's last b2", bucketed_patched(24931, static_cast<uint8_t>(file_bytes(bucketed)[24931] ^ 1)),
+         "checksum mismatch: the payload is damaged"},
+        {"the last bucket's output weight", file_bytes(wide_output), "output weight 101 (129) is too large for QA 255"},
     };
     // the net in use before each refusal: another size, so a partial change shows
     const net_weights in_use = random_spec(32, 3);
@@ -390,7 +451,7 @@ TEST(NnueInference, HandWorkedValuesOfATinyNet) {
         s.w2[0] = static_cast<int16_t>(c.w2_first);
         s.w2[16 + 0] = 10;
         s.w2[16 + 1] = -32;
-        s.b2 = c.b2;
+        s.b2 = {c.b2};
         const nnue::network net = load(s);
         const position pos = testutil::setup(c.fen);
         EXPECT_EQ(fresh_score(net, pos, false), c.expected) << c.fen;
@@ -402,8 +463,10 @@ TEST(NnueInference, HandWorkedValuesOfATinyNet) {
 TEST(NnueInference, MatchesAnIndependentComputationFromTheFen) {
     std::vector<std::string> fens = pgn_positions(40);
     for (const std::string& f : book_lines("2moves_v1.epd", 40, 997)) fens.push_back(f);
-    for (uint32_t seed : {7u, 8u}) {
-        const net_weights s = random_spec(16, seed);
+    // positions of every phase, so that every output bucket is met
+    for (const std::string& f : sample_fens(40)) fens.push_back(f);
+    for (const auto& [seed, buckets] : {std::pair{7u, 1u}, std::pair{8u, 8u}}) {
+        const net_weights s = random_spec(16, seed, buckets);
         const nnue::network net = load(s);
         std::set<int> distinct;
         for (const std::string& fen : fens) {
@@ -448,13 +511,7 @@ TEST(NnueInference, BuiltInNetworkScoresTheColourFlippedMirrorAlike) {
     const nnue::network* net = nnue::builtin_network();
     ASSERT_NE(net, nullptr) << nnue::builtin_network_problem();
     std::vector<std::string> fens = pgn_positions(100);
-    std::ifstream in(VORN_SOURCE_DIR "/tests/train/sample.bin", std::ios::binary);
-    netgen::record_bytes r;
-    for (int i = 0; in.read(reinterpret_cast<char*>(r.data()), r.size()); ++i) {
-        netgen::training_position t;
-        ASSERT_TRUE(netgen::unpack(r, &t)) << "record " << i;
-        if (i % 5 == 0) fens.push_back(t.fen);
-    }
+    for (const std::string& f : sample_fens(5)) fens.push_back(f);
     ASSERT_GT(fens.size(), 900u);
     std::set<int> distinct;
     for (const std::string& fen : fens) {
@@ -473,8 +530,9 @@ TEST(NnueInference, BuiltInNetworkScoresTheColourFlippedMirrorAlike) {
 // the largest output weights the loader takes.
 TEST(NnueInference, PlainAndVectorPathsAgree) {
     if (!machine_has_avx2()) std::printf("this processor has no AVX2: the plain loop and the build's own path only\n");
-    for (uint32_t hidden : {16u, 256u, 512u}) {
-        const nnue::network net = load(random_spec(hidden, 11 + hidden));
+    for (const auto& [hidden, buckets] : {std::pair{16u, 1u}, std::pair{256u, 1u}, std::pair{512u, 1u},
+                                         std::pair{256u, 8u}}) {
+        const nnue::network net = load(random_spec(hidden, 11 + hidden, buckets));
         for (const std::string& fen : book_lines("2moves_v1.epd", 30, 1301)) {
             const position pos = testutil::setup(fen);
             std::vector<int16_t> w(hidden), b(hidden);
@@ -483,7 +541,7 @@ TEST(NnueInference, PlainAndVectorPathsAgree) {
             expect_paths_agree(net, b.data(), w.data());
         }
     }
-    net_weights s = zero_spec(32);
+    net_weights s = zero_spec(32, 4);
     std::mt19937 rng(12);
     for (auto& w : s.w2) w = static_cast<int16_t>(rng() % 2 ? 128 : -128);
     const nnue::network net = load(s);
@@ -493,6 +551,139 @@ TEST(NnueInference, PlainAndVectorPathsAgree) {
         for (auto& v : us) v = corners[rng() % 10];
         for (auto& v : them) v = corners[rng() % 10];
         expect_paths_agree(net, us.data(), them.data());
+    }
+}
+
+// The built-in network's scores, pinned on every record of the committed
+// sample: their sum, a sum weighted by the record's place and the first
+// twelve, by both output paths (the figures of the trainer's integer
+// inference, tools/train/nnue_eval.py, on eval/nnue/default.nnue). A change
+// of the inference that moves any score of a net of one output layer shows
+// here.
+TEST(NnueInference, BuiltInNetworkKeepsItsScores) {
+    const nnue::network* net = nnue::builtin_network();
+    ASSERT_NE(net, nullptr) << nnue::builtin_network_problem();
+    EXPECT_EQ(net->buckets, 1);
+    const std::vector<std::string> fens = sample_fens(1);
+    ASSERT_EQ(fens.size(), 4213u);
+    for (const bool vector_path : {false, true}) {
+        SCOPED_TRACE(vector_path);
+        int64_t sum = 0, weighted = 0;
+        std::vector<int> first;
+        for (size_t i = 0; i < fens.size(); ++i) {
+            const int score = fresh_score(*net, testutil::setup(fens[i]), vector_path);
+            sum += score;
+            weighted += score * static_cast<int64_t>(i);
+            if (i < 12) first.push_back(score);
+        }
+        EXPECT_EQ(sum, 20573);
+        EXPECT_EQ(weighted, 30261722);
+        EXPECT_EQ(first, (std::vector<int>{-72, 54, -6, 87, -75, 39, -1, 24, -8, 35, 7, 1}));
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+// The output bucket of each number of pieces, kings included, at the edges of
+// the buckets: 2 pieces (kings alone) the first, 32 (the start) the last.
+TEST(NnueBuckets, EachNumberOfPiecesHasItsBucket) {
+    const struct {
+        int pieces, buckets, bucket;
+    } cases[] = {
+        {2, 1, 0}, {32, 1, 0},
+        {2, 8, 0}, {5, 8, 0}, {6, 8, 1}, {9, 8, 1}, {10, 8, 2}, {17, 8, 3}, {18, 8, 4}, {29, 8, 6}, {30, 8, 7},
+        {32, 8, 7},
+        {2, 4, 0}, {9, 4, 0}, {10, 4, 1}, {25, 4, 2}, {26, 4, 3}, {32, 4, 3},
+        {3, 16, 0}, {4, 16, 1}, {31, 16, 14}, {32, 16, 15},
+        {12, 3, 0}, {13, 3, 1}, {32, 3, 2},
+        // counts no legal board has stay inside the net
+        {0, 8, 0}, {1, 8, 0}, {40, 8, 7}, {64, 16, 15},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nnue::output_bucket(c.pieces, c.buckets), c.bucket) << c.pieces << " pieces, " << c.buckets;
+    // every bucket of every count the format allows is met by some board
+    for (int buckets = 1; buckets <= nnue::MAX_OUTPUT_BUCKETS; ++buckets) {
+        std::set<int> met;
+        for (int pieces = 2; pieces <= 32; ++pieces) met.insert(nnue::output_bucket(pieces, buckets));
+        EXPECT_EQ(static_cast<int>(met.size()), buckets) << buckets;
+        EXPECT_EQ(*met.rbegin(), buckets - 1) << buckets;
+    }
+}
+
+// A net of 8 buckets that differ only in b2, so that the score names the
+// bucket: 100 cp for the first, 800 for the last. The start position with
+// pieces taken off one by one, down to the kings alone, is scored in the
+// bucket its count gives, by both output paths; a capture along the
+// accumulator stack (the search's way) moves to the next bucket down and
+// its unmake back up.
+TEST(NnueBuckets, ThePiecesOnTheBoardChooseTheBucket) {
+    net_weights s = zero_spec(16, 8);
+    for (int k = 0; k < 8; ++k) s.b2[k] = 4080 * (k + 1);  // 4080 (k + 1) * 400 / (255 * 64) = 100 (k + 1)
+    const nnue::network net = load(s);
+    // the bucket of 2, 3, ..., 32 pieces
+    const std::string expected = "0000111122223333444455556666777";
+    // start-position squares in the order their pieces are taken off; no
+    // king is ever in check
+    const char* const order[] = {"a7", "b7", "c7", "d7", "e7", "f7", "g7", "h7", "a2", "b2", "c2", "d2", "e2", "f2",
+                                 "g2", "h2", "b8", "g8", "b1", "g1", "c8", "f8", "c1", "f1", "a8", "h8", "a1", "h1",
+                                 "d8", "d1"};
+    std::string board[8] = {"rnbqkbnr", "pppppppp", "........", "........",
+                            "........", "........", "PPPPPPPP", "RNBQKBNR"};  // rank 8 first
+    auto fen = [&] {
+        std::string f;
+        for (int r = 0; r < 8; ++r) {
+            int empty = 0;
+            for (char c : board[r]) {
+                if (c == '.') {
+                    empty += 1;
+                    continue;
+                }
+                if (empty) f += static_cast<char>('0' + empty), empty = 0;
+                f += c;
+            }
+            if (empty) f += static_cast<char>('0' + empty);
+            f += r < 7 ? "/" : "";
+        }
+        return f + " w - - 0 1";
+    };
+    for (int pieces = 32, next = 0; pieces >= 2; --pieces) {
+        const position pos = testutil::setup(fen());
+        const int want = 100 * (expected[pieces - 2] - '0' + 1);
+        EXPECT_EQ(fresh_score(net, pos, false), want) << pieces << " pieces: " << fen();
+        EXPECT_EQ(fresh_score(net, pos, true), want) << pieces << " pieces: " << fen();
+        EXPECT_EQ(reference_score(s, fen()), want) << pieces << " pieces: " << fen();
+        if (pieces > 2) {
+            const char* sq = order[next++];
+            board['8' - sq[1]][sq[0] - 'a'] = '.';
+        }
+    }
+    // six pieces (bucket 1), then c2xd3 leaves five (bucket 0)
+    position pos = testutil::setup("4k3/8/8/8/8/3p4/PPP5/4K3 w - - 0 1");
+    nnue::accumulator_stack stack(4);
+    ASSERT_TRUE(stack.reset(net, pos));
+    EXPECT_EQ(nnue::evaluate(net, stack.current(), pos), 200);
+    const move_entry capture = testutil::find_move(&pos, sq_of(3, 2), sq_of(4, 3));
+    domove(capture, &pos);
+    ASSERT_TRUE(stack.push(pos, capture));
+    EXPECT_EQ(nnue::evaluate(net, stack.current(), pos), 100);
+    EXPECT_EQ(nnue::evaluate(net, stack.current(), pos, false), 100);
+    undomove(&pos);
+    stack.pop();
+    EXPECT_EQ(nnue::evaluate(net, stack.current(), pos), 200);
+}
+
+// A file of architecture 2 with one bucket holds the same net as the file of
+// architecture 1 with the same weights, and scores every position alike.
+TEST(NnueBuckets, OneBucketOfArchitectureTwoScoresAsArchitectureOne) {
+    net_weights s = random_spec(32, 14);
+    const nnue::network one = load(s);
+    s.arch = 2;
+    const nnue::network two = load(s);
+    EXPECT_EQ(file_bytes(s).size(), file_bytes(random_spec(32, 14)).size() + 4);
+    EXPECT_EQ(two.buckets, 1);
+    for (const std::string& fen : sample_fens(50)) {
+        const position pos = testutil::setup(fen);
+        EXPECT_EQ(fresh_score(two, pos), fresh_score(one, pos)) << fen;
     }
 }
 

@@ -27,6 +27,9 @@ const std::string KEEPS_BUILT_IN = "; the evaluation keeps the built-in network"
 // A small network with random weights, as a file's text.
 std::string good_net() { return file_text(file_bytes(random_spec(16, 21))); }
 
+// A network of 8 output buckets with random weights, as a file's text.
+std::string bucketed_net() { return file_text(file_bytes(random_spec(16, 22, 8))); }
+
 // The same network with one field or byte changed.
 std::string edited_net(void (*edit)(net_weights&)) {
     net_weights s = random_spec(16, 21);
@@ -77,10 +80,21 @@ TEST(UciNetwork, EvalFileRefusesInOneLineLoadsAndGoesBack) {
     const std::string good = good_net();
     std::string damaged = good;
     damaged[1000] = static_cast<char>(damaged[1000] ^ 1);
+    // the bucketed net's damages: the bucket count at offset 48, the last b2
+    const std::string buckets = bucketed_net();
+    std::string no_bucket = buckets, nine_buckets = buckets, buckets_damaged = buckets;
+    no_bucket[48] = 0;
+    nine_buckets[48] = 9;
+    buckets_damaged.back() = static_cast<char>(buckets_damaged.back() ^ 1);
     const std::vector<cli::file> files = {
         {"good.nnue", good},
         {"cut.nnue", good.substr(0, good.size() - 100)},
-        {"arch.nnue", edited_net([](net_weights& s) { s.arch = 2; })},
+        {"arch.nnue", edited_net([](net_weights& s) { s.arch = 3; })},
+        {"buckets.nnue", buckets},
+        {"no-bucket.nnue", no_bucket},
+        {"nine-buckets.nnue", nine_buckets},
+        {"buckets-cut.nnue", buckets.substr(0, buckets.size() - 1)},
+        {"buckets-damaged.nnue", buckets_damaged},
         {"small.nnue", edited_net([](net_weights& s) { s.hidden = 8; })},
         {"large.nnue", edited_net([](net_weights& s) { s.hidden = 4096; })},
         {"damaged.nnue", damaged},
@@ -95,7 +109,12 @@ TEST(UciNetwork, EvalFileRefusesInOneLineLoadsAndGoesBack) {
     const std::vector<refusal> refusals = {
         {"missing.nnue", "missing.nnue: cannot be opened"},
         {"cut.nnue", "the file is " + std::to_string(good.size() - 100) + " bytes, its header says " + size},
-        {"arch.nnue", "architecture 2 is not supported (this engine runs 1)"},
+        {"arch.nnue", "architecture 3 is not supported (this engine runs 1 and 2)"},
+        {"no-bucket.nnue", "output bucket count 0 is not one of 1 to 16"},
+        // 24576 + 32 + 8 * 68 bytes of payload
+        {"nine-buckets.nnue", "payload size 25152 does not match hidden size 16 and 9 output buckets (25220 bytes)"},
+        {"buckets-cut.nnue", "the file is 25203 bytes, its header says 25204"},
+        {"buckets-damaged.nnue", "checksum mismatch: the payload is damaged"},
         {"small.nnue", "hidden size 8 is not one of 16 to 2048 in steps of 16"},
         {"large.nnue", "hidden size 4096 is not one of 16 to 2048 in steps of 16"},
         {"damaged.nnue", "checksum mismatch: the payload is damaged"},
@@ -137,6 +156,17 @@ TEST(UciNetwork, EvalFileRefusesInOneLineLoadsAndGoesBack) {
                   "info string EvalFile: good.nnue loaded, 16 hidden neurons\nreadyok\n");
         EXPECT_EQ(search(e, start, "go depth 4"), by_file);
     }
+    // a net of output buckets loads like any other and is kept on a refusal
+    EXPECT_EQ(option(e, "EvalFile", "buckets.nnue"),
+              "info string EvalFile: buckets.nnue loaded, 16 hidden neurons, 8 output buckets\nreadyok\n");
+    const std::string by_buckets = search(e, start, "go depth 4");
+    EXPECT_NE(by_buckets, by_file);
+    EXPECT_NE(by_buckets, built_in);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), best_of(by_buckets)), legal.end()) << by_buckets;
+    EXPECT_EQ(option(e, "EvalFile", "nine-buckets.nnue"),
+              "info string EvalFile refused: payload size 25152 does not match hidden size 16 and 9 output buckets "
+              "(25220 bytes); the evaluation keeps buckets.nnue\nreadyok\n");
+    EXPECT_EQ(search(e, start, "go depth 4"), by_buckets);
 }
 
 TEST(UciNetwork, EvaluationTakesItsTwoValuesOnly) {

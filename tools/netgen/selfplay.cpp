@@ -469,8 +469,9 @@ bool network_score(const nnue::network& net, const std::string& fen, int* score,
     }
     std::vector<int16_t> white(static_cast<std::size_t>(net.hidden)), black(white.size());
     nnue::refresh_accumulators(net, b.pos, white.data(), black.data());
-    *score = b.pos.color == WHITE ? nnue::evaluate(net, white.data(), black.data())
-                                  : nnue::evaluate(net, black.data(), white.data());
+    const int bucket = nnue::output_bucket(net, b.pos);
+    *score = b.pos.color == WHITE ? nnue::evaluate(net, bucket, white.data(), black.data())
+                                  : nnue::evaluate(net, bucket, black.data(), white.data());
     return true;
 }
 

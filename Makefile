@@ -505,7 +505,8 @@ datagen-net:
 # The evaluation network from the records of make datagen-net
 # (doc/network-training.md): tools/train/train.py reads the whole records of
 # the files TRAIN_DATA's globs match, trains TRAIN_EPOCHS epochs of a net with
-# TRAIN_HIDDEN neurons on the target TRAIN_LAMBDA * search score + (1 -
+# TRAIN_HIDDEN neurons and TRAIN_BUCKETS output buckets (1: one output layer,
+# the built-in net's kind) on the target TRAIN_LAMBDA * search score + (1 -
 # TRAIN_LAMBDA) * result, from seed TRAIN_SEED on TRAIN_THREADS threads, and
 # writes the network file TRAIN_OUT and its log TRAIN_OUT.log. The same data
 # and settings give the same file.
@@ -513,6 +514,7 @@ TRAIN_DATA    ?= $(DATAGEN_NET_DIR)/worker-*.bin
 TRAIN_OUT     ?= $(DATA)/net/vorn.nnue
 TRAIN_EPOCHS  ?= 30
 TRAIN_HIDDEN  ?= 256
+TRAIN_BUCKETS ?= 1
 TRAIN_LAMBDA  ?= 1.0
 TRAIN_SEED    ?= 1
 TRAIN_THREADS ?= 1
@@ -528,7 +530,8 @@ train-deps:
 
 train: train-deps
 	$(TRAIN_PYTHON) tools/train/train.py $(foreach g,$(TRAIN_DATA),--data '$(g)') --out $(TRAIN_OUT) \
-	  --epochs $(TRAIN_EPOCHS) --hidden $(TRAIN_HIDDEN) --lambda $(TRAIN_LAMBDA) --seed $(TRAIN_SEED) \
+	  --epochs $(TRAIN_EPOCHS) --hidden $(TRAIN_HIDDEN) --output-buckets $(TRAIN_BUCKETS) \
+	  --lambda $(TRAIN_LAMBDA) --seed $(TRAIN_SEED) \
 	  --threads $(TRAIN_THREADS) --log $(TRAIN_OUT).log $(TRAIN_OPTIONS)
 
 # The tactics suite by hand (doc/tactics.md): VORN (the plain build unless

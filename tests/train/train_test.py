@@ -3,11 +3,14 @@
 positions of vorn_netgen (tests/train/sample.bin): its reading of the
 records against the Python reader, the fall of the loss, the network file
 against the layout its engine reads, the integer inference against the float
-model, and the same file from the same data, seed and settings.
+model, and the same file from the same data, seed and settings; each for a
+net of one output layer and for one of four output buckets.
 
   train_test.py SOURCE_DIR
 """
 
+import contextlib
+import io
 import os
 import struct
 import subprocess
@@ -44,13 +47,24 @@ def fnv1a64(data):
     return h
 
 
+def bucket_of(pieces, buckets):
+    """The output bucket of each number of pieces, worked out here:
+    (pieces - 2) * buckets / 32 rounded down."""
+    return (np.asarray(pieces, dtype=np.int64) - 2) * buckets // 32
+
+
 def float_scores(w1, b1, w2, b2, data):
     """The float network in float64: w1 [769][H] with a zero row for absent
-    pieces, clamp(x, 0, 1)^2, the output times SCALE."""
+    pieces, clamp(x, 0, 1)^2, the output of each position's bucket (w2
+    [N][2H] or [2H], b2 [N] or one number) times SCALE."""
     h = len(b1)
+    w2 = np.reshape(w2, (-1, 2 * h))
+    b2 = np.reshape(b2, -1)
+    bucket = bucket_of(data.pieces, len(w2))
     acc_s = b1 + w1[data.stm.astype(np.int64)].sum(axis=1)
     acc_o = b1 + w1[data.other.astype(np.int64)].sum(axis=1)
-    return (np.clip(acc_s, 0, 1) ** 2 @ w2[:h] + np.clip(acc_o, 0, 1) ** 2 @ w2[h:] + b2) * SCALE
+    return ((np.clip(acc_s, 0, 1) ** 2 * w2[bucket, :h]).sum(axis=1) +
+            (np.clip(acc_o, 0, 1) ** 2 * w2[bucket, h:]).sum(axis=1) + b2[bucket]) * SCALE
 
 
 def float_model_and_bound(t, data):
@@ -67,33 +81,46 @@ def float_model_and_bound(t, data):
     m, net = t.model, t.net
     w1 = m.w1.weight.detach().double().numpy()
     b1 = m.b1.detach().double().numpy()
-    w2 = m.w2.detach().double().numpy()
-    b2 = float(m.b2.detach().double()[0])
+    w2 = m.w2.detach().double().numpy().reshape(-1, 2 * net.hidden)
+    b2 = m.b2.detach().double().numpy()
     fl = float_scores(w1, b1, w2, b2, data)
     n = (data.stm != train.PAD).sum(axis=1)
     w1q = np.vstack([net.w1 / QA, np.zeros((1, net.hidden))])
     act_s = np.clip(net.b1 / QA + w1q[data.stm.astype(np.int64)].sum(axis=1), 0, 1) ** 2
     act_o = np.clip(net.b1 / QA + w1q[data.other.astype(np.int64)].sum(axis=1), 0, 1) ** 2
-    bound = SCALE * (np.abs(w2).sum() * (n + 1) / QA + (act_s.sum(axis=1) + act_o.sum(axis=1)) / (2 * QB) +
+    # the W2 of each position's own bucket
+    w2_size = np.abs(w2).sum(axis=1)[bucket_of(data.pieces, len(w2))]
+    bound = SCALE * (w2_size * (n + 1) / QA + (act_s.sum(axis=1) + act_o.sum(axis=1)) / (2 * QB) +
                      1 / (2 * QA * QB)) + 1 + SCALE / (QA * QB)
     return fl, bound
 
 
 class Trained:
-    """One training run on the sample shared by the tests: hidden 256, six
-    epochs, one thread; one block of 64 positions in 8 held out."""
-    model = None
+    """The training runs on the sample shared by the tests, six epochs, one
+    thread, one block of 64 positions in 8 held out: get() the net of one
+    output layer, hidden 256; get(4) one of four output buckets, hidden 128."""
+    runs = {}
+
+    def __init__(self, buckets):
+        torch.set_num_threads(1)
+        torch.use_deterministic_algorithms(True)
+        self.buckets = buckets
+        self.data, self.val = train.load([SAMPLE], 8, block=64)
+        self.model, self.history = train.train(self.data, self.val, hidden=256 if buckets == 1 else 128, epochs=6,
+                                               lam=0.7, k=180.0, seed=5, batch=256, lr=3e-3, log=lambda line: None,
+                                               buckets=buckets)
+        self.net = self.model.quantise()
 
     @classmethod
-    def get(cls):
-        if cls.model is None:
-            torch.set_num_threads(1)
-            torch.use_deterministic_algorithms(True)
-            cls.data, cls.val = train.load([SAMPLE], 8, block=64)
-            cls.model, cls.history = train.train(cls.data, cls.val, hidden=256, epochs=6, lam=0.7, k=180.0, seed=5,
-                                                 batch=256, lr=3e-3, log=lambda line: None)
-            cls.net = cls.model.quantise()
-        return cls
+    def get(cls, buckets=1):
+        if buckets not in cls.runs:
+            cls.runs[buckets] = Trained(buckets)
+        return cls.runs[buckets]
+
+
+def both():
+    """The two trained nets, one output layer and four buckets."""
+    return [Trained.get(), Trained.get(4)]
 
 
 class Records(unittest.TestCase):
@@ -107,6 +134,7 @@ class Records(unittest.TestCase):
             self.assertEqual(sorted(int(x) for x in data.stm[i] if x != train.PAD), own, r.fen())
             self.assertEqual(sorted(int(x) for x in data.other[i] if x != train.PAD), other, r.fen())
             self.assertEqual((data.score[i], data.result[i]), (r.score, r.result))
+            self.assertEqual(data.pieces[i], len(r.pieces), r.fen())
             # the reference inference reads the same inputs from the FEN
             pieces, black = nnue_eval.parse_fen(r.fen())
             self.assertEqual([sorted(h) for h in nnue_eval.features(pieces, black)], [own, other])
@@ -141,61 +169,123 @@ class Records(unittest.TestCase):
             self.assertEqual(len(val), 0)
 
 
+class Buckets(unittest.TestCase):
+    def test_each_number_of_pieces_has_its_bucket(self):
+        # the edges: 2 pieces (kings alone) the first bucket, 32 the last
+        cases = [(2, 1, 0), (32, 1, 0), (2, 8, 0), (5, 8, 0), (6, 8, 1), (9, 8, 1), (10, 8, 2), (29, 8, 6),
+                 (30, 8, 7), (32, 8, 7), (2, 4, 0), (9, 4, 0), (10, 4, 1), (26, 4, 3), (32, 4, 3), (3, 16, 0),
+                 (4, 16, 1), (32, 16, 15), (13, 3, 1), (32, 3, 2),
+                 # counts no legal board has stay inside the net
+                 (0, 8, 0), (40, 8, 7)]
+        for pieces, buckets, bucket in cases:
+            self.assertEqual(int(netfile.output_bucket(pieces, buckets)), bucket, (pieces, buckets))
+        pieces = np.array([c[0] for c in cases])
+        self.assertEqual(netfile.output_bucket(pieces, 8).tolist(),
+                         [int(netfile.output_bucket(p, 8)) for p in pieces])
+
+    def test_the_sample_meets_every_bucket_and_each_trains_its_own(self):
+        t = Trained.get(4)
+        bucket = netfile.output_bucket(t.data.pieces, 4)
+        self.assertEqual(sorted(set(bucket.tolist())), [0, 1, 2, 3])
+        # each bucket's output layer moved from where it started
+        start = train.Model(128, 5, 4).w2.detach().view(4, -1)
+        moved = (t.model.w2.detach().view(4, -1) - start).abs().sum(axis=1)
+        self.assertTrue((moved > 0.1).all(), moved)
+        # and a bucket's weights change only the scores of its own positions
+        net = netfile.Net(t.net.w1, t.net.b1, t.net.w2.copy(), t.net.b2.copy())
+        net.w2[2] = 0
+        net.b2[2] = 0
+        before = nnue_eval.evaluate_batch(t.net, t.data.stm, t.data.other)
+        after = nnue_eval.evaluate_batch(net, t.data.stm, t.data.other)
+        self.assertTrue((after[bucket == 2] == 0).all())
+        self.assertTrue((after[bucket != 2] == before[bucket != 2]).all())
+
+
 class Training(unittest.TestCase):
     def test_the_loss_falls(self):
-        t = Trained.get()
-        epochs = [h[0] for h in t.history]
-        self.assertEqual(epochs, [0, 1, 2, 3, 4, 5, 6])
-        start, end = t.history[0], t.history[-1]
-        self.assertLess(end[1], 0.3 * start[1])
-        # the held-out positions too: the net learns, not only the sample
-        self.assertLess(end[2], 0.8 * start[2])
-        self.assertLess(t.history[-1][1], t.history[1][1])
+        for t in both():
+            epochs = [h[0] for h in t.history]
+            self.assertEqual(epochs, [0, 1, 2, 3, 4, 5, 6])
+            start, end = t.history[0], t.history[-1]
+            self.assertLess(end[1], 0.3 * start[1], t.buckets)
+            # the held-out positions too: the net learns, not only the sample;
+            # four buckets share the sample's 3,700 training positions, each
+            # output layer learning from a quarter, and gain less (0.094 to
+            # 0.080 at seed 5)
+            self.assertLess(end[2], (0.8 if t.buckets == 1 else 0.9) * start[2], t.buckets)
+            self.assertLess(t.history[-1][1], t.history[1][1], t.buckets)
 
     def test_weights_stay_inside_the_clamp(self):
-        t = Trained.get()
-        for p in (t.model.w1.weight, t.model.b1, t.model.w2):
-            self.assertLessEqual(float(p.detach().abs().max()), netfile.WEIGHT_LIMIT)
-        self.assertEqual(float(t.model.w1.weight.detach()[train.PAD].abs().max()), 0.0)
-        # each integer weight the nearest multiple of its quantum
-        w1 = t.model.w1.weight.detach().double().numpy()[:netfile.INPUTS]
-        self.assertLessEqual(np.abs(t.net.w1 / QA - w1).max(), 0.5 / QA + 1e-9)
-        self.assertLessEqual(np.abs(t.net.b1 / QA - t.model.b1.detach().double().numpy()).max(), 0.5 / QA + 1e-9)
-        self.assertLessEqual(np.abs(t.net.w2 / QB - t.model.w2.detach().double().numpy()).max(), 0.5 / QB + 1e-9)
-        self.assertLessEqual(np.abs(t.net.w1).max(), 505)
-        self.assertLessEqual(np.abs(t.net.w2).max(), 126)
+        for t in both():
+            for p in (t.model.w1.weight, t.model.b1, t.model.w2):
+                self.assertLessEqual(float(p.detach().abs().max()), netfile.WEIGHT_LIMIT)
+            self.assertEqual(float(t.model.w1.weight.detach()[train.PAD].abs().max()), 0.0)
+            # each integer weight the nearest multiple of its quantum
+            w1 = t.model.w1.weight.detach().double().numpy()[:netfile.INPUTS]
+            w2 = t.model.w2.detach().double().numpy().reshape(t.buckets, -1)
+            b2 = t.model.b2.detach().double().numpy()
+            self.assertLessEqual(np.abs(t.net.w1 / QA - w1).max(), 0.5 / QA + 1e-9)
+            self.assertLessEqual(np.abs(t.net.b1 / QA - t.model.b1.detach().double().numpy()).max(), 0.5 / QA + 1e-9)
+            self.assertLessEqual(np.abs(t.net.w2 / QB - w2).max(), 0.5 / QB + 1e-9)
+            self.assertLessEqual(np.abs(t.net.b2 / (QA * QB) - b2).max(), 0.5 / (QA * QB) + 1e-9)
+            self.assertLessEqual(np.abs(t.net.w1).max(), 505)
+            self.assertLessEqual(np.abs(t.net.w2).max(), 126)
 
 
 class NetFile(unittest.TestCase):
     def test_the_file_has_the_layout_the_engine_reads(self):
-        t = Trained.get()
-        with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "net.nnue")
-            t.net.write(path)
-            with open(path, "rb") as f:
-                data = f.read()
-        h = 256
-        payload = 2 * 768 * h + 2 * h + 2 * 2 * h + 4
-        self.assertEqual(len(data), 48 + payload)
-        self.assertEqual(data[:8], b"VORNNNUE")
-        self.assertEqual(struct.unpack_from("<IIIIiiiI", data, 8), (1, 1, 768, h, QA, QB, SCALE, payload))
-        self.assertEqual(struct.unpack_from("<Q", data, 40)[0], fnv1a64(data[48:]))
-        body = data[48:]
-        w1 = np.frombuffer(body, "<i2", 768 * h).reshape(768, h)
-        b1 = np.frombuffer(body, "<i2", h, 2 * 768 * h)
-        w2 = np.frombuffer(body, "<i2", 2 * h, 2 * 768 * h + 2 * h)
-        b2, = struct.unpack_from("<i", body, payload - 4)
-        self.assertTrue((w1 == t.net.w1).all() and (b1 == t.net.b1).all() and (w2 == t.net.w2).all())
-        self.assertEqual(b2, t.net.b2)
-        back = netfile.parse(data)
-        self.assertTrue((back.w1 == t.net.w1).all() and (back.w2 == t.net.w2).all() and back.b2 == t.net.b2)
+        # one output layer: architecture 1, 48-byte header; four buckets:
+        # architecture 2, the bucket count after the 48 bytes
+        for t, arch, header in ((Trained.get(), 1, 48), (Trained.get(4), 2, 52)):
+            with tempfile.TemporaryDirectory() as d:
+                path = os.path.join(d, "net.nnue")
+                t.net.write(path)
+                with open(path, "rb") as f:
+                    data = f.read()
+            h, n = t.net.hidden, t.buckets
+            self.assertEqual(h, 256 if n == 1 else 128)
+            payload = 2 * 768 * h + 2 * h + n * (2 * 2 * h + 4)
+            self.assertEqual(len(data), header + payload)
+            self.assertEqual(data[:8], b"VORNNNUE")
+            self.assertEqual(struct.unpack_from("<IIIIiiiI", data, 8), (1, arch, 768, h, QA, QB, SCALE, payload))
+            self.assertEqual(struct.unpack_from("<Q", data, 40)[0], fnv1a64(data[header:]))
+            if arch == 2:
+                self.assertEqual(struct.unpack_from("<I", data, 48)[0], n)
+            body = data[header:]
+            w1 = np.frombuffer(body, "<i2", 768 * h).reshape(768, h)
+            b1 = np.frombuffer(body, "<i2", h, 2 * 768 * h)
+            w2 = np.frombuffer(body, "<i2", n * 2 * h, 2 * 768 * h + 2 * h).reshape(n, 2 * h)
+            b2 = np.frombuffer(body, "<i4", n, payload - 4 * n)
+            self.assertTrue((w1 == t.net.w1).all() and (b1 == t.net.b1).all())
+            self.assertTrue((w2 == t.net.w2).all() and (b2 == t.net.b2).all())
+            back = netfile.parse(data)
+            self.assertEqual(back.buckets, n)
+            self.assertTrue((back.w1 == t.net.w1).all() and (back.w2 == t.net.w2).all() and
+                            (back.b2 == t.net.b2).all())
+
+    def test_the_engines_hidden_sizes_and_bucket_counts_are_the_trainers(self):
+        # the engine reads 16 to 2048 neurons in steps of 16 and 1 to 16 buckets
+        for hidden, buckets in ((16, 1), (2048, 1), (16, 16), (2048, 16)):
+            net = netfile.Net(np.zeros((768, hidden)), np.arange(hidden), np.ones((buckets, 2 * hidden)),
+                              np.arange(buckets) * 7)
+            back = netfile.parse(net.to_bytes())
+            self.assertEqual((back.hidden, back.buckets), (hidden, buckets))
+            self.assertEqual(back.b2.tolist(), [7 * k for k in range(buckets)])
+            self.assertTrue((back.b1 == np.arange(hidden)).all())
+        for args in (["--hidden", "8"], ["--hidden", "24"], ["--hidden", "2064"], ["--output-buckets", "0"],
+                     ["--output-buckets", "17"]):
+            refusal = io.StringIO()
+            with contextlib.redirect_stderr(refusal), self.assertRaises(SystemExit, msg=args) as stop:
+                train.main(["--data", SAMPLE, "--out", os.devnull] + args)
+            self.assertEqual(stop.exception.code, 2, args)
+            self.assertIn(args[0] + " must be", refusal.getvalue(), args)
 
     def test_a_file_that_does_not_match_is_refused(self):
-        t = Trained.get()
-        good = t.net.to_bytes()
+        good = Trained.get().net.to_bytes()
+        bucketed = Trained.get(4).net.to_bytes()
 
-        def at(offset, value, fmt="<I"):
-            d = bytearray(good)
+        def at(offset, value, fmt="<I", data=good):
+            d = bytearray(data)
             struct.pack_into(fmt, d, offset, value)
             return bytes(d)
 
@@ -204,14 +294,25 @@ class NetFile(unittest.TestCase):
         cases = [
             ("magic", b"VORNNNUF" + good[8:], "magic"),
             ("version", at(8, 2), "version"),
-            ("architecture", at(12, 2), "architecture"),
+            ("architecture", at(12, 3), "architecture"),
             ("inputs", at(16, 769), "inputs"),
-            ("hidden", at(20, 128), "hidden"),
+            ("hidden below 16", at(20, 8), "hidden"),
+            ("hidden not a multiple of 16", at(20, 264), "hidden"),
+            ("hidden above 2048", at(20, 2064), "hidden"),
+            ("hidden against the payload", at(20, 128), "payload size"),
             ("payload size", at(36, len(good) - 48 + 2), "payload size"),
             ("a payload byte", bytes(flipped), "checksum"),
             ("a byte short", good[:-1], "bytes"),
             ("a byte more", good + b"\0", "bytes"),
             ("the header cut", good[:30], "header"),
+            # the net of four buckets
+            ("no bucket", at(48, 0, data=bucketed), "0 output buckets"),
+            ("17 buckets", at(48, 17, data=bucketed), "17 output buckets"),
+            ("a bucket more than the payload holds", at(48, 5, data=bucketed), "payload size"),
+            ("the bucket count cut", bucketed[:50], "header of architecture 2"),
+            ("a bucketed net a byte short", bucketed[:-1], "bytes"),
+            ("the last bucket's b2", bucketed[:-1] + bytes([bucketed[-1] ^ 1]), "checksum"),
+            ("one layer read as buckets", at(12, 2), "output buckets|payload size|bytes"),
         ]
         for name, data, message in cases:
             with self.assertRaisesRegex(ValueError, message, msg=name):
@@ -229,58 +330,64 @@ class NetFile(unittest.TestCase):
 
 class Inference(unittest.TestCase):
     def test_integer_scores_are_the_float_models_within_the_quantisation_error(self):
-        t = Trained.get()
-        net = t.net
-        data = t.data.take(np.arange(len(t.data)))
-        ints = nnue_eval.evaluate_batch(net, data.stm, data.other)
-        # 1. The integer inference is the float network of the quantised
-        # weights but for its two divisions toward zero: the first loses less
-        # than 1 / (QA * QB) of the output, that is SCALE / (QA * QB) cp,
-        # the second less than 1 cp.
-        pad = np.zeros((1, 256))
-        dq = float_scores(np.vstack([net.w1 / QA, pad]), net.b1 / QA, net.w2 / QB, net.b2 / (QA * QB), data)
-        self.assertLess(np.abs(ints - dq).max(), 1 + SCALE / (QA * QB))
-        m = t.model
-        fl, bound = float_model_and_bound(t, data)
-        with torch.no_grad():
-            torch_scores = m(torch.from_numpy(data.stm.astype(np.int64)),
-                             torch.from_numpy(data.other.astype(np.int64))).double().numpy()
-        # the model the trainer fits is this float network (float32 rounding)
-        self.assertLess(np.abs(torch_scores - fl).max(), 0.05)
-        err = np.abs(fl - ints)
-        self.assertTrue((err <= bound).all(), "worst %.2f cp over its bound" % float((err - bound).max()))
-        # and in practice far inside it: the rounding errors mostly cancel
-        self.assertLess(err.mean(), 10.0)
-        self.assertGreater(np.abs(fl).mean(), 5 * err.mean())
-        print("integer against float: mean %.2f cp, worst %.2f cp; bound %.0f cp at least; mean |score| %.0f cp" %
-              (err.mean(), err.max(), bound.min(), np.abs(fl).mean()), file=sys.stderr)
+        for t in both():
+            net = t.net
+            data = t.data.take(np.arange(len(t.data)))
+            ints = nnue_eval.evaluate_batch(net, data.stm, data.other)
+            # 1. The integer inference is the float network of the quantised
+            # weights but for its two divisions toward zero: the first loses
+            # less than 1 / (QA * QB) of the output, that is SCALE / (QA * QB)
+            # cp, the second less than 1 cp.
+            pad = np.zeros((1, net.hidden))
+            dq = float_scores(np.vstack([net.w1 / QA, pad]), net.b1 / QA, net.w2 / QB, net.b2 / (QA * QB), data)
+            self.assertLess(np.abs(ints - dq).max(), 1 + SCALE / (QA * QB), t.buckets)
+            m = t.model
+            fl, bound = float_model_and_bound(t, data)
+            with torch.no_grad():
+                torch_scores = m(torch.from_numpy(data.stm.astype(np.int64)),
+                                 torch.from_numpy(data.other.astype(np.int64)),
+                                 m.bucket_of(data.pieces)).double().numpy()
+            # the model the trainer fits is this float network (float32 rounding)
+            self.assertLess(np.abs(torch_scores - fl).max(), 0.05, t.buckets)
+            err = np.abs(fl - ints)
+            self.assertTrue((err <= bound).all(), "worst %.2f cp over its bound" % float((err - bound).max()))
+            # and in practice far inside it: the rounding errors mostly cancel
+            self.assertLess(err.mean(), 10.0, t.buckets)
+            self.assertGreater(np.abs(fl).mean(), 5 * err.mean(), t.buckets)
+            print("%d output buckets, integer against float: mean %.2f cp, worst %.2f cp; bound %.0f cp at least; "
+                  "mean |score| %.0f cp" % (t.buckets, err.mean(), err.max(), bound.min(), np.abs(fl).mean()),
+                  file=sys.stderr)
 
     def test_the_engine_gives_the_integer_scores_of_the_trainers_file(self):
         if not NETGEN:
             self.skipTest("give vorn_netgen's path as the second argument")
-        t = Trained.get()
         records = list(netdata.read(SAMPLE))
         raw = np.fromfile(SAMPLE, dtype=np.uint8).reshape(-1, 32)
         data = train.decode(raw)
-        ints = nnue_eval.evaluate_batch(t.net, data.stm, data.other)
         with tempfile.TemporaryDirectory() as d:
-            path = os.path.join(d, "net.nnue")
-            t.net.write(path)
-            run = subprocess.run([NETGEN, "score", "--net", path, "--records", SAMPLE], capture_output=True, text=True)
-            self.assertEqual((run.returncode, run.stderr), (0, ""))
-            lines = run.stdout.splitlines()
-            # the engine's lines are the reference's, record for record
-            self.assertEqual(len(lines), len(records))
-            for line, r, want in zip(lines, records, ints):
-                self.assertEqual(line, "%s;%d;%d" % (r.fen(), r.score, want))
-            engine = np.array([int(line.rsplit(";", 1)[1]) for line in lines])
-            fl, bound = float_model_and_bound(t, data)
-            self.assertTrue((np.abs(fl - engine) <= bound).all())
-            self.assertGreater(len(set(engine.tolist())), len(engine) // 10, "the scores hardly vary")
-            # one position by --fen, and input the engine must refuse
-            run = subprocess.run([NETGEN, "score", "--net", path, "--fen", records[7].fen()], capture_output=True,
-                                 text=True)
-            self.assertEqual((run.returncode, run.stdout), (0, "%d\n" % ints[7]))
+            lines_of = {}
+            for t in both():
+                ints = nnue_eval.evaluate_batch(t.net, data.stm, data.other)
+                path = os.path.join(d, "net%d.nnue" % t.buckets)
+                t.net.write(path)
+                run = subprocess.run([NETGEN, "score", "--net", path, "--records", SAMPLE], capture_output=True,
+                                     text=True)
+                self.assertEqual((run.returncode, run.stderr), (0, ""))
+                lines = lines_of[t.buckets] = run.stdout.splitlines()
+                # the engine's lines are the reference's, record for record
+                self.assertEqual(len(lines), len(records))
+                for line, r, want in zip(lines, records, ints):
+                    self.assertEqual(line, "%s;%d;%d" % (r.fen(), r.score, want))
+                engine = np.array([int(line.rsplit(";", 1)[1]) for line in lines])
+                fl, bound = float_model_and_bound(t, data)
+                self.assertTrue((np.abs(fl - engine) <= bound).all(), t.buckets)
+                self.assertGreater(len(set(engine.tolist())), len(engine) // 10, "the scores hardly vary")
+                # one position by --fen
+                run = subprocess.run([NETGEN, "score", "--net", path, "--fen", records[7].fen()],
+                                     capture_output=True, text=True)
+                self.assertEqual((run.returncode, run.stdout), (0, "%d\n" % ints[7]))
+            # input the engine must refuse
+            path = os.path.join(d, "net1.nnue")
             with open(path, "rb") as f:
                 body = f.read()
             cut, bad = os.path.join(d, "cut.nnue"), os.path.join(d, "part.bin")
@@ -289,9 +396,18 @@ class Inference(unittest.TestCase):
             with open(SAMPLE, "rb") as f:
                 with open(bad, "wb") as out:
                     out.write(f.read(64 + 5))
+            with open(os.path.join(d, "net4.nnue"), "rb") as f:
+                bucketed = bytearray(f.read())
+            bucketed[48] = 5
+            wrong_count = os.path.join(d, "five.nnue")
+            with open(wrong_count, "wb") as f:
+                f.write(bytes(bucketed))
+            payload = len(bucketed) - 52
             refused = [
                 (["--net", cut, "--records", SAMPLE], "--net %s refused: the file is %d bytes, its header says %d"
                  % (cut, len(body) - 1, len(body))),
+                (["--net", wrong_count, "--records", SAMPLE], "payload size %d does not match hidden size 128 and 5 "
+                 "output buckets (%d bytes)" % (payload, payload + 4 * 128 + 4)),
                 (["--net", os.path.join(d, "none.nnue"), "--fen", records[0].fen()], "none.nnue: cannot be opened"),
                 (["--net", path, "--records", bad], "part.bin: 5 bytes at the end are no whole record"),
                 (["--net", path, "--records", d], "cannot read " + d),
@@ -304,19 +420,24 @@ class Inference(unittest.TestCase):
             for args, message in refused:
                 run = subprocess.run([NETGEN, "score"] + args, capture_output=True, text=True)
                 # the whole records before a piece of one are scored
-                whole = "".join(line + "\n" for line in lines[:2]) if bad in args else ""
+                whole = "".join(line + "\n" for line in lines_of[1][:2]) if bad in args else ""
                 self.assertEqual((run.returncode, run.stdout), (1, whole), args)
                 self.assertTrue(run.stderr.startswith("vorn_netgen: "), args)
                 self.assertIn(message, run.stderr.splitlines()[0], args)
 
     def test_one_position_and_the_command_give_the_batch_scores(self):
+        # every 50th record, openings to endgames, so that every bucket is met
+        spread = list(netdata.read(SAMPLE))[::50]
+        d = train.decode(np.fromfile(SAMPLE, dtype=np.uint8).reshape(-1, 32)[::50])
+        for t in both():
+            batch = nnue_eval.evaluate_batch(t.net, d.stm, d.other)
+            for r, b in zip(spread, batch):
+                self.assertEqual(nnue_eval.evaluate_fen(t.net, r.fen()), b, r.fen())
         t = Trained.get()
-        records = list(netdata.read(SAMPLE))[:40]
-        raw = np.fromfile(SAMPLE, dtype=np.uint8, count=40 * 32).reshape(-1, 32)
+        records = list(netdata.read(SAMPLE))[:3]
+        raw = np.fromfile(SAMPLE, dtype=np.uint8, count=3 * 32).reshape(-1, 32)
         d = train.decode(raw)
         batch = nnue_eval.evaluate_batch(t.net, d.stm, d.other)
-        for r, b in zip(records, batch):
-            self.assertEqual(nnue_eval.evaluate_fen(t.net, r.fen()), b, r.fen())
         with tempfile.TemporaryDirectory() as tmp:
             path = os.path.join(tmp, "net.nnue")
             t.net.write(path)
@@ -337,22 +458,27 @@ class Inference(unittest.TestCase):
 class Reproducible(unittest.TestCase):
     def test_same_data_seed_and_settings_give_the_same_file(self):
         with tempfile.TemporaryDirectory() as d:
-            def run(name, seed):
+            def run(name, seed, *more):
                 out = os.path.join(d, name)
                 subprocess.run([sys.executable, TRAINER, "--data", os.path.join(SOURCE, "tests", "train", "*.bin"),
                                 "--out", out, "--epochs", "2", "--seed", str(seed), "--threads", "1", "--batch", "1024",
-                                "--log", out + ".log"], check=True, capture_output=True)
+                                "--log", out + ".log"] + list(more), check=True, capture_output=True)
                 with open(out, "rb") as f:
                     return f.read()
 
             first, again, other = run("a.nnue", 3), run("b.nnue", 3), run("c.nnue", 4)
             self.assertEqual(first, again)
             self.assertNotEqual(first, other)
-            netfile.parse(first)
+            self.assertEqual(netfile.parse(first).buckets, 1)
             with open(os.path.join(d, "a.nnue.log")) as f:
                 log = f.read()
             self.assertIn("epoch 2: train", log)
             self.assertIn("1 files, 4213 training positions, 0 validation", log)
+            # the option asks for output buckets, which the file then holds
+            bucketed = run("d.nnue", 3, "--output-buckets", "4", "--hidden", "64")
+            self.assertEqual(netfile.parse(bucketed).buckets, 4)
+            with open(os.path.join(d, "d.nnue.log")) as f:
+                self.assertIn("hidden 64, 4 output buckets", f.read())
 
 
 if __name__ == "__main__":

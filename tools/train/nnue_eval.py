@@ -8,9 +8,10 @@ computes it (doc/network.md), for tests and for looking at a net by hand.
                                        one line a record: FEN;score;net's score
 
 Each side's accumulator is b1 plus the W1 rows of the pieces as that side
-sees them; a(x) = clamp(x, 0, QA)^2; out = a(stm) . W2[:H] + a(other) .
-W2[H:], then out / QA + b2, then out * SCALE / (QA * QB), both divisions
-toward zero as C++ divides. All in exact integers (int64 holds every
+sees them; a(x) = clamp(x, 0, QA)^2; with W2 and b2 those of the bucket the
+number of pieces chooses, out = a(stm) . W2[:H] + a(other) . W2[H:], then
+out / QA + b2, then out * SCALE / (QA * QB), both divisions toward zero as
+C++ divides. All in exact integers (int64 holds every
 intermediate of a legal position many times over).
 """
 
@@ -74,7 +75,8 @@ def features(pieces, black_to_move):
 
 
 def evaluate_features(net, stm, other):
-    """The score, centipawns, of one position given its two halves' inputs."""
+    """The score, centipawns, of one position given its two halves' inputs
+    (one a piece)."""
     w1 = net.w1.astype(np.int64)
     b1 = net.b1.astype(np.int64)
     acc = [b1 + w1[list(f)].sum(axis=0) if len(f) else b1.copy() for f in (stm, other)]
@@ -82,10 +84,11 @@ def evaluate_features(net, stm, other):
         if a.min() < -32768 or a.max() > 32767:
             raise ValueError("an accumulator leaves int16")
     h = net.hidden
-    w2 = net.w2.astype(np.int64)
+    bucket = int(netfile.output_bucket(len(stm), net.buckets))
+    w2 = net.w2[bucket].astype(np.int64)
     act = [np.clip(a, 0, net.qa) ** 2 for a in acc]
     out = int((act[0] * w2[:h]).sum() + (act[1] * w2[h:]).sum())
-    out = int(div_trunc(out, net.qa)) + net.b2
+    out = int(div_trunc(out, net.qa)) + int(net.b2[bucket])
     return int(div_trunc(out * net.scale, net.qa * net.qb))
 
 
@@ -98,6 +101,7 @@ def evaluate_batch(net, stm, other, pad=netfile.INPUTS):
     w1 = np.vstack([net.w1.astype(np.int64), np.zeros((1, h), dtype=np.int64)])
     b1 = net.b1.astype(np.int64)
     w2 = net.w2.astype(np.int64)
+    b2 = net.b2.astype(np.int64)
     scores = np.empty(len(stm), dtype=np.int64)
     for at in range(0, len(stm), 256):
         s = np.asarray(stm[at:at + 256], dtype=np.int64)
@@ -108,8 +112,11 @@ def evaluate_batch(net, stm, other, pad=netfile.INPUTS):
         acc_o = b1 + w1[o].sum(axis=1)
         if min(acc_s.min(), acc_o.min()) < -32768 or max(acc_s.max(), acc_o.max()) > 32767:
             raise ValueError("an accumulator leaves int16")
-        out = (np.clip(acc_s, 0, net.qa) ** 2 * w2[:h]).sum(axis=1) + (np.clip(acc_o, 0, net.qa) ** 2 * w2[h:]).sum(axis=1)
-        out = div_trunc(out, net.qa) + net.b2
+        # each position's bucket by its number of pieces
+        bucket = netfile.output_bucket((s != netfile.INPUTS).sum(axis=1), net.buckets)
+        w = w2[bucket]
+        out = (np.clip(acc_s, 0, net.qa) ** 2 * w[:, :h]).sum(axis=1) + (np.clip(acc_o, 0, net.qa) ** 2 * w[:, h:]).sum(axis=1)
+        out = div_trunc(out, net.qa) + b2[bucket]
         scores[at:at + 256] = div_trunc(out * net.scale, net.qa * net.qb)
     return scores
 

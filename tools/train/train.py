@@ -4,13 +4,15 @@ writes and exports it in the engine's file format (doc/network.md,
 doc/network-training.md).
 
   train.py --data GLOB [--data GLOB ...] --out FILE [--epochs N] [--hidden H]
-           [--lambda L] [--seed S] [--threads T] [--k K] [--batch B]
-           [--lr R] [--val-every V] [--log FILE]
+           [--output-buckets N] [--lambda L] [--seed S] [--threads T] [--k K]
+           [--batch B] [--lr R] [--val-every V] [--log FILE]
 
 The model is the integer network of the file in floating point: two
 accumulators b1 + sum of W1 over the active inputs, squared clipped ReLU
 clamp(x, 0, 1)^2, one output a(stm) . W2[:H] + a(other) . W2[H:] + b2, times
-SCALE in centipawns. Loss: mean squared error of sigmoid(score / K) against
+SCALE in centipawns. With N output buckets there are N sets of W2 and b2,
+and each position is scored by the set of its bucket, chosen by its number
+of pieces (netfile.output_bucket). Loss: mean squared error of sigmoid(score / K) against
 lambda * sigmoid(search score / K) + (1 - lambda) * result (0, 0.5, 1 for the
 side to move's loss, draw, win). Adam with a cosine learning-rate decay;
 after every step W1, b1 and W2 are clamped to +-1.98 so that the quantised
@@ -46,16 +48,17 @@ BLOCK = 1024
 class Data:
     """Positions as arrays: the active inputs of the side to move's half and
     of the other half (PAD where no piece), the search's score and the
-    result (0 loss, 1 draw, 2 win), all from the side to move's view."""
+    result (0 loss, 1 draw, 2 win), all from the side to move's view, and
+    the number of pieces on the board, kings included."""
 
-    def __init__(self, stm, other, score, result):
-        self.stm, self.other, self.score, self.result = stm, other, score, result
+    def __init__(self, stm, other, score, result, pieces):
+        self.stm, self.other, self.score, self.result, self.pieces = stm, other, score, result, pieces
 
     def __len__(self):
         return len(self.score)
 
     def take(self, index):
-        return Data(self.stm[index], self.other[index], self.score[index], self.result[index])
+        return Data(self.stm[index], self.other[index], self.score[index], self.result[index], self.pieces[index])
 
 
 def decode(raw):
@@ -96,7 +99,7 @@ def decode(raw):
         target[rows, k] = index
     score = raw[:, 24:26].copy().view("<i2").reshape(n).astype(np.float32)
     result = (flags & 3).astype(np.float32)
-    return Data(stm, other, score, result)
+    return Data(stm, other, score, result, counts.astype(np.uint8))
 
 
 def expand(patterns):
@@ -135,34 +138,46 @@ def load(paths, val_every, log=None, block=BLOCK):
 
     def join(parts):
         return Data(np.concatenate([p.stm for p in parts]), np.concatenate([p.other for p in parts]),
-                    np.concatenate([p.score for p in parts]), np.concatenate([p.result for p in parts]))
+                    np.concatenate([p.score for p in parts]), np.concatenate([p.result for p in parts]),
+                    np.concatenate([p.pieces for p in parts]))
 
     return join(train_parts), join(val_parts)
 
 
 class Model(torch.nn.Module):
     """The float network: W1 as an embedding bag (row PAD stays zero), the
-    accumulators' bias b1, the output weights W2 (side to move's half first)
-    and bias b2; forward gives centipawns."""
+    accumulators' bias b1, the output weights W2 ([buckets][2H] laid out flat,
+    each bucket the side to move's half first) and biases b2 [buckets];
+    forward gives centipawns."""
 
-    def __init__(self, hidden, seed):
+    def __init__(self, hidden, seed, buckets=1):
         super().__init__()
         g = torch.Generator().manual_seed(seed)
         self.hidden = hidden
+        self.buckets = buckets
         self.w1 = torch.nn.EmbeddingBag(netfile.INPUTS + 1, hidden, mode="sum", padding_idx=PAD)
         with torch.no_grad():
             self.w1.weight.copy_(torch.rand(netfile.INPUTS + 1, hidden, generator=g) * 0.2 - 0.1)
             self.w1.weight[PAD].zero_()
         self.b1 = torch.nn.Parameter(torch.rand(hidden, generator=g) * 0.2)
         bound = 1.0 / math.sqrt(2 * hidden)
-        self.w2 = torch.nn.Parameter((torch.rand(2 * hidden, generator=g) * 2 - 1) * bound)
-        self.b2 = torch.nn.Parameter(torch.zeros(1))
+        self.w2 = torch.nn.Parameter((torch.rand(buckets * 2 * hidden, generator=g) * 2 - 1) * bound)
+        self.b2 = torch.nn.Parameter(torch.zeros(buckets))
 
-    def forward(self, stm, other):
+    def forward(self, stm, other, bucket=None):
+        """The scores of a batch; bucket, a tensor of each position's output
+        bucket, is needed with more than one bucket."""
         a = torch.clamp(self.w1(stm) + self.b1, 0.0, 1.0) ** 2
         b = torch.clamp(self.w1(other) + self.b1, 0.0, 1.0) ** 2
         h = self.hidden
-        return (a @ self.w2[:h] + b @ self.w2[h:] + self.b2) * netfile.SCALE
+        if self.buckets == 1:
+            # one output layer: the products in the order of the net without
+            # buckets, so that such a net's file stays the same to the byte
+            return (a @ self.w2[:h] + b @ self.w2[h:] + self.b2) * netfile.SCALE
+        # every bucket's output for every position, then each position's own
+        w2 = self.w2.view(self.buckets, 2 * h)
+        out = a @ w2[:, :h].t() + b @ w2[:, h:].t() + self.b2
+        return out.gather(1, bucket.view(-1, 1)).view(-1) * netfile.SCALE
 
     def clamp_weights(self):
         with torch.no_grad():
@@ -180,8 +195,15 @@ class Model(torch.nn.Module):
         qa, qb = netfile.QA, netfile.QB
         return netfile.Net(torch.round(w1 * qa).numpy().astype(np.int16),
                            torch.round(b1 * qa).numpy().astype(np.int16),
-                           torch.round(w2 * qb).numpy().astype(np.int16),
-                           int(round(float(self.b2.detach().double()[0]) * qa * qb)))
+                           torch.round(w2 * qb).numpy().astype(np.int16).reshape(self.buckets, 2 * self.hidden),
+                           [int(round(float(b) * qa * qb)) for b in self.b2.detach().double()])
+
+    def bucket_of(self, pieces):
+        """The output buckets, as a tensor, of positions of these numbers of
+        pieces (None with one bucket, which needs none)."""
+        if self.buckets == 1:
+            return None
+        return torch.from_numpy(netfile.output_bucket(pieces, self.buckets))
 
 
 def targets(score, result, lam, k):
@@ -199,7 +221,7 @@ def loss_of(model, data, lam, k, batch=65536):
             other = torch.from_numpy(data.other[at:at + batch].astype(np.int64))
             score = torch.from_numpy(data.score[at:at + batch])
             result = torch.from_numpy(data.result[at:at + batch])
-            out = model(stm, other)
+            out = model(stm, other, model.bucket_of(data.pieces[at:at + batch]))
             total += float(((torch.sigmoid(out / k) - targets(score, result, lam, k)) ** 2).sum())
     return total / len(data)
 
@@ -228,12 +250,13 @@ def fit_k(data, low=100.0, high=1000.0):
 
 
 def train(data, val, hidden=256, epochs=10, lam=1.0, k=400.0, seed=1, batch=16384, lr=1e-3, final_lr=1e-5,
-          log=print, after_epoch=None):
-    """Fits a Model to data; returns (model, history), history one
-    (epoch, train loss, validation loss, seconds) an epoch, epoch 0 before
-    any step. after_epoch(model, epoch), when given, runs after each epoch."""
+          log=print, after_epoch=None, buckets=1):
+    """Fits a Model of `buckets` output buckets to data; returns (model,
+    history), history one (epoch, train loss, validation loss, seconds) an
+    epoch, epoch 0 before any step. after_epoch(model, epoch), when given,
+    runs after each epoch."""
     torch.manual_seed(seed)
-    model = Model(hidden, seed)
+    model = Model(hidden, seed, buckets)
     opt = torch.optim.Adam(model.parameters(), lr=lr)
     n = len(data)
     steps_per_epoch = max(1, (n + batch - 1) // batch)
@@ -259,7 +282,7 @@ def train(data, val, hidden=256, epochs=10, lam=1.0, k=400.0, seed=1, batch=1638
             rate = final_lr + (lr - final_lr) * 0.5 * (1 + math.cos(math.pi * step / total_steps))
             for group in opt.param_groups:
                 group["lr"] = rate
-            out = model(stm, other)
+            out = model(stm, other, model.bucket_of(data.pieces[index]))
             loss = ((torch.sigmoid(out / k) - targets(score, result, lam, k)) ** 2).mean()
             opt.zero_grad(set_to_none=True)
             loss.backward()
@@ -284,6 +307,9 @@ def main(argv=None):
     ap.add_argument("--out", required=True)
     ap.add_argument("--epochs", type=int, default=10)
     ap.add_argument("--hidden", type=int, default=256)
+    ap.add_argument("--output-buckets", dest="buckets", type=int, default=1,
+                    help="output layers, one for each share of the pieces on the board (1 to %d)" %
+                    netfile.BUCKETS_MAX)
     ap.add_argument("--lambda", dest="lam", type=float, default=1.0,
                     help="the search score's share of the target, the result's is 1 - lambda")
     ap.add_argument("--seed", type=int, default=1)
@@ -296,8 +322,11 @@ def main(argv=None):
                     help="hold out one block of records in this many (0: none)")
     ap.add_argument("--log", help="also write the log to this file")
     args = ap.parse_args(argv)
-    if not netfile.HIDDEN_MIN <= args.hidden <= netfile.HIDDEN_MAX:
-        ap.error("--hidden must be %d to %d" % (netfile.HIDDEN_MIN, netfile.HIDDEN_MAX))
+    if not netfile.hidden_allowed(args.hidden):
+        ap.error("--hidden must be %d to %d in steps of %d" % (netfile.HIDDEN_MIN, netfile.HIDDEN_MAX,
+                                                              netfile.HIDDEN_STEP))
+    if not 1 <= args.buckets <= netfile.BUCKETS_MAX:
+        ap.error("--output-buckets must be 1 to %d" % netfile.BUCKETS_MAX)
     if args.epochs < 1 or args.threads < 1 or args.batch < 1 or not 0.0 <= args.lam <= 1.0 or args.val_every < 0:
         ap.error("--epochs, --threads and --batch must be positive, --lambda 0 to 1, --val-every 0 or more")
     if args.log and os.path.dirname(os.path.abspath(args.log)):
@@ -325,9 +354,10 @@ def main(argv=None):
     k = fit_k(data) if args.k == "fit" else float(args.k)
     if not k > 0:
         ap.error("--k must be positive")
-    log("%d files, %d training positions, %d validation; hidden %d, lambda %g, K %.1f, seed %d, %d threads, "
-        "batch %d, lr %g to %g, %d epochs" % (len(paths), len(data), len(val), args.hidden, args.lam, k, args.seed,
-                                              args.threads, args.batch, args.lr, args.final_lr, args.epochs))
+    log("%d files, %d training positions, %d validation; hidden %d, %d output buckets, lambda %g, K %.1f, seed %d, "
+        "%d threads, batch %d, lr %g to %g, %d epochs" %
+        (len(paths), len(data), len(val), args.hidden, args.buckets, args.lam, k, args.seed, args.threads, args.batch,
+         args.lr, args.final_lr, args.epochs))
     os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
 
     def save(model, epoch):
@@ -339,7 +369,7 @@ def main(argv=None):
         return size
 
     model, history = train(data, val, args.hidden, args.epochs, args.lam, k, args.seed, args.batch, args.lr,
-                           args.final_lr, log, save)
+                           args.final_lr, log, save, args.buckets)
     for ref in (0.0, 1.0):
         log("validation loss against lambda %g: %.6f" % (ref, loss_of(model, val, ref, k)))
     log("wrote %s (%d bytes)" % (args.out, os.path.getsize(args.out)))

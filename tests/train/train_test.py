@@ -208,11 +208,8 @@ class Training(unittest.TestCase):
             self.assertEqual(epochs, [0, 1, 2, 3, 4, 5, 6])
             start, end = t.history[0], t.history[-1]
             self.assertLess(end[1], 0.3 * start[1], t.buckets)
-            # the held-out positions too: the net learns, not only the sample;
-            # four buckets share the sample's 3,700 training positions, each
-            # output layer learning from a quarter, and gain less (0.094 to
-            # 0.080 at seed 5)
-            self.assertLess(end[2], (0.8 if t.buckets == 1 else 0.9) * start[2], t.buckets)
+            # the held-out positions too: the net learns, not only the sample
+            self.assertLess(end[2], 0.8 * start[2], t.buckets)
             self.assertLess(t.history[-1][1], t.history[1][1], t.buckets)
 
     def test_weights_stay_inside_the_clamp(self):

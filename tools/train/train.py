@@ -161,7 +161,10 @@ class Model(torch.nn.Module):
             self.w1.weight[PAD].zero_()
         self.b1 = torch.nn.Parameter(torch.rand(hidden, generator=g) * 0.2)
         bound = 1.0 / math.sqrt(2 * hidden)
-        self.w2 = torch.nn.Parameter((torch.rand(buckets * 2 * hidden, generator=g) * 2 - 1) * bound)
+        # every bucket starts as the same output layer, the net as one of a
+        # single output, from which each bucket learns its own: on 300,000
+        # positions this learnt faster than buckets drawn one by one
+        self.w2 = torch.nn.Parameter(((torch.rand(2 * hidden, generator=g) * 2 - 1) * bound).repeat(buckets))
         self.b2 = torch.nn.Parameter(torch.zeros(buckets))
 
     def forward(self, stm, other, bucket=None):
@@ -174,10 +177,10 @@ class Model(torch.nn.Module):
             # one output layer: the products in the order of the net without
             # buckets, so that such a net's file stays the same to the byte
             return (a @ self.w2[:h] + b @ self.w2[h:] + self.b2) * netfile.SCALE
-        # every bucket's output for every position, then each position's own
-        w2 = self.w2.view(self.buckets, 2 * h)
-        out = a @ w2[:, :h].t() + b @ w2[:, h:].t() + self.b2
-        return out.gather(1, bucket.view(-1, 1)).view(-1) * netfile.SCALE
+        # each position's own output weights, gathered: faster on the CPU
+        # than every bucket's output of every position and a choice among them
+        w2 = self.w2.view(self.buckets, 2 * h)[bucket]
+        return ((a * w2[:, :h]).sum(1) + (b * w2[:, h:]).sum(1) + self.b2[bucket]) * netfile.SCALE
 
     def clamp_weights(self):
         with torch.no_grad():

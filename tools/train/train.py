@@ -12,9 +12,9 @@ accumulators b1 + sum of W1 over the active inputs, squared clipped ReLU
 clamp(x, 0, 1)^2, one output a(stm) . W2[:H] + a(other) . W2[H:] + b2, times
 SCALE in centipawns. With N output buckets there are N sets of W2 and b2,
 and each position is scored by the set of its bucket, chosen by its number
-of pieces (netfile.output_bucket). Loss: mean squared error of sigmoid(score / K) against
-lambda * sigmoid(search score / K) + (1 - lambda) * result (0, 0.5, 1 for the
-side to move's loss, draw, win). Adam with a cosine learning-rate decay;
+of pieces (netfile.output_bucket). Loss: mean squared error of
+sigmoid(score / K) against lambda * sigmoid(search score / K) + (1 - lambda)
+* result (0, 0.5, 1 for the side to move's loss, draw, win). Adam with a cosine learning-rate decay;
 after every step W1, b1 and W2 are clamped to +-1.98 so that the quantised
 network cannot overflow int16. The same data, seed and settings give the
 same file (the batches, the initial weights and the split come from the
@@ -174,8 +174,9 @@ class Model(torch.nn.Module):
         b = torch.clamp(self.w1(other) + self.b1, 0.0, 1.0) ** 2
         h = self.hidden
         if self.buckets == 1:
-            # one output layer: the products in the order of the net without
-            # buckets, so that such a net's file stays the same to the byte
+            # one output layer: the products with W2 as it is; the gathered
+            # form below rounds differently and would change the file that
+            # a seed gives
             return (a @ self.w2[:h] + b @ self.w2[h:] + self.b2) * netfile.SCALE
         # each position's own output weights, gathered: faster on the CPU
         # than every bucket's output of every position and a choice among them

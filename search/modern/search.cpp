@@ -132,11 +132,9 @@ struct table_view {
 };
 
 // The static value of a node not in check, sharpened by a stored bound that
-// lies on the right side of it. An entry below depth 0 keeps only a move
-// (the Classic search writes such, and the two searches share the table):
-// its score is no bound.
+// lies on the right side of it.
 int sharpened_eval(int eval, const table_view& t) {
-    if (t.found && t.depth >= 0 && !is_mate_score(t.score) &&
+    if (t.found && !is_mate_score(t.score) &&
         (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
         return t.score;
     return eval;

@@ -122,24 +122,6 @@ void unmake(walker& w) {
     VORN_ASSERT_ACCUMULATORS(w.net, w.acc, w.pos);
 }
 
-// What the table says about a node, read once.
-struct table_view {
-    bool found = false;
-    uint16_t move = 0;
-    int score = 0;
-    int bound = TT_NONE;
-    int depth = -1;
-};
-
-// The static value of a node not in check, sharpened by a stored bound that
-// lies on the right side of it.
-int sharpened_eval(int eval, const table_view& t) {
-    if (t.found && !is_mate_score(t.score) &&
-        (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
-        return t.score;
-    return eval;
-}
-
 // ---------------------------------------------------------------------------
 // The quiescence search
 
@@ -160,22 +142,20 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
     tt_entry found;
     const tt_entry* e = tt_probe(w.tt, key, &found);
     uint16_t tt_move = 0;
-    table_view t;
     if (e != nullptr) {
         ++s->hash_hits;
         tt_move = e->move;
-        t = table_view{true, e->move, tt_score_from_table(e->score, p), e->info & 3, e->depth};
-        if (t.depth >= 0 && ((t.bound == TT_LOWER && t.score >= beta) || (t.bound == TT_UPPER && t.score <= alpha) ||
-                             t.bound == TT_EXACT))
-            return t.score;
+        const int v = tt_score_from_table(e->score, p);
+        const int bound = e->info & 3;
+        if (e->depth >= 0 && ((bound == TT_LOWER && v >= beta) || (bound == TT_UPPER && v <= alpha) || bound == TT_EXACT))
+            return v;
     }
 
-    // 3. stand pat, unless in check: the static value, or the stored score
-    // where its bound shows it the better guess
+    // 3. stand pat, unless in check
     int best = -INF;
     int stand = -INF;
     if (!in_check) {
-        stand = sharpened_eval(evaluate(w), t);
+        stand = evaluate(w);
         if (stand >= beta) return stand;
         if (stand > alpha) alpha = stand;
         best = stand;
@@ -229,6 +209,15 @@ int quiescence(walker& w, int alpha, int beta, bool in_check) {
 
 template <bool PV>
 int search(walker& w, int alpha, int beta, int depth, bool in_check);
+
+// What the table says about a node, read once.
+struct table_view {
+    bool found = false;
+    uint16_t move = 0;
+    int score = 0;
+    int bound = TT_NONE;
+    int depth = -1;
+};
 
 table_view read_table(walker& w, int p) {
     table_view t;
@@ -297,6 +286,16 @@ void reward_quiet(walker& w, int p, const move_entry& best, const move_entry* tr
         here.killer[0] = best;
     }
     if (prev1 >= 0) h.counter[prev1] = best;
+}
+
+// The static value of a node not in check, sharpened by a stored bound that
+// lies on the right side of it.
+int node_eval(walker& w, const table_view& t) {
+    int eval = evaluate(w);
+    if (t.found && !is_mate_score(t.score) &&
+        (t.bound == TT_EXACT || (t.bound == TT_LOWER && t.score > eval) || (t.bound == TT_UPPER && t.score < eval)))
+        eval = t.score;
+    return eval;
 }
 
 // The reduction of a late quiet move, the number-th at remaining depth.
@@ -447,7 +446,7 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     // singular test's look has the node's own, made just before)
     here.in_check = in_check;
     st->at(p + 2).killer[0] = st->at(p + 2).killer[1] = move_entry{};
-    const int eval = excluded != 0 ? here.static_eval : in_check ? -INF : sharpened_eval(evaluate(w), t);
+    const int eval = excluded != 0 ? here.static_eval : in_check ? -INF : node_eval(w, t);
     here.static_eval = eval;
     const bool improving = !in_check && p >= 2 && !st->at(p - 2).in_check && eval > st->at(p - 2).static_eval;
 

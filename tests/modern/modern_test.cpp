@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@
 #include "search/modern/null_move.h"
 #include "search/signature.h"
 #include "search/state.h"
-#include "search/tt.h"
 #include "search_util.h"
 #include "test_util.h"
 #include "uci_util.h"
@@ -352,48 +350,6 @@ TEST(ModernSearch, ANodeWithAMoveLeftOutNeverPlaysIt) {
         EXPECT_NE(answer, left_out);
         EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << answer;
     }
-}
-
-// ------------------------------------------------------------ the quiescence search
-
-// Out of check the quiescence search stands on the static value, or on the
-// table's score where its bound shows that score the better guess: a lower
-// bound above the static value, an upper bound below it. A bound on the
-// other side, and a mate score, which is no static value, leave it as it is.
-TEST(ModernQuiescence, StandsOnAStoredBoundWhereItIsTheBetterGuess) {
-    modern_on modern;
-    hash_table table;
-    ASSERT_TRUE(tt_resize(&table, 1));
-    hash_table* const before = searchutil::ctx->table;
-    searchutil::ctx->table = &table;
-    // no capture and no check: the value is the stand pat alone
-    const char* fen = "4k3/8/8/8/8/8/3PP3/4K3 w - - 0 1";
-    // the quiescence value of fen with (score, bound) stored at depth 0
-    const auto quiesce = [&](int score, int bound) {
-        tt_clear(&table);
-        position p = setup(fen);
-        if (bound != TT_NONE) tt_store(&table, tt_key(p.hash_key, p.color), tt_score_to_table(score, 0), bound, 0, 0);
-        searchutil::ready_to_search(&p, 0);
-        return modern_search_leaving_out(searchutil::ctx, &p, 0, move_entry{}, -MATE, MATE);
-    };
-    const int eval = quiesce(0, TT_NONE);
-    ASSERT_LT(std::abs(eval), 2000);
-    const struct {
-        int score, bound, value;
-    } cases[] = {
-        {eval + 40, TT_LOWER, eval + 40},
-        {eval - 40, TT_UPPER, eval - 40},
-        {eval - 40, TT_LOWER, eval},
-        {eval + 40, TT_UPPER, eval},
-        {MATE - 30, TT_LOWER, eval},
-        {30 - MATE, TT_UPPER, eval},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.score - eval) + " from the static value, bound " + std::to_string(c.bound));
-        EXPECT_EQ(quiesce(c.score, c.bound), c.value);
-    }
-    searchutil::ctx->table = before;
-    tt_free(&table);
 }
 
 // ------------------------------------------------------------ the signature

@@ -799,6 +799,19 @@ int modern_search_leaving_out(search_context* s, position* pos, int depth, const
     return v;
 }
 
+int modern_search_node(search_context* s, position* pos, int depth, int alpha, int beta, const move_entry* left_out) {
+    walker w = begin_iteration(s, pos, depth);
+    ply_info& root = w.st->at(0);
+    const bool in_check = in_check_now(pos);
+    root.in_check = in_check;
+    root.static_eval = in_check ? -INF : evaluate(w);
+    root.excluded = left_out != nullptr ? tt_pack_move(*left_out) : 0;
+    const int v = beta - alpha > 1 ? search<true>(w, alpha, beta, depth, in_check)
+                                   : search<false>(w, alpha, beta, depth, in_check);
+    root.excluded = 0;
+    return v;
+}
+
 namespace {
 
 // The modern search as the shared search sees it.

@@ -368,7 +368,7 @@ singular_answer singular_test(walker& w, const table_view& t, int beta, int dept
 // the node's depth, and a table entry at least that deep already tells
 // whether the margin is out of reach.
 constexpr int PROBCUT_DEPTH = 5;
-constexpr int PROBCUT_MARGIN = 200;
+constexpr int PROBCUT_MARGIN = 150;
 constexpr int PROBCUT_REDUCTION = 4;
 constexpr int PROBCUT_TABLE_DEPTH = 3;
 

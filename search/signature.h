@@ -66,7 +66,7 @@ inline constexpr entry positions[] = {
 // changes it; such a change must be deliberate and update this figure.
 inline constexpr uint64_t expected_total = 3966340;
 // The same for the modern search (Search = Modern, "vorn bench modern").
-inline constexpr uint64_t expected_modern_total = 59063;
+inline constexpr uint64_t expected_modern_total = 59076;
 
 // A front end that prints nothing.
 struct silent_reporter : go_reporter {

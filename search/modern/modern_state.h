@@ -46,10 +46,6 @@ struct modern_state {
     // the network's first layer along the current line, one entry per ply
     // (used when the search evaluates by the network)
     nnue::accumulator_stack accumulators{MAX_PLY + 2};
-    // whether the search tries ProbCut (the tests compare it with the search
-    // without), and the nodes it has cut since this state was made
-    bool probcut = true;
-    uint64_t probcut_cuts = 0;
 
     modern_state();
     // Forgets what the searches learnt (the history tables, the stack, the

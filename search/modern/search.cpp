@@ -360,76 +360,6 @@ singular_answer singular_test(walker& w, const table_view& t, int beta, int dept
     return {t.score >= beta ? -1 : 0, false, 0};
 }
 
-// ProbCut: at a node this deep off the principal variation, a capture
-// that wins enough by exchange to stand PROBCUT_MARGIN above beta, and still
-// does in the quiescence search and then in a search PROBCUT_REDUCTION plies
-// shallower, makes a fail high of the full search very likely, so the node
-// is cut with it. The fail high is stored at PROBCUT_TABLE_DEPTH plies below
-// the node's depth, and a table entry at least that deep already tells
-// whether the margin is out of reach.
-constexpr int PROBCUT_DEPTH = 5;
-constexpr int PROBCUT_MARGIN = 150;
-constexpr int PROBCUT_REDUCTION = 4;
-constexpr int PROBCUT_TABLE_DEPTH = 3;
-
-// Whether a node off the principal variation tries ProbCut: deep enough, not
-// in check (every evasion must be searched), not the singular test's look at
-// the other moves, and with beta and the raised beta clear of the mates'
-// and the endgame tables' scores.
-bool probcut_candidate(const walker& w, int beta, int depth, bool in_check, uint16_t excluded) {
-    return w.st->probcut && depth >= PROBCUT_DEPTH && !in_check && excluded == 0 && !is_decisive(beta) &&
-           !is_decisive(beta + PROBCUT_MARGIN);
-}
-
-// What ProbCut found: a cut of the node at value, or nothing.
-struct probcut_answer {
-    bool cuts;
-    int value;
-};
-
-// The node's captures and queen promotions, best first from the picker,
-// each that wins at least the raised beta less the static value by
-// exchange: a quiescence search against the raised beta, and if it holds a
-// reduced search; the first that holds both cuts the node.
-probcut_answer probcut_test(walker& w, const table_view& t, int beta, int depth, int eval, int p) {
-    const int probcut_beta = beta + PROBCUT_MARGIN;
-    // the table, nearly as deep as the reduced look, scores the node below
-    // the raised beta: an upper bound says no capture reaches it, a lower
-    // bound says so of the table's move
-    const bool table_below = t.found && t.depth >= depth - PROBCUT_TABLE_DEPTH && t.score < probcut_beta;
-    if (table_below && t.bound != TT_LOWER) return {false, 0};
-    const uint16_t skipped = table_below ? t.move : 0;
-    position* pos = w.pos;
-    ply_info& here = w.st->at(p);
-    move_picker picker(move_picker::captures_only{}, pos, w.st, w.s->captures[p], skipped != 0 ? 0 : t.move, p);
-    move_entry m;
-    while (picker.next(&m)) {
-        if (skipped != 0 && tt_same_move(m, skipped)) continue;
-        if (!see_at_least(pos, m, probcut_beta - eval)) continue;
-        make(w, p, m);
-        // captures come from their generator unchecked for legality
-        if (mover_exposed(pos)) {
-            unmake(w);
-            --w.s->nodes;
-            continue;
-        }
-        w.st->at(p + 1).double_extensions = here.double_extensions;
-        const bool gives_check = in_check_now(pos);
-        int v = -quiescence(w, -probcut_beta, -probcut_beta + 1, gives_check);
-        if (v >= probcut_beta && w.s->exit_search == 0)
-            v = -search<false>(w, -probcut_beta, -probcut_beta + 1, depth - PROBCUT_REDUCTION, gives_check);
-        unmake(w);
-        if (w.s->exit_search) return {false, 0};
-        if (v >= probcut_beta) {
-            tt_store(w.tt, tt_key(pos->hash_key, pos->color), tt_score_to_table(v, p), TT_LOWER,
-                     depth - PROBCUT_TABLE_DEPTH, tt_pack_move(m));
-            ++w.st->probcut_cuts;
-            return {true, v};
-        }
-    }
-    return {false, 0};
-}
-
 // What the search of one move needs to know about it.
 struct move_facts {
     bool quiet;
@@ -532,13 +462,6 @@ int search(walker& w, int alpha, int beta, int depth, bool in_check) {
     // 7. the null move
     int null_value;
     if (!PV && !in_check && excluded == 0 && null_move_cuts(w, beta, depth, eval, p, &null_value)) return null_value;
-
-    // 7b. ProbCut: a good capture that holds a margin above beta at a reduced depth
-    if (!PV && probcut_candidate(w, beta, depth, in_check, excluded)) {
-        const probcut_answer a = probcut_test(w, t, beta, depth, eval, p);
-        if (s->exit_search) return 0;
-        if (a.cuts) return a.value;
-    }
 
     // 8. internal iterative reduction: no move from the table, a shallower look
     if (depth >= 4 && t.move == 0) depth -= 1;
@@ -795,19 +718,6 @@ int modern_search_leaving_out(search_context* s, position* pos, int depth, const
     root.static_eval = in_check ? -INF : evaluate(w);
     root.excluded = tt_pack_move(left_out);
     const int v = search<true>(w, alpha, beta, depth, in_check);
-    root.excluded = 0;
-    return v;
-}
-
-int modern_search_node(search_context* s, position* pos, int depth, int alpha, int beta, const move_entry* left_out) {
-    walker w = begin_iteration(s, pos, depth);
-    ply_info& root = w.st->at(0);
-    const bool in_check = in_check_now(pos);
-    root.in_check = in_check;
-    root.static_eval = in_check ? -INF : evaluate(w);
-    root.excluded = left_out != nullptr ? tt_pack_move(*left_out) : 0;
-    const int v = beta - alpha > 1 ? search<true>(w, alpha, beta, depth, in_check)
-                                   : search<false>(w, alpha, beta, depth, in_check);
     root.excluded = 0;
     return v;
 }

@@ -26,8 +26,3 @@ int modern_lines_iteration(search_context* s, position* pos, int depth, int want
 // other moves: the score, and in s->pv[0] the line found. For the tests.
 int modern_search_leaving_out(search_context* s, position* pos, int depth, const move_entry& left_out, int alpha,
                               int beta);
-// Searches pos to depth as a node of the tree with the window (alpha,
-// beta): a node of the principal variation when the window is wider than
-// one, one off it otherwise, with the move *left_out left out when it is not
-// null. For the tests.
-int modern_search_node(search_context* s, position* pos, int depth, int alpha, int beta, const move_entry* left_out);

@@ -1,6 +1,6 @@
 // The modern search (Search = Modern): its null move as a move of the record,
-// the rules' draws, the exchange test, mates, legal answers, ProbCut, the
-// option through the built program, and its signature.
+// the rules' draws, the exchange test, mates, legal answers, the option
+// through the built program, and its signature.
 #include "search/modern/search.h"
 #include "search/engine.h"
 #include "search/classic/draw.h"
@@ -19,7 +19,6 @@
 #include "search/modern/draws.h"
 #include "search/multipv.h"
 #include "search/modern/exchange.h"
-#include "search/modern/modern_state.h"
 #include "search/modern/null_move.h"
 #include "search/signature.h"
 #include "search/state.h"
@@ -351,107 +350,6 @@ TEST(ModernSearch, ANodeWithAMoveLeftOutNeverPlaysIt) {
         EXPECT_NE(answer, left_out);
         EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << answer;
     }
-}
-
-// ------------------------------------------------------------ ProbCut
-
-// One search of pos as a node of the tree, with ProbCut on or off: its
-// value, its nodes and the nodes ProbCut cut.
-struct node_search {
-    int value;
-    uint64_t nodes;
-    uint64_t cuts;
-};
-
-node_search search_node(const char* fen, int depth, int alpha, int beta, const std::string& left_out, bool probcut) {
-    modern_on modern;
-    modern_state& st = modern_of(searchutil::ctx);
-    st.probcut = probcut;
-    position p = setup(fen);
-    searchutil::ready_to_search(&p, depth);
-    const move_entry out = left_out.empty() ? move_entry{} : searchutil::move_by_text(&p, left_out);
-    const uint64_t nodes = searchutil::ctx->nodes;
-    const int v =
-        modern_search_node(searchutil::ctx, &p, depth, alpha, beta, left_out.empty() ? nullptr : &out);
-    return {v, searchutil::ctx->nodes - nodes, st.probcut_cuts};
-}
-
-// A queen hanging to a pawn cuts a node off the principal variation five
-// plies from the horizon by ProbCut, and the search without it fails high
-// too; four plies from it, at a node of the principal variation, with a
-// move left out or in check, nothing is cut and the search is node for node
-// the one without ProbCut. The side to move has no check, so no node below
-// the root is five plies from the horizon.
-TEST(ModernProbCut, CutsOnlyWhereItMay) {
-    const char* hanging = "7k/6pp/8/3q4/4P3/8/6PP/6RK w - - 0 1";
-    const char* checked = "7k/6pp/8/8/8/7q/6P1/6RK w - - 0 1";
-    struct probcut_case {
-        const char* name;
-        const char* fen;
-        int depth;
-        int alpha, beta;
-        const char* left_out;
-        bool cuts;
-    };
-    const std::vector<probcut_case> cases = {
-        {"off_the_principal_variation", hanging, 5, -101, -100, "", true},
-        {"four_plies_from_the_horizon", hanging, 4, -101, -100, "", false},
-        {"principal_variation", hanging, 5, -151, -100, "", false},
-        {"a_move_left_out", hanging, 5, -101, -100, "h2h3", false},
-        {"in_check", checked, 5, -101, -100, "", false},
-    };
-    for (const probcut_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const node_search with = search_node(c.fen, c.depth, c.alpha, c.beta, c.left_out, true);
-        const node_search without = search_node(c.fen, c.depth, c.alpha, c.beta, c.left_out, false);
-        EXPECT_EQ(without.cuts, 0u);
-        EXPECT_GE(without.value, c.beta);
-        if (c.cuts) {
-            EXPECT_EQ(with.cuts, 1u);
-            EXPECT_GE(with.value, c.beta);
-        } else {
-            EXPECT_EQ(with.cuts, 0u);
-            EXPECT_EQ(with.value, without.value);
-            EXPECT_EQ(with.nodes, without.nodes);
-        }
-    }
-}
-
-// Mates come out the same with ProbCut as without it, score and move; the
-// scores near a mate keep it out of most of these searches, but not of all.
-TEST(ModernProbCut, MatesStayExact) {
-    struct mate_case {
-        const char* name;
-        const char* fen;
-        int depth;
-        const char* score;
-        const char* move;
-    };
-    const std::vector<mate_case> cases = {
-        {"rook_sacrifice_in_5", "6r1/p3p1rk/1p1pPp1p/q3n2R/4P3/3BR2P/PPP2QP1/7K w - - 0 1", 13, "mate 5", "h5h6"},
-        {"rook_check_in_5", "2q1nk1r/4Rp2/1ppp1P2/6Pp/3p1B2/3P3P/PPP1Q3/6K1 w - - 0 1", 11, "mate 5", "e7e8"},
-        {"knight_and_bishop_in_2", "r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 1", 8, "mate 2",
-         "d5f6"},
-        {"queen_hunt_in_3", "2r3k1/p4p2/3Rp2p/1p2P1pK/8/1P4P1/P3Q2P/1q6 b - - 0 1", 9, "mate 3", "b1g6"},
-    };
-    uint64_t cuts = 0;
-    for (const mate_case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string answers[2];
-        for (int on = 0; on < 2; ++on) {
-            modern_on modern;
-            modern_of(searchutil::ctx).probcut = on == 1;
-            position p = setup(c.fen);
-            const go_output out = run_go(&p, "go depth " + std::to_string(c.depth));
-            ASSERT_FALSE(out.info.empty());
-            answers[on] = score_of(out.info.back()) + " " + out.bestmove;
-            if (on == 1) cuts += modern_of(searchutil::ctx).probcut_cuts;
-        }
-        EXPECT_EQ(answers[1], std::string(c.score) + " " + c.move);
-        EXPECT_EQ(answers[0], answers[1]);
-    }
-    // ProbCut had a say on the way to the mates
-    EXPECT_GT(cuts, 0u);
 }
 
 // ------------------------------------------------------------ the signature

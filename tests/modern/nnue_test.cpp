@@ -200,13 +200,18 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
         edit(s);
         return file_bytes(s);
     };
-    auto patched = [&](size_t offset, uint8_t value) {
-        std::vector<uint8_t> b = file_bytes(good);
+    // the file of a net with one byte changed, and with its last byte gone
+    auto patched = [](const net_weights& s, size_t offset, uint8_t value) {
+        std::vector<uint8_t> b = file_bytes(s);
         b[offset] = value;
         return b;
     };
-    std::vector<uint8_t> cut = file_bytes(good);
-    cut.pop_back();
+    auto cut_short = [](const net_weights& s) {
+        std::vector<uint8_t> b = file_bytes(s);
+        b.pop_back();
+        return b;
+    };
+    const std::vector<uint8_t> cut = cut_short(good);
     std::vector<uint8_t> longer = file_bytes(good);
     longer.push_back(0);
     std::vector<uint8_t> payload_field = file_bytes(good);
@@ -215,13 +220,7 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
     header_only.resize(47);
     // a net of 4 output buckets: 52 + 24576 + 32 + 4 * 68 = 24932 bytes
     const net_weights bucketed = random_spec(16, 2, 4);
-    auto bucketed_patched = [&](size_t offset, uint8_t value) {
-        std::vector<uint8_t> b = file_bytes(bucketed);
-        b[offset] = value;
-        return b;
-    };
-    std::vector<uint8_t> bucketed_cut = file_bytes(bucketed);
-    bucketed_cut.pop_back();
+    const std::vector<uint8_t> bucketed_cut = cut_short(bucketed);
     std::vector<uint8_t> bucketed_header = file_bytes(bucketed);
     bucketed_header.resize(50);
     net_weights wide_output = bucketed;
@@ -236,22 +235,22 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
         {"header cut short", header_only, "the file is 47 bytes, shorter than the 48-byte header"},
         {"payload cut short", cut, "the file is 24723 bytes, its header says 24724"},
         {"a byte too many", longer, "the file is 24725 bytes, its header says 24724"},
-        {"wrong magic", patched(3, 'X'), "not a network file (wrong magic)"},
+        {"wrong magic", patched(good, 3, 'X'), "not a network file (wrong magic)"},
         {"wrong version", with([](net_weights& s) { s.version = 2; }),
          "format version 2 is not supported (this engine reads 1)"},
         {"wrong architecture", with([](net_weights& s) { s.arch = 7; }),
          "architecture 7 is not supported (this engine runs 1 and 2)"},
         {"wrong inputs", with([](net_weights& s) { s.inputs = 769; }), "the network has 769 inputs, not 768"},
-        {"hidden not a multiple of 16", patched(20, 17), "hidden size 17 is not one of 16 to 2048 in steps of 16"},
-        {"hidden zero", patched(20, 0), "hidden size 0 is not one of 16 to 2048 in steps of 16"},
+        {"hidden not a multiple of 16", patched(good, 20, 17), "hidden size 17 is not one of 16 to 2048 in steps of 16"},
+        {"hidden zero", patched(good, 20, 0), "hidden size 0 is not one of 16 to 2048 in steps of 16"},
         {"hidden too large", with([](net_weights& s) { s.hidden = 4096; }),
          "hidden size 4096 is not one of 16 to 2048 in steps of 16"},
         {"payload size field", payload_field, "payload size 24678 does not match hidden size 16 (24676 bytes)"},
-        {"hidden size against payload", patched(20, 32),
+        {"hidden size against payload", patched(good, 20, 32),
          "payload size 24676 does not match hidden size 32 (49348 bytes)"},
-        {"checksum", patched(1000, static_cast<uint8_t>(file_bytes(good)[1000] ^ 1)),
+        {"checksum", patched(good, 1000, static_cast<uint8_t>(file_bytes(good)[1000] ^ 1)),
          "checksum mismatch: the payload is damaged"},
-        {"checksum field", patched(40, static_cast<uint8_t>(file_bytes(good)[40] ^ 1)),
+        {"checksum field", patched(good, 40, static_cast<uint8_t>(file_bytes(good)[40] ^ 1)),
          "checksum mismatch: the payload is damaged"},
         {"QA zero", with([](net_weights& s) { s.qa = 0; }),
          "quantisation QA 0, QB 64, SCALE 400 out of range (QA and QB 1 to 32767, SCALE 1 to 1000000)"},
@@ -261,16 +260,16 @@ TEST(NnueFile, RefusalsSayWhyAndKeepTheNetInUse) {
          "output weight 5 (129) is too large for QA 255"},
         {"feature weight that overflows an accumulator", with([](net_weights& s) { s.w1[100 * 16 + 3] = 2000; }),
          "feature weights of neuron 3 are too large: its accumulator could overflow 16 bits"},
-        {"no output bucket", bucketed_patched(48, 0), "output bucket count 0 is not one of 1 to 16"},
-        {"too many output buckets", bucketed_patched(48, 17), "output bucket count 17 is not one of 1 to 16"},
-        {"bucket count against payload", bucketed_patched(48, 5),
+        {"no output bucket", patched(bucketed, 48, 0), "output bucket count 0 is not one of 1 to 16"},
+        {"too many output buckets", patched(bucketed, 48, 17), "output bucket count 17 is not one of 1 to 16"},
+        {"bucket count against payload", patched(bucketed, 48, 5),
          "payload size 24880 does not match hidden size 16 and 5 output buckets (24948 bytes)"},
-        {"one bucket fewer than the payload holds", bucketed_patched(48, 3),
+        {"one bucket fewer than the payload holds", patched(bucketed, 48, 3),
          "payload size 24880 does not match hidden size 16 and 3 output buckets (24812 bytes)"},
         {"bucketed net cut short", bucketed_cut, "the file is 24931 bytes, its header says 24932"},
         {"bucketed header cut short", bucketed_header,
          "the file is 50 bytes, shorter than the 52-byte header of architecture 2"},
-        {"a bucketed net's last b2", bucketed_patched(24931, static_cast<uint8_t>(file_bytes(bucketed)[24931] ^ 1)),
+        {"a bucketed net's last b2", patched(bucketed, 24931, static_cast<uint8_t>(file_bytes(bucketed)[24931] ^ 1)),
          "checksum mismatch: the payload is damaged"},
         {"the last bucket's output weight", file_bytes(wide_output), "output weight 101 (129) is too large for QA 255"},
     };
